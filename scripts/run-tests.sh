@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Runs the whole suite: unit tests, integration tests under Xvfb, then the sanitizer build's
+# unit tests and bounded fuzz runs. Exits non-zero when any of them fails.
+set -u
+build=${1:-build}
+san=${2:-build-san}
+jobs=$(nproc)
+status=0
+
+echo "=== unit tests ==="
+ctest --test-dir "$build" -L unit --output-on-failure -j "$jobs" || status=1
+
+echo "=== integration tests (Xvfb, SDL x11, Mesa software OpenGL) ==="
+SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe \
+  xvfb-run -a -s "-screen 0 1920x1200x24 -nolisten tcp" \
+  ctest --test-dir "$build" -L integration --output-on-failure || status=1
+
+echo "=== sanitizer build: unit tests and fuzz targets ==="
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir "$san" -L 'unit|fuzz' --output-on-failure -j "$jobs" || status=1
+
+exit $status

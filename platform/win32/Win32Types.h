@@ -116,6 +116,7 @@ constexpr HRESULT E_UNEXPECTED = MakeHresult(0x8000FFFFu);
 constexpr HRESULT E_OUTOFMEMORY = MakeHresult(0x8007000Eu);
 constexpr HRESULT E_INVALIDARG = MakeHresult(0x80070057u);
 constexpr HRESULT E_HANDLE = MakeHresult(0x80070006u);
+constexpr HRESULT CO_E_NOTINITIALIZED = MakeHresult(0x800401F0u);  // a COM object used before its set-up
 
 constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
 constexpr bool FAILED(HRESULT hr) { return hr < 0; }

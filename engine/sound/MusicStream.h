@@ -1,0 +1,65 @@
+// One Ogg Vorbis track from the archive, decoded with vorbisfile through an ArchiveStream of its own
+// into one looping DirectSound buffer of 409,600 bytes (mono, 44,100 Hz, 16-bit) that the per-frame
+// callback list keeps fed: each frame the 4,096-byte chunk behind the play position is decoded anew.
+#pragma once
+
+#include <cstdint>
+#include <vorbis/vorbisfile.h>
+
+#include "engine/core/Callback.h"
+#include "platform/dsound/DirectSound8.h"
+
+struct ArchiveEntry;
+class ArchiveStream;
+
+constexpr DWORD MusicBufferBytes = 409600;
+constexpr DWORD MusicChunkBytes = 4096;
+
+class MusicStream {
+public:
+    MusicStream();
+    ~MusicStream();
+    MusicStream(const MusicStream&) = delete;
+    MusicStream& operator=(const MusicStream&) = delete;
+
+    // The music cache's reader: false for a compressed entry, an undecodable track or a buffer that
+    // cannot be made.
+    bool LoadFromStream(ArchiveStream* stream);
+    // Links the refill (once) and plays the buffer looping; -1 when nothing is loaded.
+    HRESULT Play(std::uint8_t loop);
+    HRESULT Stop();
+    // Stops, decodes the track again from its start into the whole buffer; -1 when nothing is loaded.
+    HRESULT Rewind();
+    void SetVolume(LONG volume);
+    LONG GetVolume();
+    // The cache's destroy step (also run by the destructor; safe twice).
+    void Close();
+
+    // The per-frame callback: refills the chunk at writeCursor once the play position has left it.
+    bool RefillTick();
+    HRESULT FillBuffer();
+
+    ArchiveEntry* entry = nullptr;
+    MemberCallback<MusicStream>* refillCallback = nullptr;
+    IDirectSoundBuffer8* buffer = nullptr;
+    OggVorbis_File vorbisFile{};
+    ArchiveStream* oggStream = nullptr;
+    int bitstream = 0;
+    std::int32_t writeCursor = -1;
+    std::uint8_t loop = 0;
+
+private:
+    // Decodes up to `bytes` into out; stops at the end of an unlooped track or at a decoder error
+    // (the track then ends: `m_Ended`). Returns the bytes written.
+    DWORD Decode(BYTE* out, DWORD bytes);
+
+    bool m_Mapped = false;      // the load mapped the entry (unmapped by Close)
+    bool m_DecoderOpen = false; // ov_open_callbacks succeeded (ov_clear only then)
+    bool m_Ended = false;       // an unlooped track or a broken one has nothing more to give
+};
+
+// Decoder callbacks over an ArchiveStream (datasource is the stream).
+size_t OggReadCallback(void* ptr, size_t size, size_t count, void* stream);
+int OggSeekCallback(void* stream, ogg_int64_t offset, int whence);
+int OggCloseCallback(void* stream);
+long OggTellCallback(void* stream);

@@ -1,0 +1,78 @@
+// The engine's one particle pool: 5,000 particles made once and recycled through singly linked
+// lists, and the 16 particle textures "graphics\part_%d%d.jpg". Model emitters take particles
+// into their EmitterState lists; ParticleSystem::Emit makes free-standing bursts that live on
+// `active` and are moved by ParticleSystem::Update. Every particle is always on exactly one list:
+// freeList, active, or one emitter's list.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/particles/Particle.h"
+#include "platform/d3dx9/D3DX9Math.h"
+
+struct TextureResource;
+class ModelInstance;
+
+class ParticleSystem {
+public:
+    static constexpr unsigned PoolSize = 5000;
+    static constexpr unsigned TextureCount = 16;
+    static constexpr unsigned FreeStandingTextureSlot = 5;  // row 1, column 1
+
+    TextureResource* textures[TextureCount] = {};  // slot row x 4 + column; null when missing
+    ModelInstance* instances = nullptr;            // registered instances, newest first
+    Particle* freeList = nullptr;
+    Particle* active = nullptr;                    // free-standing particles, newest first
+    std::uint16_t activeCount = 0;
+
+    // The singleton, created on first call (which loads the textures).
+    static ParticleSystem* Instance();
+    static void DestroyInstance();
+
+    // Loads the textures and fills the pool.
+    ParticleSystem();
+    // A pool of `poolSize` particles that loads no textures (for tools and tests).
+    ParticleSystem(unsigned poolSize, bool loadTextures);
+    ~ParticleSystem();
+    ParticleSystem(const ParticleSystem&) = delete;
+    ParticleSystem& operator=(const ParticleSystem&) = delete;
+
+    void LoadTextures();
+    // Deletes every particle on freeList and on active.
+    void FreeAllParticles();
+
+    void RegisterInstance(ModelInstance* instance);
+    void UnregisterInstance(ModelInstance* instance);
+
+    Particle* AllocParticle();
+    void FreeParticle(Particle* particle);
+    void FreeParticleChain(Particle* first);
+
+    // A burst of GetParticleQualityFactor() x count free-standing particles (fewer when the pool
+    // runs dry), each with a lifetime of life x (1 + 0.5 xi) and a velocity uniform in a cube.
+    void Emit(float x, float y, float z, float speed, float r0, float g0, float b0, float a0, float r1, float g1,
+              float b1, float a1, float size0, float size1, std::int32_t count, float life);
+    // The particle step for every free-standing particle.
+    void Update(float dt);
+    // Moves every free-standing particle back to freeList.
+    void KillAll();
+
+    // Draw everything: one batch per non-empty emitter of every drawn instance, then one batch of
+    // the free-standing particles.
+    void RenderPointSprites();
+    void RenderQuads(const D3DXMATRIX* view);
+
+    // Members with no effect, kept for the interface.
+    void Reserved() {}
+    void VisitInstances();
+    bool Query() const { return false; }
+
+    // Number of particles on freeList (walks the list).
+    unsigned CountFree() const;
+
+private:
+    void FillPool(unsigned count);
+};
+
+// Packs a float colour as 0xAARRGGBB: each channel x 255, truncated, its low 8 bits (wrapping).
+std::uint32_t PackParticleColour(const float colour[4]);

@@ -1,0 +1,66 @@
+#include "tools/baker/Recipe.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace baker {
+namespace {
+std::vector<RecipeEntry>& Registry()
+{
+    static std::vector<RecipeEntry> recipes;
+    return recipes;
+}
+}  // namespace
+
+RecipeRegistration::RecipeRegistration(const char* name, RecipeFunction function)
+{
+    Registry().push_back({name, function});
+}
+
+const std::vector<RecipeEntry>& AllRecipes()
+{
+    auto& r = Registry();
+    std::sort(r.begin(), r.end(), [](const RecipeEntry& a, const RecipeEntry& b) { return std::string(a.name) < b.name; });
+    return r;
+}
+
+Bakery::Bakery(std::string outputDir) : outputDir_(std::move(outputDir)) {}
+
+void Bakery::Fail(const std::string& message) { failures_.push_back(currentRecipe + ": " + message); }
+
+void Bakery::Write(const std::string& archiveName, const std::vector<std::uint8_t>& bytes)
+{
+    if (bytes.empty()) {
+        Fail("\"" + archiveName + "\" came out empty");
+        return;
+    }
+    if (std::find(written_.begin(), written_.end(), archiveName) != written_.end()) {
+        Fail("\"" + archiveName + "\" is made by two recipes");
+        return;
+    }
+    std::string relative = archiveName;
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    const std::filesystem::path path = std::filesystem::path(outputDir_) / relative;
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!file) {
+        Fail("cannot write " + path.string());
+        return;
+    }
+    written_.push_back(archiveName);
+}
+
+void Bakery::WriteModel(const std::string& archiveName, const ModelData& model)
+{
+    const std::string problem = CheckWritable(model);
+    if (!problem.empty()) {
+        Fail("\"" + archiveName + "\": " + problem);
+        return;
+    }
+    Write(archiveName, WriteAvr2(model));
+}
+
+}  // namespace baker

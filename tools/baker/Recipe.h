@@ -1,0 +1,57 @@
+// Recipes: each asset of the archive is made by one small function registered by name. A recipe file under
+// data/ holds one or more of them:
+//
+//     SKYVORN_RECIPE(ParticleGlow) { bake.Write("graphics\\part_11.jpg", image.EncodeJpeg()); }
+//
+// The baker program runs every registered recipe and writes the results into a staging folder, with the
+// archive's '\' separators turned into folders.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/baker/ModelData.h"
+
+namespace baker {
+
+class Bakery {
+public:
+    explicit Bakery(std::string outputDir);
+
+    // Writes one file under its archive name ("graphics\part_00.jpg"). A second write of a name fails the bake.
+    void Write(const std::string& archiveName, const std::vector<std::uint8_t>& bytes);
+    // Checks and writes a model; a model that cannot be written fails the bake.
+    void WriteModel(const std::string& archiveName, const ModelData& model);
+    // Records a failure; the baker ends with a non-zero status after all recipes ran.
+    void Fail(const std::string& message);
+
+    const std::vector<std::string>& Written() const { return written_; }
+    bool Failed() const { return !failures_.empty(); }
+    const std::vector<std::string>& Failures() const { return failures_; }
+    std::string currentRecipe;
+
+private:
+    std::string outputDir_;
+    std::vector<std::string> written_;
+    std::vector<std::string> failures_;
+};
+
+using RecipeFunction = void (*)(Bakery& bake);
+
+struct RecipeRegistration {
+    RecipeRegistration(const char* name, RecipeFunction function);
+};
+
+struct RecipeEntry {
+    const char* name;
+    RecipeFunction function;
+};
+const std::vector<RecipeEntry>& AllRecipes();
+
+}  // namespace baker
+
+#define SKYVORN_RECIPE(id)                                                        \
+    static void id(::baker::Bakery& bake);                                        \
+    static const ::baker::RecipeRegistration id##Registration(#id, &id);          \
+    static void id([[maybe_unused]] ::baker::Bakery& bake)

@@ -27,10 +27,20 @@ public:
 
     KernelObjectKind Kind() const { return m_Kind; }
 
-    // Called by the wait functions with the process-wide wait lock held: true when the object
-    // is signalled, and takes the signal where waiting consumes it (an auto-reset event is reset,
-    // a semaphore's count drops by one). Objects that are never signalled return false.
-    virtual bool TryAcquireSignal() { return false; }
+    // Called by the wait functions with the process-wide wait lock held. IsSignalled tells
+    // whether a wait on the object would end now; ConsumeSignal takes the signal where waiting
+    // consumes it (an auto-reset event is reset, a semaphore's count drops by one).
+    // Objects that are never signalled keep the defaults.
+    virtual bool IsSignalled() { return false; }
+    virtual void ConsumeSignal() {}
+    bool TryAcquireSignal()
+    {
+        if (!IsSignalled()) {
+            return false;
+        }
+        ConsumeSignal();
+        return true;
+    }
 
     // Called by CloseHandle; the default deletes the object. Returns false when the close fails.
     virtual bool Close()
@@ -51,8 +61,8 @@ private:
 inline HANDLE ToHandle(KernelObject* object) { return static_cast<HANDLE>(object); }
 KernelObject* FromHandle(HANDLE handle);
 
-// Wakes every waiter so that it tests its objects again; call it after signalling an object
-// (with or without the wait lock held).
+// Wakes every waiter so that it tests its objects again; call it, without the wait lock held,
+// after an object's signalled state has changed.
 void NotifyWaiters();
 
 // Registers / forgets a live object, so that FromHandle recognises it. KernelObject-derived

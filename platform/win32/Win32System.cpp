@@ -1,0 +1,969 @@
+// Win32 system services on POSIX. Every waitable object keeps its signalled state under one
+// process-wide wait lock; the wait functions test their objects under that lock and sleep on one
+// condition variable, which every change of a signalled state wakes. That keeps waits on several
+// objects (of different kinds) simple and free of lost wake-ups.
+#include "platform/win32/Win32System.h"
+
+#include "platform/win32/KernelObject.h"
+
+#include <dlfcn.h>
+#include <pthread.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <new>
+#include <string>
+#include <unordered_set>
+
+using win32internal::KernelObject;
+using win32internal::KernelObjectKind;
+
+namespace {
+
+thread_local DWORD t_LastError = ERROR_SUCCESS;
+
+std::mutex& WaitMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::condition_variable& WaitCondition()
+{
+    static std::condition_variable condition;
+    return condition;
+}
+
+std::mutex& RegistryMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::unordered_set<KernelObject*>& Registry()
+{
+    static std::unordered_set<KernelObject*> registry;
+    return registry;
+}
+
+pid_t CurrentTid() { return static_cast<pid_t>(syscall(SYS_gettid)); }
+
+// ---- threads -----------------------------------------------------------------------------
+
+// Shared by the handle and the running thread: freed when both have let go of it.
+class ThreadObject final : public KernelObject {
+public:
+    ThreadObject(LPTHREAD_START_ROUTINE routine, LPVOID parameter, bool suspended)
+        : KernelObject(KernelObjectKind::Thread), m_Routine(routine), m_Parameter(parameter), m_Suspended(suspended)
+    {
+    }
+
+    bool IsSignalled() override { return m_Ended; }
+
+    bool Close() override
+    {
+        Release();
+        return true;
+    }
+
+    void Release()
+    {
+        if (m_References.fetch_sub(1) == 1) {
+            delete this;
+        }
+    }
+
+    static void* Entry(void* argument)
+    {
+        auto* self = static_cast<ThreadObject*>(argument);
+        self->RunThread();
+        return nullptr;
+    }
+
+    void RunThread()
+    {
+        {
+            std::unique_lock lock(WaitMutex());
+            m_Tid = CurrentTid();
+            ApplyPriority();
+            WaitCondition().wait(lock, [this] { return !m_Suspended; });
+        }
+        DWORD code = m_Routine(m_Parameter);
+        {
+            std::lock_guard lock(WaitMutex());
+            m_ExitCode = code;
+            m_Ended = true;
+        }
+        WaitCondition().notify_all();
+        Release();
+    }
+
+    DWORD Resume()
+    {
+        DWORD previous;
+        {
+            std::lock_guard lock(WaitMutex());
+            previous = m_Suspended ? 1 : 0;
+            m_Suspended = false;
+        }
+        WaitCondition().notify_all();
+        return previous;
+    }
+
+    void SetPriority(int priority)
+    {
+        std::lock_guard lock(WaitMutex());
+        m_Priority = priority;
+        ApplyPriority();
+    }
+
+    int Priority()
+    {
+        std::lock_guard lock(WaitMutex());
+        return m_Priority;
+    }
+
+    bool ExitCode(DWORD* code)
+    {
+        std::lock_guard lock(WaitMutex());
+        *code = m_Ended ? m_ExitCode : STILL_ACTIVE;
+        return true;
+    }
+
+    std::atomic<int> m_References{2};  // the handle and the thread
+    pthread_t m_Pthread{};
+
+private:
+    // Called with the wait lock held. Linux threads have their own nice value; lowering it is
+    // always allowed, raising it only with privileges, so a refused raise is ignored.
+    void ApplyPriority()
+    {
+        if (m_Tid == 0) {
+            return;
+        }
+        int nice = 0;
+        if (m_Priority <= THREAD_PRIORITY_IDLE) {
+            nice = 19;
+        } else if (m_Priority >= THREAD_PRIORITY_TIME_CRITICAL) {
+            nice = -15;
+        } else {
+            nice = -5 * m_Priority;
+        }
+        setpriority(PRIO_PROCESS, static_cast<id_t>(m_Tid), nice);
+    }
+
+    LPTHREAD_START_ROUTINE m_Routine;
+    LPVOID m_Parameter;
+    bool m_Suspended;
+    bool m_Ended = false;
+    DWORD m_ExitCode = STILL_ACTIVE;
+    int m_Priority = THREAD_PRIORITY_NORMAL;
+    pid_t m_Tid = 0;
+};
+
+// ---- events and semaphores ---------------------------------------------------------------
+
+class EventObject final : public KernelObject {
+public:
+    EventObject(bool manualReset, bool initial)
+        : KernelObject(KernelObjectKind::Event), m_ManualReset(manualReset), m_Signalled(initial)
+    {
+    }
+    bool IsSignalled() override { return m_Signalled; }
+    void ConsumeSignal() override
+    {
+        if (!m_ManualReset) {
+            m_Signalled = false;
+        }
+    }
+    void Set(bool signalled) { m_Signalled = signalled; }
+
+private:
+    bool m_ManualReset;
+    bool m_Signalled;
+};
+
+class SemaphoreObject final : public KernelObject {
+public:
+    SemaphoreObject(LONG initial, LONG maximum)
+        : KernelObject(KernelObjectKind::Semaphore), m_Count(initial), m_Maximum(maximum)
+    {
+    }
+    bool IsSignalled() override { return m_Count > 0; }
+    void ConsumeSignal() override { --m_Count; }
+    // Called with the wait lock held.
+    bool Release(LONG count, LONG* previous)
+    {
+        if (count <= 0 || count > m_Maximum - m_Count) {
+            return false;
+        }
+        if (previous) {
+            *previous = m_Count;
+        }
+        m_Count += count;
+        return true;
+    }
+
+private:
+    LONG m_Count;
+    LONG m_Maximum;
+};
+
+template <typename T>
+T* ObjectOf(HANDLE handle, KernelObjectKind kind)
+{
+    KernelObject* object = win32internal::FromHandle(handle);
+    if (!object || object->Kind() != kind) {
+        return nullptr;
+    }
+    return static_cast<T*>(object);
+}
+
+// ---- time --------------------------------------------------------------------------------
+
+std::int64_t MonotonicNanoseconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+// ---- modules -----------------------------------------------------------------------------
+
+char g_ProgramModule;  // the address stands for the program's module handle
+
+HMODULE ProgramModule() { return reinterpret_cast<HMODULE>(&g_ProgramModule); }
+
+std::string ExecutableFolder()
+{
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (n <= 0) {
+        return {};
+    }
+    path[n] = 0;
+    char* slash = std::strrchr(path, '/');
+    if (!slash) {
+        return {};
+    }
+    return std::string(path, static_cast<std::size_t>(slash - path));
+}
+
+// Reservations made by VirtualAlloc: base -> length.
+std::mutex& ReservationMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+std::map<std::uintptr_t, std::size_t>& Reservations()
+{
+    static std::map<std::uintptr_t, std::size_t> reservations;
+    return reservations;
+}
+
+constexpr std::size_t kAllocationGranularity = 65536;
+
+}  // namespace
+
+// ---- kernel-object registry --------------------------------------------------------------
+
+namespace win32internal {
+
+KernelObject* FromHandle(HANDLE handle)
+{
+    if (!handle || handle == INVALID_HANDLE_VALUE) {
+        return nullptr;
+    }
+    auto* object = static_cast<KernelObject*>(handle);
+    std::lock_guard lock(RegistryMutex());
+    return Registry().count(object) ? object : nullptr;
+}
+
+void RegisterKernelObject(KernelObject* object)
+{
+    std::lock_guard lock(RegistryMutex());
+    Registry().insert(object);
+}
+
+void UnregisterKernelObject(KernelObject* object)
+{
+    std::lock_guard lock(RegistryMutex());
+    Registry().erase(object);
+}
+
+void NotifyWaiters()
+{
+    // Taking the lock once orders this wake-up after any waiter's test of its objects.
+    { std::lock_guard lock(WaitMutex()); }
+    WaitCondition().notify_all();
+}
+
+}  // namespace win32internal
+
+// ---- errors ------------------------------------------------------------------------------
+
+DWORD GetLastError() { return t_LastError; }
+void SetLastError(DWORD error) { t_LastError = error; }
+
+// ---- handles and waits -------------------------------------------------------------------
+
+BOOL CloseHandle(HANDLE object)
+{
+    KernelObject* record = win32internal::FromHandle(object);
+    if (!record) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    win32internal::UnregisterKernelObject(record);
+    return record->Close() ? TRUE : FALSE;
+}
+
+DWORD WaitForMultipleObjects(DWORD count, const HANDLE* objects, BOOL waitAll, DWORD milliseconds)
+{
+    if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || !objects) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return WAIT_FAILED;
+    }
+    KernelObject* records[MAXIMUM_WAIT_OBJECTS];
+    for (DWORD i = 0; i < count; ++i) {
+        records[i] = win32internal::FromHandle(objects[i]);
+        if (!records[i]) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return WAIT_FAILED;
+        }
+    }
+    auto ready = [&]() -> DWORD {
+        if (waitAll) {
+            for (DWORD i = 0; i < count; ++i) {
+                if (!records[i]->IsSignalled()) {
+                    return WAIT_TIMEOUT;
+                }
+            }
+            for (DWORD i = 0; i < count; ++i) {
+                records[i]->ConsumeSignal();
+            }
+            return WAIT_OBJECT_0;
+        }
+        for (DWORD i = 0; i < count; ++i) {
+            if (records[i]->TryAcquireSignal()) {
+                return WAIT_OBJECT_0 + i;
+            }
+        }
+        return WAIT_TIMEOUT;
+    };
+
+    std::unique_lock lock(WaitMutex());
+    DWORD result = ready();
+    if (result != WAIT_TIMEOUT || milliseconds == 0) {
+        return result;
+    }
+    if (milliseconds == INFINITE) {
+        for (;;) {
+            WaitCondition().wait(lock);
+            result = ready();
+            if (result != WAIT_TIMEOUT) {
+                return result;
+            }
+        }
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        bool timedOut = WaitCondition().wait_until(lock, deadline) == std::cv_status::timeout;
+        result = ready();
+        if (result != WAIT_TIMEOUT || timedOut) {
+            return result;
+        }
+    }
+}
+
+DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds)
+{
+    return WaitForMultipleObjects(1, &object, FALSE, milliseconds);
+}
+
+// ---- threads -----------------------------------------------------------------------------
+
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stackSize, LPTHREAD_START_ROUTINE routine, LPVOID parameter,
+                    DWORD creationFlags, LPDWORD threadId)
+{
+    if (!routine) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto* thread = new (std::nothrow) ThreadObject(routine, parameter, (creationFlags & CREATE_SUSPENDED) != 0);
+    if (!thread) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    if (stackSize > 0) {
+        pthread_attr_setstacksize(&attributes, std::max<SIZE_T>(stackSize, PTHREAD_STACK_MIN));
+    }
+    // Registered before the thread starts, so that a handle is valid as soon as it exists.
+    win32internal::RegisterKernelObject(thread);
+    int rc = pthread_create(&thread->m_Pthread, &attributes, &ThreadObject::Entry, thread);
+    pthread_attr_destroy(&attributes);
+    if (rc != 0) {
+        win32internal::UnregisterKernelObject(thread);
+        thread->m_References = 1;
+        thread->Release();
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    if (threadId) {
+        // Thread identifiers only need to tell threads apart; the object's address does.
+        *threadId = static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(thread) >> 4);
+    }
+    return win32internal::ToHandle(thread);
+}
+
+DWORD ResumeThread(HANDLE thread)
+{
+    auto* record = ObjectOf<ThreadObject>(thread, KernelObjectKind::Thread);
+    if (!record) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0xFFFFFFFFu;
+    }
+    return record->Resume();
+}
+
+BOOL SetThreadPriority(HANDLE thread, int priority)
+{
+    auto* record = ObjectOf<ThreadObject>(thread, KernelObjectKind::Thread);
+    if (!record) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    record->SetPriority(priority);
+    return TRUE;
+}
+
+int GetThreadPriority(HANDLE thread)
+{
+    auto* record = ObjectOf<ThreadObject>(thread, KernelObjectKind::Thread);
+    return record ? record->Priority() : 0x7FFFFFFF;
+}
+
+BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode)
+{
+    auto* record = ObjectOf<ThreadObject>(thread, KernelObjectKind::Thread);
+    if (!record || !exitCode) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return record->ExitCode(exitCode) ? TRUE : FALSE;
+}
+
+DWORD GetCurrentThreadId() { return static_cast<DWORD>(CurrentTid()); }
+
+// ---- critical sections -------------------------------------------------------------------
+
+static_assert(sizeof(pthread_mutex_t) <= sizeof(CRITICAL_SECTION::storage));
+
+static pthread_mutex_t* MutexOf(LPCRITICAL_SECTION section)
+{
+    return std::launder(reinterpret_cast<pthread_mutex_t*>(section->storage));
+}
+
+void InitializeCriticalSection(LPCRITICAL_SECTION section)
+{
+    pthread_mutexattr_t attributes;
+    pthread_mutexattr_init(&attributes);
+    pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
+    auto* mutex = new (section->storage) pthread_mutex_t;
+    pthread_mutex_init(mutex, &attributes);
+    pthread_mutexattr_destroy(&attributes);
+}
+
+void EnterCriticalSection(LPCRITICAL_SECTION section) { pthread_mutex_lock(MutexOf(section)); }
+
+BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section)
+{
+    return pthread_mutex_trylock(MutexOf(section)) == 0 ? TRUE : FALSE;
+}
+
+void LeaveCriticalSection(LPCRITICAL_SECTION section) { pthread_mutex_unlock(MutexOf(section)); }
+
+void DeleteCriticalSection(LPCRITICAL_SECTION section) { pthread_mutex_destroy(MutexOf(section)); }
+
+// ---- events and semaphores ---------------------------------------------------------------
+
+HANDLE CreateEventA(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCSTR)
+{
+    auto* event = new (std::nothrow) EventObject(manualReset != FALSE, initialState != FALSE);
+    if (!event) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    win32internal::RegisterKernelObject(event);
+    return win32internal::ToHandle(event);
+}
+
+static BOOL SetEventState(HANDLE event, bool signalled)
+{
+    auto* record = ObjectOf<EventObject>(event, KernelObjectKind::Event);
+    if (!record) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    {
+        std::lock_guard lock(WaitMutex());
+        record->Set(signalled);
+    }
+    if (signalled) {
+        WaitCondition().notify_all();
+    }
+    return TRUE;
+}
+
+BOOL SetEvent(HANDLE event) { return SetEventState(event, true); }
+BOOL ResetEvent(HANDLE event) { return SetEventState(event, false); }
+
+HANDLE CreateSemaphoreA(LPSECURITY_ATTRIBUTES, LONG initialCount, LONG maximumCount, LPCSTR)
+{
+    if (maximumCount <= 0 || initialCount < 0 || initialCount > maximumCount) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto* semaphore = new (std::nothrow) SemaphoreObject(initialCount, maximumCount);
+    if (!semaphore) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    win32internal::RegisterKernelObject(semaphore);
+    return win32internal::ToHandle(semaphore);
+}
+
+BOOL ReleaseSemaphore(HANDLE semaphore, LONG releaseCount, LPLONG previousCount)
+{
+    auto* record = ObjectOf<SemaphoreObject>(semaphore, KernelObjectKind::Semaphore);
+    if (!record) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    bool ok;
+    {
+        std::lock_guard lock(WaitMutex());
+        ok = record->Release(releaseCount, previousCount);
+    }
+    if (!ok) {
+        SetLastError(ERROR_TOO_MANY_POSTS);
+        return FALSE;
+    }
+    WaitCondition().notify_all();
+    return TRUE;
+}
+
+// ---- interlocked operations --------------------------------------------------------------
+
+LONG InterlockedIncrement(LONG volatile* value) { return __atomic_add_fetch(value, 1, __ATOMIC_SEQ_CST); }
+LONG InterlockedDecrement(LONG volatile* value) { return __atomic_sub_fetch(value, 1, __ATOMIC_SEQ_CST); }
+LONG InterlockedExchange(LONG volatile* target, LONG value)
+{
+    return __atomic_exchange_n(target, value, __ATOMIC_SEQ_CST);
+}
+LONG InterlockedCompareExchange(LONG volatile* destination, LONG exchange, LONG comparand)
+{
+    LONG expected = comparand;
+    __atomic_compare_exchange_n(destination, &expected, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+    return expected;
+}
+LONG InterlockedExchangeAdd(LONG volatile* addend, LONG value)
+{
+    return __atomic_fetch_add(addend, value, __ATOMIC_SEQ_CST);
+}
+
+// ---- time --------------------------------------------------------------------------------
+
+void Sleep(DWORD milliseconds)
+{
+    if (milliseconds == 0) {
+        sched_yield();
+        return;
+    }
+    timespec request{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
+    while (nanosleep(&request, &request) != 0 && errno == EINTR) {
+    }
+}
+
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count)
+{
+    if (!count) {
+        return FALSE;
+    }
+    count->QuadPart = MonotonicNanoseconds();
+    return TRUE;
+}
+
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency)
+{
+    if (!frequency) {
+        return FALSE;
+    }
+    frequency->QuadPart = 1000000000LL;
+    return TRUE;
+}
+
+ULONGLONG GetTickCount64() { return static_cast<ULONGLONG>(MonotonicNanoseconds() / 1000000LL); }
+DWORD GetTickCount() { return static_cast<DWORD>(GetTickCount64()); }
+DWORD timeGetTime() { return static_cast<DWORD>(GetTickCount64()); }
+
+// ---- module, paths, libraries ------------------------------------------------------------
+
+HMODULE GetModuleHandleA(LPCSTR moduleName)
+{
+    if (!moduleName) {
+        return ProgramModule();
+    }
+    void* library = dlopen(moduleName, RTLD_NOW | RTLD_NOLOAD);
+    if (!library) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    dlclose(library);  // the module stays loaded by whoever loaded it
+    return reinterpret_cast<HMODULE>(library);
+}
+
+DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size)
+{
+    if (!fileName || size == 0) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    if (module && module != ProgramModule()) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        fileName[0] = 0;
+        return 0;
+    }
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (n <= 0) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        fileName[0] = 0;
+        return 0;
+    }
+    auto length = static_cast<DWORD>(n);
+    if (length >= size) {
+        std::memcpy(fileName, path, size - 1);
+        fileName[size - 1] = 0;
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return size;
+    }
+    std::memcpy(fileName, path, length);
+    fileName[length] = 0;
+    SetLastError(ERROR_SUCCESS);
+    return length;
+}
+
+const char* FindLastPathSeparator(const char* path)
+{
+    if (!path) {
+        return nullptr;
+    }
+    const char* slash = std::strrchr(path, '/');
+    const char* backslash = std::strrchr(path, '\\');
+    if (!slash) {
+        return backslash;
+    }
+    if (!backslash) {
+        return slash;
+    }
+    return slash > backslash ? slash : backslash;
+}
+
+char* FindLastPathSeparator(char* path)
+{
+    return const_cast<char*>(FindLastPathSeparator(static_cast<const char*>(path)));
+}
+
+BOOL SetCurrentDirectoryA(LPCSTR path)
+{
+    if (!path || chdir(path) != 0) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer)
+{
+    char path[4096];
+    if (!getcwd(path, sizeof(path))) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return 0;
+    }
+    auto length = static_cast<DWORD>(std::strlen(path));
+    if (!buffer || size <= length) {
+        return length + 1;
+    }
+    std::memcpy(buffer, path, length + 1);
+    return length;
+}
+
+static void* OpenLibrary(const std::string& name)
+{
+    std::string candidates[2] = {name, {}};
+    if (name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".dll") == 0) {
+        candidates[1] = name.substr(0, name.size() - 4) + ".so";
+    }
+    bool bare = name.find('/') == std::string::npos;
+    std::string folder = bare ? ExecutableFolder() : std::string();
+    for (const std::string& candidate : candidates) {
+        if (candidate.empty()) {
+            continue;
+        }
+        if (bare && !folder.empty()) {
+            if (void* library = dlopen((folder + "/" + candidate).c_str(), RTLD_NOW | RTLD_LOCAL)) {
+                return library;
+            }
+        }
+        if (void* library = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+            return library;
+        }
+    }
+    return nullptr;
+}
+
+HMODULE LoadLibraryA(LPCSTR fileName)
+{
+    if (!fileName || !*fileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    void* library = OpenLibrary(fileName);
+    if (!library) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    return reinterpret_cast<HMODULE>(library);
+}
+
+BOOL FreeLibrary(HMODULE module)
+{
+    if (!module) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (module == ProgramModule()) {
+        return TRUE;
+    }
+    return dlclose(reinterpret_cast<void*>(module)) == 0 ? TRUE : FALSE;
+}
+
+FARPROC GetProcAddress(HMODULE module, LPCSTR procName)
+{
+    if (!module || !procName) {
+        return nullptr;
+    }
+    void* library = module == ProgramModule() ? RTLD_DEFAULT : reinterpret_cast<void*>(module);
+    void* symbol = dlsym(library, procName);
+    return reinterpret_cast<FARPROC>(symbol);
+}
+
+// ---- memory ------------------------------------------------------------------------------
+
+namespace {
+
+// A "Name:   value kB" line of a /proc file, in bytes; -1 when absent.
+long long ReadProcValue(const char* file, const char* name)
+{
+    std::FILE* f = std::fopen(file, "r");
+    if (!f) {
+        return -1;
+    }
+    char line[256];
+    long long result = -1;
+    std::size_t nameLength = std::strlen(name);
+    while (std::fgets(line, sizeof(line), f)) {
+        if (std::strncmp(line, name, nameLength) == 0 && line[nameLength] == ':') {
+            result = std::atoll(line + nameLength + 1) * 1024LL;
+            break;
+        }
+    }
+    std::fclose(f);
+    return result;
+}
+
+// The user address space of a 64-bit Windows process (128 TiB), which the callers expect.
+constexpr DWORDLONG kTotalVirtual = 0x7FFFFFFE0000ull;
+
+}  // namespace
+
+BOOL GlobalMemoryStatusEx(LPMEMORYSTATUSEX status)
+{
+    if (!status || status->dwLength != sizeof(MEMORYSTATUSEX)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    long long total = ReadProcValue("/proc/meminfo", "MemTotal");
+    long long available = ReadProcValue("/proc/meminfo", "MemAvailable");
+    if (available < 0) {
+        available = ReadProcValue("/proc/meminfo", "MemFree");
+    }
+    long long swapTotal = std::max(0LL, ReadProcValue("/proc/meminfo", "SwapTotal"));
+    long long swapFree = std::max(0LL, ReadProcValue("/proc/meminfo", "SwapFree"));
+    if (total <= 0 || available < 0) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    long long used = std::max(0LL, ReadProcValue("/proc/self/status", "VmSize"));
+    status->ullTotalPhys = static_cast<DWORDLONG>(total);
+    status->ullAvailPhys = static_cast<DWORDLONG>(std::min(available, total));
+    status->dwMemoryLoad = static_cast<DWORD>(100 - (status->ullAvailPhys * 100) / status->ullTotalPhys);
+    status->ullTotalPageFile = static_cast<DWORDLONG>(total + swapTotal);
+    status->ullAvailPageFile = static_cast<DWORDLONG>(std::min(available, total) + swapFree);
+    status->ullTotalVirtual = kTotalVirtual;
+    status->ullAvailVirtual = kTotalVirtual - std::min<DWORDLONG>(kTotalVirtual, static_cast<DWORDLONG>(used));
+    status->ullAvailExtendedVirtual = 0;
+    return TRUE;
+}
+
+void GetSystemInfo(LPSYSTEM_INFO info)
+{
+    if (!info) {
+        return;
+    }
+    std::memset(info, 0, sizeof(*info));
+    long processors = sysconf(_SC_NPROCESSORS_ONLN);
+    if (processors < 1) {
+        processors = 1;
+    }
+    info->wProcessorArchitecture = 9;  // x64
+    info->dwPageSize = static_cast<DWORD>(sysconf(_SC_PAGESIZE));
+    info->lpMinimumApplicationAddress = reinterpret_cast<LPVOID>(static_cast<std::uintptr_t>(0x10000));
+    info->lpMaximumApplicationAddress = reinterpret_cast<LPVOID>(static_cast<std::uintptr_t>(0x7FFFFFFEFFFFull));
+    info->dwNumberOfProcessors = static_cast<DWORD>(processors);
+    info->dwActiveProcessorMask =
+        processors >= 64 ? ~DWORD_PTR{0} : ((DWORD_PTR{1} << static_cast<unsigned>(processors)) - 1);
+    info->dwProcessorType = 8664;
+    info->dwAllocationGranularity = static_cast<DWORD>(kAllocationGranularity);
+    info->wProcessorLevel = 6;
+}
+
+static int ProtectionOf(DWORD protect)
+{
+    switch (protect & 0xFF) {
+    case PAGE_READONLY:
+        return PROT_READ;
+    case PAGE_READWRITE:
+        return PROT_READ | PROT_WRITE;
+    default:
+        return PROT_NONE;
+    }
+}
+
+LPVOID VirtualAlloc(LPVOID address, SIZE_T size, DWORD allocationType, DWORD protect)
+{
+    if (size == 0 || !(allocationType & (MEM_COMMIT | MEM_RESERVE))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    if (!address || (allocationType & MEM_RESERVE)) {
+        if (address) {
+            // Reserving at a chosen address is not offered.
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        // A fresh reservation aligned to the allocation granularity: map more and trim.
+        std::size_t length = (size + kAllocationGranularity - 1) / kAllocationGranularity * kAllocationGranularity;
+        std::size_t mapped = length + kAllocationGranularity;
+        int protection = (allocationType & MEM_COMMIT) ? ProtectionOf(protect) : PROT_NONE;
+        void* raw = mmap(nullptr, mapped, protection, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (raw == MAP_FAILED) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
+        auto start = reinterpret_cast<std::uintptr_t>(raw);
+        std::uintptr_t aligned = (start + kAllocationGranularity - 1) & ~(kAllocationGranularity - 1);
+        if (aligned > start) {
+            munmap(raw, aligned - start);
+        }
+        std::uintptr_t end = start + mapped;
+        if (end > aligned + length) {
+            munmap(reinterpret_cast<void*>(aligned + length), end - (aligned + length));
+        }
+        std::lock_guard lock(ReservationMutex());
+        Reservations()[aligned] = length;
+        return reinterpret_cast<LPVOID>(aligned);
+    }
+    // Commit pages of an existing reservation.
+    auto begin = reinterpret_cast<std::uintptr_t>(address) & ~(page - 1);
+    std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(address) + size + page - 1) & ~(page - 1);
+    {
+        std::lock_guard lock(ReservationMutex());
+        auto it = Reservations().upper_bound(begin);
+        if (it == Reservations().begin()) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        --it;
+        if (end > it->first + it->second) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+    }
+    if (mprotect(reinterpret_cast<void*>(begin), end - begin, ProtectionOf(protect)) != 0) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    return reinterpret_cast<LPVOID>(begin);
+}
+
+BOOL VirtualFree(LPVOID address, SIZE_T size, DWORD freeType)
+{
+    if (!address) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    auto base = reinterpret_cast<std::uintptr_t>(address);
+    if (freeType & MEM_RELEASE) {
+        std::size_t length;
+        {
+            std::lock_guard lock(ReservationMutex());
+            auto it = Reservations().find(base);
+            if (size != 0 || it == Reservations().end()) {
+                SetLastError(ERROR_INVALID_PARAMETER);
+                return FALSE;
+            }
+            length = it->second;
+            Reservations().erase(it);
+        }
+        munmap(address, length);
+        return TRUE;
+    }
+    if (freeType & MEM_DECOMMIT) {
+        const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        std::uintptr_t begin = base & ~(page - 1);
+        std::uintptr_t end = (base + size + page - 1) & ~(page - 1);
+        if (size == 0) {
+            std::lock_guard lock(ReservationMutex());
+            auto it = Reservations().find(base);
+            if (it == Reservations().end()) {
+                SetLastError(ERROR_INVALID_PARAMETER);
+                return FALSE;
+            }
+            end = base + it->second;
+        }
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+        mprotect(reinterpret_cast<void*>(begin), end - begin, PROT_NONE);
+        return TRUE;
+    }
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+}

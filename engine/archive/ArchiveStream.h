@@ -1,0 +1,73 @@
+// Sequential reader of one archive entry: stored entries are copied from the mapped bytes,
+// compressed entries are inflated as raw deflate (zlib, window bits -15). Also the engine's short
+// strings (a u8 length L, then L bytes, no terminator; L = 0 is "no string") in streams and in
+// standard-library files, and EntryBuffer, a whole-entry buffer.
+#pragma once
+
+#include "engine/archive/ArchiveEntry.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <zlib.h>
+
+class ArchiveStream {
+public:
+    // Opens the entry, which must be mapped (ArchiveManager::MapEntry) until the stream is closed.
+    explicit ArchiveStream(ArchiveEntry* entry);
+    ~ArchiveStream() { Close(); }
+    ArchiveStream(const ArchiveStream&) = delete;
+    ArchiveStream& operator=(const ArchiveStream&) = delete;
+
+    // Releases the inflate state (also done by the destructor; safe to call twice).
+    void Close();
+
+    // Reads up to n bytes. Test the result for non-zero:
+    //  - n == 0: 1.
+    //  - stored entry: the number of bytes copied (fewer than n at the end; 0 once at the end).
+    //  - compressed entry: 1 when all n bytes were delivered, or when the deflate data ended
+    //    during this request (fewer bytes delivered); 0 for damaged or truncated data and for
+    //    every read after the end.
+    std::uint32_t Read(void* buffer, std::uint32_t n);
+
+    // Stored entries: origin 0 from the start, 2 from the end, anything else from the current
+    // position; the position is kept inside 0..size. Always returns 0.
+    std::int32_t Seek(std::int32_t offset, std::int32_t origin);
+    // Bytes delivered so far.
+    std::uint32_t Tell() const;
+
+    // A short string as a new zero-terminated array (free it with delete[]), or null for L = 0 or
+    // at the end of the entry.
+    char* ReadShortString();
+    void SkipShortString();
+
+    ArchiveEntry* entry = nullptr;
+
+private:
+    z_stream m_Zip{};
+    std::uint8_t m_Inflating = 0;   // 1: compressed entry whose inflate state is live
+    std::uint8_t m_Compressed = 0;  // 1: the entry is compressed (also after the state was released)
+    const std::uint8_t* m_ReadPointer = nullptr;  // stored entries
+    std::uint32_t m_BytesLeft = 0;
+    std::uint32_t m_Position = 0;
+};
+
+// Short strings in standard-library files. ReadShortStringFromFile returns a new array (free with
+// delete[]) or null (L = 0 or end of file). WriteShortStringToFile writes L = strlen(text) mod 256
+// (0 for null) and the first L bytes; returns the number of text bytes written.
+char* ReadShortStringFromFile(std::FILE* file);
+std::uint32_t WriteShortStringToFile(const char* text, std::FILE* file);
+void SkipShortStringInFile(std::FILE* file);
+
+// The whole uncompressed content of an entry.
+struct EntryBuffer {
+    std::uint32_t size = 0;
+    std::uint8_t* bytes = nullptr;  // owned (new[]), null when empty
+
+    EntryBuffer() = default;
+    ~EntryBuffer() { Free(); }
+    EntryBuffer(const EntryBuffer&) = delete;
+    EntryBuffer& operator=(const EntryBuffer&) = delete;
+    // Reads the stream's whole entry; false (and nothing held) when the read fails.
+    bool Load(ArchiveStream* stream);
+    void Free();
+};

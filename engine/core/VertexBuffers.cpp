@@ -1,5 +1,6 @@
 #include "engine/core/VertexBuffers.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "engine/core/Callback.h"
@@ -123,24 +124,27 @@ void* HeldVertexBuffer::Scratch(UINT count) {
 
 UINT HeldVertexBuffer::Lock(UINT count, void** vertices) {
     lastLockFlags = D3DLOCK_NOOVERWRITE;
+    if (buffer == nullptr) {
+        // Released around a device loss, or never created: nothing may draw until the next
+        // reset creates the buffer again.
+        *vertices = Scratch(count);
+        return 0;
+    }
     if (count > capacity) {
         // Grow to 2 x count + 10 vertices, and bind the new buffer in place of the old one.
         ReleaseHeldVertexBuffer();
-        const UINT grown = 2 * count + 10;
-        if (CreateBuffer(grown)) {
+        const std::uint64_t grown = 2 * static_cast<std::uint64_t>(count) + 10;
+        const bool fits = grown * stride_ <= 0xFFFFFFFFu;  // the byte length is a 32-bit value
+        if (fits && CreateBuffer(static_cast<UINT>(grown))) {
             IDirect3DDevice9* device = GetDevice();
             device->SetFVF(fvf_);
             device->SetStreamSource(0, buffer, 0, stride_);
-            capacity = grown;
+            capacity = static_cast<UINT>(grown);
             next = 0;
-            freeVertices = grown;
+            freeVertices = capacity;
         } else {
-            // No room for this request: keep at least a buffer of the first size for the next ones.
-            if (CreateBuffer(firstSize_)) {
-                capacity = firstSize_;
-            } else {
-                capacity = 0;
-            }
+            // No room for this request: keep a buffer of the first size for the next ones.
+            capacity = CreateBuffer(firstSize_) ? firstSize_ : 0;
             next = 0;
             freeVertices = capacity;
             *vertices = Scratch(count);
@@ -152,10 +156,6 @@ UINT HeldVertexBuffer::Lock(UINT count, void** vertices) {
         freeVertices = capacity;
     }
 
-    if (buffer == nullptr) {
-        *vertices = Scratch(count);
-        return 0;
-    }
     void* locked = nullptr;
     const HRESULT hr = buffer->Lock(next * stride_, count * stride_, &locked, lastLockFlags);
     if (FAILED(hr) || locked == nullptr) {

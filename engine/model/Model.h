@@ -89,6 +89,8 @@ public:
     Model();
     // The same with the given particle pool.
     explicit Model(ParticleSystem* pool);
+    // Clear: the cache destroys a model with delete.
+    ~Model();
     Model(const Model&) = delete;
     Model& operator=(const Model&) = delete;
 

@@ -49,17 +49,20 @@ bool ModelByteReader::ReadF32s(float* out, std::size_t count) {
 }
 
 bool ModelByteReader::ReadShortString(std::string* out) {
-    std::uint8_t length;
-    if (!ReadU8(&length)) return false;
-    if (length > Remaining()) return false;
-    out->assign(reinterpret_cast<const char*>(data_ + pos_), length);
-    pos_ += length;
+    if (pos_ >= size_) return false;
+    const std::uint8_t length = data_[pos_];
+    if (length > size_ - pos_ - 1) return false;
+    out->assign(reinterpret_cast<const char*>(data_ + pos_ + 1), length);
+    pos_ += 1 + static_cast<std::size_t>(length);
     return true;
 }
 
 bool ModelByteReader::SkipShortString() {
-    std::uint8_t length;
-    return ReadU8(&length) && Skip(length);
+    if (pos_ >= size_) return false;
+    const std::uint8_t length = data_[pos_];
+    if (length > size_ - pos_ - 1) return false;
+    pos_ += 1 + static_cast<std::size_t>(length);
+    return true;
 }
 
 bool ModelByteReader::Fits(std::uint64_t count, std::uint64_t recordSize) const {

@@ -85,4 +85,5 @@ private:
     void RenderWithWorld(const D3DXMATRIX& world, float x, float y, float z);
     void ComputeTagFrames(const D3DXMATRIX& world, float x, float y, float z, float t);
     void RunEmitters();
+    void RunEmission(float oldClock, float dt);
 };

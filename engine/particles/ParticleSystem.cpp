@@ -1,0 +1,191 @@
+#include "engine/particles/ParticleSystem.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/archive/TextureResource.h"
+#include "engine/core/FastMath.h"
+#include "engine/core/RenderDevice.h"
+#include "engine/model/ModelInstance.h"
+
+namespace {
+
+ParticleSystem* g_ParticleSystem = nullptr;
+
+}  // namespace
+
+ParticleSystem* ParticleSystem::Instance() {
+    if (!g_ParticleSystem) {
+        g_ParticleSystem = new ParticleSystem();
+        std::atexit(&ParticleSystem::DestroyInstance);
+    }
+    return g_ParticleSystem;
+}
+
+void ParticleSystem::DestroyInstance() {
+    delete g_ParticleSystem;
+    g_ParticleSystem = nullptr;
+}
+
+ParticleSystem::ParticleSystem() : ParticleSystem(PoolSize, true) {}
+
+ParticleSystem::ParticleSystem(unsigned poolSize, bool loadTextures) {
+    if (loadTextures) LoadTextures();
+    FillPool(poolSize);
+}
+
+ParticleSystem::~ParticleSystem() {
+    FreeAllParticles();
+    // The textures are held for the life of the program; the caches destroy what is left at
+    // shutdown, so nothing is released here.
+}
+
+void ParticleSystem::FillPool(unsigned count) {
+    for (unsigned i = 0; i < count; ++i) {
+        Particle* p = new Particle();
+        p->next = freeList;
+        freeList = p;
+    }
+}
+
+void ParticleSystem::LoadTextures() {
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 4; ++column) {
+            char name[32];
+            std::snprintf(name, sizeof name, "graphics\\part_%d%d.jpg", row, column);
+            textures[row * 4 + column] = TextureCache::Acquire(name);
+        }
+    }
+}
+
+void ParticleSystem::FreeAllParticles() {
+    for (Particle** list : {&freeList, &active}) {
+        while (*list) {
+            Particle* p = *list;
+            *list = p->next;
+            delete p;
+        }
+    }
+    activeCount = 0;
+}
+
+void ParticleSystem::RegisterInstance(ModelInstance* instance) {
+    instance->prevRegistered = nullptr;
+    instance->nextRegistered = instances;
+    if (instances) instances->prevRegistered = instance;
+    instances = instance;
+    instance->instanceFlags |= InstanceRegistered;
+}
+
+void ParticleSystem::UnregisterInstance(ModelInstance* instance) {
+    if (!(instance->instanceFlags & InstanceRegistered)) return;
+    if (instance->prevRegistered) {
+        instance->prevRegistered->nextRegistered = instance->nextRegistered;
+    } else {
+        instances = instance->nextRegistered;
+    }
+    if (instance->nextRegistered) instance->nextRegistered->prevRegistered = instance->prevRegistered;
+    instance->nextRegistered = instance->prevRegistered = nullptr;
+    instance->instanceFlags &= static_cast<std::uint8_t>(~InstanceRegistered);
+}
+
+Particle* ParticleSystem::AllocParticle() {
+    Particle* p = freeList;
+    if (p) freeList = p->next;
+    return p;
+}
+
+void ParticleSystem::FreeParticle(Particle* particle) {
+    if (!particle) return;
+    particle->next = freeList;
+    freeList = particle;
+}
+
+void ParticleSystem::FreeParticleChain(Particle* first) {
+    if (!first) return;
+    Particle* last = first;
+    while (last->next) last = last->next;
+    last->next = freeList;
+    freeList = first;
+}
+
+void ParticleSystem::Emit(float x, float y, float z, float speed, float r0, float g0, float b0, float a0, float r1,
+                          float g1, float b1, float a1, float size0, float size1, std::int32_t count, float life) {
+    const float scaled = std::trunc(GetParticleQualityFactor() * static_cast<float>(count));
+    if (!(scaled >= 1.0f)) return;
+    // The loop ends when the pool runs dry; the bound only keeps the conversion defined.
+    const unsigned n = scaled > 4.0e9f ? 4000000000u : static_cast<unsigned>(scaled);
+    for (unsigned i = 0; i < n && freeList; ++i) {
+        const float xi1 = RandomSigned();
+        const float xi2 = RandomSigned();
+        const float xi3 = RandomSigned();
+        const float xi4 = RandomSigned();
+        Particle* p = AllocParticle();
+        p->position = D3DXVECTOR3(x, y, z);
+        p->size = size0;
+        p->colour[0] = r0;
+        p->colour[1] = g0;
+        p->colour[2] = b0;
+        p->colour[3] = a0;
+        p->age = 0.0f;
+        p->lifetime = life * (1.0f + 0.5f * xi1);
+        const float span = std::fabs(p->lifetime);
+        p->sizeDelta = (size1 - size0) / span;
+        p->velocity = D3DXVECTOR3(xi4 * speed, xi3 * speed, xi2 * speed);
+        p->colourDelta[0] = (r1 - r0) / span;
+        p->colourDelta[1] = (g1 - g0) / span;
+        p->colourDelta[2] = (b1 - b0) / span;
+        p->colourDelta[3] = (a1 - a0) / span;
+        p->next = active;
+        active = p;
+        ++activeCount;
+    }
+}
+
+void ParticleSystem::Update(float dt) {
+    Particle** link = &active;
+    while (Particle* p = *link) {
+        if (StepParticle(p, dt)) {
+            link = &p->next;
+        } else {
+            *link = p->next;
+            FreeParticle(p);
+            --activeCount;
+        }
+    }
+}
+
+void ParticleSystem::KillAll() {
+    FreeParticleChain(active);
+    active = nullptr;
+    activeCount = 0;
+}
+
+void ParticleSystem::VisitInstances() {
+    for (ModelInstance* i = instances; i; i = i->nextRegistered) {
+    }
+}
+
+unsigned ParticleSystem::CountFree() const {
+    unsigned n = 0;
+    for (const Particle* p = freeList; p; p = p->next) ++n;
+    return n;
+}
+
+namespace {
+
+// trunc(c x 255) as an integer, keeping its low 8 bits. Values beyond any integer (or NaN) give 0
+// rather than an undefined conversion.
+std::uint32_t PackChannel(float c) {
+    const double v = std::trunc(static_cast<double>(c) * 255.0);
+    if (!(std::fabs(v) < 9.0e18)) return 0;
+    return static_cast<std::uint32_t>(static_cast<std::int64_t>(v)) & 0xFFu;
+}
+
+}  // namespace
+
+std::uint32_t PackParticleColour(const float colour[4]) {
+    return (PackChannel(colour[3]) << 24) | (PackChannel(colour[0]) << 16) | (PackChannel(colour[1]) << 8) |
+           PackChannel(colour[2]);
+}

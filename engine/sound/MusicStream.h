@@ -6,11 +6,9 @@
 #include <cstdint>
 #include <vorbis/vorbisfile.h>
 
+#include "engine/archive/ResourceCache.h"
 #include "engine/core/Callback.h"
 #include "platform/dsound/DirectSound8.h"
-
-struct ArchiveEntry;
-class ArchiveStream;
 
 constexpr DWORD MusicBufferBytes = 409600;
 constexpr DWORD MusicChunkBytes = 4096;
@@ -56,7 +54,14 @@ private:
     bool m_Mapped = false;      // the load mapped the entry (unmapped by Close)
     bool m_DecoderOpen = false; // ov_open_callbacks succeeded (ov_clear only then)
     bool m_Ended = false;       // an unlooped track or a broken one has nothing more to give
+    bool m_PaddedFill = false;  // the last whole-buffer fill ended early and was padded with silence
+    bool m_Started = false;     // played since the last load or rewind
+    bool m_Playing = false;     // between Play and Stop (a lost buffer is restarted)
+    bool m_Linked = false;      // the refill node was linked into the per-frame list
 };
+
+// The music instance of the resource caches (its destroy step is the destructor: Close).
+using MusicCache = ResourceCache<MusicStream>;
 
 // Decoder callbacks over an ArchiveStream (datasource is the stream).
 size_t OggReadCallback(void* ptr, size_t size, size_t count, void* stream);

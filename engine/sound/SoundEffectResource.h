@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-struct ArchiveEntry;
-class ArchiveStream;
+#include "engine/archive/ResourceCache.h"
+
 class Sound;
 
 struct SoundEffectResource {
@@ -13,9 +13,20 @@ struct SoundEffectResource {
 
     // Builds the sound from the entry's WAVE image; true even when no sound could be made.
     bool LoadFromStream(ArchiveStream* stream);
-    // The cache's destroy step: deletes the sound and clears the pointer.
-    void Destroy();
+    SoundEffectResource() = default;
+    // The cache's destroy step: deletes the sound through its virtual destructor.
+    ~SoundEffectResource();
+    SoundEffectResource(const SoundEffectResource&) = delete;
+    SoundEffectResource& operator=(const SoundEffectResource&) = delete;
+
+private:
+    // The WAVE image the sound's reader reads from. The sound refills a lost buffer from it long
+    // after the load, when the entry may be unmapped, so the resource keeps its own copy.
+    std::uint8_t* m_Image = nullptr;
 };
+
+// The sound-effect instance of the resource caches.
+using SoundCache = ResourceCache<SoundEffectResource>;
 
 // Play buffers that the next sound-effect load gives its Sound (1 at start).
 extern std::int32_t g_SoundBufferCount;

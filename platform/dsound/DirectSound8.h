@@ -265,9 +265,10 @@ DWORD DirectSoundTestReadOutput(SHORT* samples, DWORD maxFrames);
 // Test backend: frames captured and not yet read.
 DWORD DirectSoundTestCapturedFrames();
 
-// Test backend: the output device goes away (true: every buffer becomes lost, stops, and Restore
-// reports DSERR_BUFFERLOST) or comes back (false: Restore succeeds again).
-void DirectSoundTestSetDeviceLost(bool lost);
+// Test backend: the output device goes away: every buffer of the test device becomes lost (stops,
+// its sample memory is cleared), and the next `failingRestores` calls of Restore (counted over all
+// buffers) report DSERR_BUFFERLOST before the device is back and Restore succeeds.
+void DirectSoundTestLoseDevice(DWORD failingRestores);
 
 // Real backend: output rate and channels in use (0 when no device is open).
 DWORD DirectSoundOutputRate();

@@ -1,0 +1,218 @@
+// Mounting a large directory, and reading a 50 MB deflated archive through ArchiveStream against
+// zlib inflating the same entries in one call each. The archives are generated into /tmp once.
+#include "engine/archive/ArchiveManager.h"
+#include "engine/archive/ArchiveStream.h"
+#include "tests/unit/archive/ArchiveFixtures.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <filesystem>
+#include <vector>
+#include <zlib.h>
+
+using namespace archive_fixtures;
+
+namespace {
+
+// Content that deflates to about three quarters of its size: runs of random symbols from a
+// 64-letter alphabet between repeated phrases.
+Bytes BenchContent(std::size_t size, std::uint32_t seed)
+{
+    Bytes out;
+    out.reserve(size);
+    std::uint32_t x = seed * 2654435761u + 7;
+    while (out.size() < size) {
+        x = x * 1664525u + 1013904223u;
+        const std::size_t run = 16 + (x >> 26);
+        if (x & 0x100) {
+            for (std::size_t i = 0; i < run && out.size() < size; ++i) {
+                x = x * 1664525u + 1013904223u;
+                out.push_back(static_cast<std::uint8_t>('0' + (x >> 26)));
+            }
+        } else {
+            static const char phrase[] = "the pteranodon flies over the nebula; ";
+            for (std::size_t i = 0; i < run && out.size() < size; ++i) {
+                out.push_back(static_cast<std::uint8_t>(phrase[(i + (x >> 20)) % (sizeof phrase - 1)]));
+            }
+        }
+    }
+    return out;
+}
+
+std::string MakeOnce(const std::string& name, const std::function<Bytes()>& build)
+{
+    const std::string path = (std::filesystem::temp_directory_path() / name).string();
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+        const Bytes bytes = build();
+        const std::string part = path + ".part";
+        std::FILE* f = std::fopen(part.c_str(), "wb");
+        if (f) {
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+            std::filesystem::rename(part, path, error);
+        }
+    }
+    return path;
+}
+
+const std::string& DirectoryArchive()
+{
+    static const std::string path = MakeOnce("skyvorn-bench-5000-v1.vrk", [] {
+        ZipBuilder zip;
+        for (int i = 0; i < 5000; ++i) {
+            char name[64];
+            std::snprintf(name, sizeof name, "graphics/set_%02d/item_%04d.bin", i % 37, i);
+            zip.Add(name, SampleContent(64 + i % 200, static_cast<std::uint32_t>(i)), i % 3 ? 8 : 0);
+        }
+        return zip.Build();
+    });
+    return path;
+}
+
+const std::string& DeflatedArchive()
+{
+    static const std::string path = MakeOnce("skyvorn-bench-50mb-v1.vrk", [] {
+        // 200 entries of 256 KB to 384 KB: about 64 MB inflated, 50 MB stored.
+        PackedBuilder packed;
+        for (int i = 0; i < 200; ++i) {
+            PackedItem item;
+            item.name = "data\\entry_" + std::to_string(i) + ".bin";
+            item.content = BenchContent(256 * 1024 + (i % 5) * 32 * 1024, static_cast<std::uint32_t>(i));
+            item.compressed = true;
+            packed.items.push_back(std::move(item));
+        }
+        return packed.Build();
+    });
+    return path;
+}
+
+// The mounted 50 MB archive (kept mapped, as the game mounts data.vrk), its entries and a buffer
+// large enough for any of them.
+struct Deflated {
+    std::vector<ArchiveEntry*> entries;
+    Bytes buffer;
+    std::uint64_t inflatedBytes = 0;
+    std::uint64_t storedBytes = 0;
+};
+
+const Deflated& Mounted()
+{
+    static const Deflated deflated = [] {
+        Deflated d;
+        ArchiveManager* manager = ArchiveManager::Instance();
+        manager->Mount(DeflatedArchive(), 1);
+        std::uint32_t largest = 0;
+        for (const auto& archive : manager->Archives()) {
+            for (ArchiveEntry& entry : archive->entries) {
+                d.entries.push_back(&entry);
+                largest = std::max(largest, entry.uncompressedSize);
+                d.inflatedBytes += entry.uncompressedSize;
+                d.storedBytes += entry.storedSize;
+            }
+        }
+        d.buffer.resize(largest);
+        return d;
+    }();
+    return deflated;
+}
+
+double InflateAllOnce(Bytes& buffer)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (ArchiveEntry* entry : Mounted().entries) {
+        z_stream z{};
+        inflateInit2(&z, -15);
+        z.next_in = const_cast<Bytef*>(entry->data);
+        z.avail_in = entry->storedSize;
+        z.next_out = buffer.data();
+        z.avail_out = entry->uncompressedSize;
+        inflate(&z, Z_FINISH);
+        inflateEnd(&z);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The zlib one-call time of the whole archive: the best of five passes.
+double BaselineSeconds()
+{
+    static const double seconds = [] {
+        Bytes buffer(Mounted().buffer.size());
+        double best = 1e9;
+        for (int i = 0; i < 5; ++i) {
+            best = std::min(best, InflateAllOnce(buffer));
+        }
+        return best;
+    }();
+    return seconds;
+}
+
+void BM_MountArchiveOf5000Entries(benchmark::State& state)
+{
+    const std::string& path = DirectoryArchive();
+    ArchiveManager::DestroyInstance();
+    std::size_t entries = 0;
+    for (auto _ : state) {
+        ArchiveManager* manager = ArchiveManager::Instance();
+        manager->Mount(path, 1);
+        entries = manager->Archives().empty() ? 0 : manager->Archives()[0]->entryCount;
+        benchmark::DoNotOptimize(manager->FindEntry("graphics\\set_00\\item_0000.bin"));
+        ArchiveManager::DestroyInstance();
+    }
+    state.counters["entries"] = static_cast<double>(entries);
+    if (entries != 5000) {
+        state.SkipWithError("the archive did not mount 5,000 entries");
+    }
+}
+BENCHMARK(BM_MountArchiveOf5000Entries)->Unit(benchmark::kMillisecond);
+
+void BM_ZlibOneCallInflate(benchmark::State& state)
+{
+    Bytes buffer(Mounted().buffer.size());
+    for (auto _ : state) {
+        InflateAllOnce(buffer);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Mounted().inflatedBytes));
+    state.counters["stored_MB"] = static_cast<double>(Mounted().storedBytes) / 1e6;
+}
+BENCHMARK(BM_ZlibOneCallInflate)->Unit(benchmark::kMillisecond);
+
+// Every entry through ArchiveStream in requests of `chunk` bytes (0: one request per entry).
+void BM_ArchiveStreamRead(benchmark::State& state)
+{
+    const std::uint32_t chunk = static_cast<std::uint32_t>(state.range(0));
+    Bytes buffer(Mounted().buffer.size());
+    const double baseline = BaselineSeconds();
+    double total = 0;
+    bool failed = false;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (ArchiveEntry* entry : Mounted().entries) {
+            ArchiveStream stream(entry);
+            std::uint32_t done = 0;
+            while (done < entry->uncompressedSize) {
+                const std::uint32_t n = chunk ? std::min(chunk, entry->uncompressedSize - done) : entry->uncompressedSize;
+                if (stream.Read(buffer.data() + done, n) == 0) {
+                    failed = true;
+                    break;
+                }
+                done += n;
+            }
+            benchmark::DoNotOptimize(buffer.data());
+        }
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    if (failed) {
+        state.SkipWithError("a stream read failed");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Mounted().inflatedBytes));
+    // Goal: 1.1 or less.
+    state.counters["ratio_vs_zlib"] = total / static_cast<double>(state.iterations()) / baseline;
+}
+BENCHMARK(BM_ArchiveStreamRead)->Arg(0)->Arg(65536)->Arg(4096)->Arg(256)->Unit(benchmark::kMillisecond);
+
+}  // namespace

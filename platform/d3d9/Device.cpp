@@ -1,0 +1,911 @@
+// The device: creation, default states, lost and reset, pools, and the state setters.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/d3d9/DeviceObjects.h"
+#include "platform/d3d9/PixelFormats.h"
+
+namespace d3d9impl {
+
+namespace {
+D3DMATRIX Identity() {
+    D3DMATRIX m{};
+    m._11 = m._22 = m._33 = m._44 = 1.0f;
+    return m;
+}
+
+D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
+    D3DMATRIX r{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            float s = 0;
+            for (int k = 0; k < 4; ++k) s += a.m[i][k] * b.m[k][j];
+            r.m[i][j] = s;
+        }
+    return r;
+}
+
+UINT PrimitiveElements(D3DPRIMITIVETYPE type, UINT count) {
+    switch (type) {
+        case D3DPT_POINTLIST: return count;
+        case D3DPT_LINELIST: return count * 2;
+        case D3DPT_LINESTRIP: return count + 1;
+        case D3DPT_TRIANGLELIST: return count * 3;
+        case D3DPT_TRIANGLESTRIP:
+        case D3DPT_TRIANGLEFAN: return count + 2;
+        default: return 0;
+    }
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+DeviceLock::DeviceLock(Device* device) : device_(device) {
+    device_->mutex_.lock();
+    device_->renderer_->EnterThread();
+}
+
+DeviceLock::~DeviceLock() {
+    device_->renderer_->LeaveThread();
+    device_->mutex_.unlock();
+}
+
+// ---------------------------------------------------------------------------------------------
+Device::Device(Direct3D* d3d, std::unique_ptr<Renderer> renderer, UINT adapter, D3DDEVTYPE type, HWND focus,
+               DWORD flags, const D3DPRESENT_PARAMETERS& params, const D3DCAPS9& caps,
+               const D3DDISPLAYMODE& desktop)
+    : d3d_(d3d),
+      renderer_(std::move(renderer)),
+      adapter_(adapter),
+      deviceType_(type),
+      focusWindow_(focus),
+      behaviorFlags_(flags),
+      params_(params),
+      caps_(caps),
+      desktop_(desktop) {
+    d3d_->AddRef();
+    renderer_->device = this;
+}
+
+Device::~Device() {
+    {
+        DeviceLock lock(this);
+        ReleaseBindings();
+        DestroySwapChainSurfaces();
+    }
+    renderer_.reset();
+    d3d_->Release();
+}
+
+HRESULT Device::Initialize() {
+    DeviceLock lock(this);
+    HRESULT hr = renderer_->Configure(params_);
+    if (FAILED(hr)) return hr;
+    hr = CreateSwapChainSurfaces();
+    if (FAILED(hr)) return hr;
+    SetDefaultState();
+    return D3D_OK;
+}
+
+HRESULT Device::CreateSwapChainSurfaces() {
+    backBuffer_ = new Surface(this, SurfaceKind::BackBuffer, params_.BackBufferWidth, params_.BackBufferHeight,
+                              params_.BackBufferFormat, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET, nullptr, 0, true);
+    if (params_.EnableAutoDepthStencil)
+        autoDepth_ = new Surface(this, SurfaceKind::DepthStencil, params_.BackBufferWidth, params_.BackBufferHeight,
+                                 params_.AutoDepthStencilFormat, D3DPOOL_DEFAULT, D3DUSAGE_DEPTHSTENCIL, nullptr, 0,
+                                 true);
+    return D3D_OK;
+}
+
+void Device::DestroySwapChainSurfaces() {
+    delete backBuffer_;
+    backBuffer_ = nullptr;
+    delete autoDepth_;
+    autoDepth_ = nullptr;
+}
+
+void Device::SetTargetRef(Surface*& slot, Surface* value) {
+    // The device's own surfaces are not counted: it owns them.
+    if (value && !value->deviceOwned) (value->container ? value->container->core : value->core).BindRef();
+    if (slot && !slot->deviceOwned) (slot->container ? slot->container->core : slot->core).UnbindRef();
+    slot = value;
+}
+
+void Device::ReleaseBindings() {
+    for (auto& t : state_.textures) {
+        if (t) t->core.UnbindRef();
+        t = nullptr;
+    }
+    for (auto& s : state_.streams) {
+        if (s.buffer) s.buffer->core.UnbindRef();
+        s = StreamBinding{};
+    }
+    if (state_.indices) state_.indices->core.UnbindRef();
+    state_.indices = nullptr;
+    if (state_.declaration) state_.declaration->core.UnbindRef();
+    state_.declaration = nullptr;
+    SetTargetRef(state_.renderTarget, nullptr);
+    SetTargetRef(state_.depthStencil, nullptr);
+}
+
+void Device::SetDefaultState() {
+    DWORD* rs = state_.renderStates;
+    std::fill(rs, rs + D3D9_RENDER_STATE_COUNT, 0u);
+    const float one = 1.0f;
+    rs[D3DRS_ZENABLE] = params_.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE;
+    rs[D3DRS_FILLMODE] = D3DFILL_SOLID;
+    rs[D3DRS_SHADEMODE] = D3DSHADE_GOURAUD;
+    rs[D3DRS_ZWRITEENABLE] = TRUE;
+    rs[D3DRS_LASTPIXEL] = TRUE;
+    rs[D3DRS_SRCBLEND] = D3DBLEND_ONE;
+    rs[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
+    rs[D3DRS_CULLMODE] = D3DCULL_CCW;
+    rs[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
+    rs[D3DRS_ALPHAFUNC] = D3DCMP_ALWAYS;
+    rs[D3DRS_FOGEND] = D3D9FloatToDword(one);
+    rs[D3DRS_FOGDENSITY] = D3D9FloatToDword(one);
+    rs[D3DRS_STENCILFAIL] = D3DSTENCILOP_KEEP;
+    rs[D3DRS_STENCILZFAIL] = D3DSTENCILOP_KEEP;
+    rs[D3DRS_STENCILPASS] = D3DSTENCILOP_KEEP;
+    rs[D3DRS_STENCILFUNC] = D3DCMP_ALWAYS;
+    rs[D3DRS_STENCILMASK] = 0xFFFFFFFFu;
+    rs[D3DRS_STENCILWRITEMASK] = 0xFFFFFFFFu;
+    rs[D3DRS_TEXTUREFACTOR] = 0xFFFFFFFFu;
+    rs[D3DRS_CLIPPING] = TRUE;
+    rs[D3DRS_LIGHTING] = TRUE;
+    rs[D3DRS_COLORVERTEX] = TRUE;
+    rs[D3DRS_LOCALVIEWER] = TRUE;
+    rs[D3DRS_DIFFUSEMATERIALSOURCE] = D3DMCS_COLOR1;
+    rs[D3DRS_SPECULARMATERIALSOURCE] = D3DMCS_COLOR2;
+    rs[D3DRS_AMBIENTMATERIALSOURCE] = D3DMCS_MATERIAL;
+    rs[D3DRS_EMISSIVEMATERIALSOURCE] = D3DMCS_MATERIAL;
+    rs[D3DRS_POINTSIZE] = D3D9FloatToDword(one);
+    rs[D3DRS_POINTSIZE_MIN] = D3D9FloatToDword(one);
+    rs[D3DRS_POINTSCALE_A] = D3D9FloatToDword(one);
+    rs[D3DRS_MULTISAMPLEANTIALIAS] = TRUE;
+    rs[D3DRS_MULTISAMPLEMASK] = 0xFFFFFFFFu;
+    rs[D3DRS_POINTSIZE_MAX] = D3D9FloatToDword(64.0f);
+    rs[D3DRS_COLORWRITEENABLE] = 0xF;
+    rs[D3DRS_COLORWRITEENABLE1] = 0xF;
+    rs[D3DRS_COLORWRITEENABLE2] = 0xF;
+    rs[D3DRS_COLORWRITEENABLE3] = 0xF;
+    rs[D3DRS_BLENDOP] = D3DBLENDOP_ADD;
+    rs[D3DRS_POSITIONDEGREE] = D3DDEGREE_CUBIC;
+    rs[D3DRS_NORMALDEGREE] = D3DDEGREE_LINEAR;
+    rs[D3DRS_MINTESSELLATIONLEVEL] = D3D9FloatToDword(one);
+    rs[D3DRS_MAXTESSELLATIONLEVEL] = D3D9FloatToDword(one);
+    rs[D3DRS_ADAPTIVETESS_Z] = D3D9FloatToDword(one);
+    rs[D3DRS_CCW_STENCILFAIL] = D3DSTENCILOP_KEEP;
+    rs[D3DRS_CCW_STENCILZFAIL] = D3DSTENCILOP_KEEP;
+    rs[D3DRS_CCW_STENCILPASS] = D3DSTENCILOP_KEEP;
+    rs[D3DRS_CCW_STENCILFUNC] = D3DCMP_ALWAYS;
+    rs[D3DRS_BLENDFACTOR] = 0xFFFFFFFFu;
+    rs[D3DRS_SRCBLENDALPHA] = D3DBLEND_ONE;
+    rs[D3DRS_DESTBLENDALPHA] = D3DBLEND_ZERO;
+    rs[D3DRS_BLENDOPALPHA] = D3DBLENDOP_ADD;
+
+    for (DWORD s = 0; s < D3D9_MAX_TEXTURE_STAGES; ++s) {
+        DWORD* ts = state_.stageStates[s];
+        std::fill(ts, ts + D3D9_STAGE_STATE_COUNT, 0u);
+        ts[D3DTSS_COLOROP] = s == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
+        ts[D3DTSS_COLORARG1] = D3DTA_TEXTURE;
+        ts[D3DTSS_COLORARG2] = D3DTA_CURRENT;
+        ts[D3DTSS_ALPHAOP] = s == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
+        ts[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
+        ts[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
+        ts[D3DTSS_TEXCOORDINDEX] = s;
+        ts[D3DTSS_COLORARG0] = D3DTA_CURRENT;
+        ts[D3DTSS_ALPHAARG0] = D3DTA_CURRENT;
+        ts[D3DTSS_RESULTARG] = D3DTA_CURRENT;
+    }
+    for (DWORD s = 0; s < D3D9_MAX_SAMPLERS; ++s) {
+        DWORD* ss = state_.samplerStates[s];
+        std::fill(ss, ss + D3D9_SAMPLER_STATE_COUNT, 0u);
+        ss[D3DSAMP_ADDRESSU] = D3DTADDRESS_WRAP;
+        ss[D3DSAMP_ADDRESSV] = D3DTADDRESS_WRAP;
+        ss[D3DSAMP_ADDRESSW] = D3DTADDRESS_WRAP;
+        ss[D3DSAMP_MAGFILTER] = D3DTEXF_POINT;
+        ss[D3DSAMP_MINFILTER] = D3DTEXF_POINT;
+        ss[D3DSAMP_MIPFILTER] = D3DTEXF_NONE;
+        ss[D3DSAMP_MAXANISOTROPY] = 1;
+    }
+    state_.world = state_.view = state_.projection = Identity();
+    for (auto& m : state_.textureTransforms) m = Identity();
+    state_.viewport = {0, 0, params_.BackBufferWidth, params_.BackBufferHeight, 0.0f, 1.0f};
+    state_.scissor = {0, 0, static_cast<LONG>(params_.BackBufferWidth), static_cast<LONG>(params_.BackBufferHeight)};
+    state_.material = D3DMATERIAL9{};
+    state_.lights.clear();
+    state_.fvf = 0;
+    state_.softwareVertexProcessing = (behaviorFlags_ & D3DCREATE_SOFTWARE_VERTEXPROCESSING) ? TRUE : FALSE;
+    SetTargetRef(state_.renderTarget, backBuffer_);
+    SetTargetRef(state_.depthStencil, autoDepth_);
+    ++state_.transformSerial;
+    ++state_.lightSerial;
+}
+
+// ---------------------------------------------------------------------------------------------
+HRESULT Device::QueryInterface(REFIID riid, void** object) {
+    if (!object) return E_POINTER;
+    if (!IsUnknownIid(riid) && riid != IID_IDirect3DDevice9) return E_NOINTERFACE;
+    AddRef();
+    *object = static_cast<IDirect3DDevice9*>(this);
+    return S_OK;
+}
+
+HRESULT Device::TestCooperativeLevel() {
+    DeviceLock lock(this);
+    bool lossNow = renderer_->LossCondition();
+    if (lost_ == LostState::Operational && lossNow) lost_ = LostState::Lost;
+    if (lost_ == LostState::Lost && !lossNow) lost_ = LostState::NotReset;
+    switch (lost_) {
+        case LostState::Operational: return D3D_OK;
+        case LostState::Lost: return D3DERR_DEVICELOST;
+        case LostState::NotReset: return D3DERR_DEVICENOTRESET;
+    }
+    return D3D_OK;
+}
+
+UINT Device::GetAvailableTextureMem() { return 512u * 1024u * 1024u; }
+
+HRESULT Device::EvictManagedResources() { return D3D_OK; }
+
+HRESULT Device::GetDirect3D(IDirect3D9** direct3D) {
+    if (!direct3D) return D3DERR_INVALIDCALL;
+    d3d_->AddRef();
+    *direct3D = d3d_;
+    return D3D_OK;
+}
+
+HRESULT Device::GetDeviceCaps(D3DCAPS9* caps) {
+    if (!caps) return D3DERR_INVALIDCALL;
+    *caps = caps_;
+    return D3D_OK;
+}
+
+HRESULT Device::GetDisplayMode(UINT swapChain, D3DDISPLAYMODE* mode) {
+    if (!mode || swapChain != 0) return D3DERR_INVALIDCALL;
+    if (params_.Windowed) {
+        *mode = desktop_;
+    } else {
+        *mode = {params_.BackBufferWidth, params_.BackBufferHeight, params_.FullScreen_RefreshRateInHz,
+                 params_.BackBufferFormat};
+    }
+    return D3D_OK;
+}
+
+HRESULT Device::GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* parameters) {
+    if (!parameters) return D3DERR_INVALIDCALL;
+    *parameters = {adapter_, deviceType_, focusWindow_, behaviorFlags_};
+    return D3D_OK;
+}
+
+HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pp) {
+    if (!pp) return D3DERR_INVALIDCALL;
+    DeviceLock lock(this);
+    if (renderer_->LossCondition()) {
+        lost_ = LostState::Lost;
+        return D3DERR_DEVICELOST;
+    }
+    // Every default-pool resource that the program still holds blocks the reset; so do references
+    // to the back buffer or the automatic depth buffer.
+    bool blocked = false;
+    {
+        std::lock_guard<std::mutex> guard(registryMutex_);
+        for (ResourceCore* core : resources_)
+            if (core->pool == D3DPOOL_DEFAULT && core->ProgramRefs() > 0) blocked = true;
+    }
+    if (backBuffer_ && backBuffer_->core.ProgramRefs() > 0) blocked = true;
+    if (autoDepth_ && autoDepth_->core.ProgramRefs() > 0) blocked = true;
+    if (blocked) {
+        lost_ = LostState::NotReset;
+        return D3DERR_INVALIDCALL;
+    }
+    D3DPRESENT_PARAMETERS next = *pp;
+    if (next.BackBufferWidth == 0 || next.BackBufferHeight == 0) {
+        if (!next.Windowed) return D3DERR_INVALIDCALL;
+    }
+    if (next.Windowed && next.BackBufferFormat == D3DFMT_UNKNOWN) next.BackBufferFormat = desktop_.Format;
+    if (next.BackBufferCount == 0) next.BackBufferCount = 1;
+    if (next.BackBufferWidth == 0) next.BackBufferWidth = params_.BackBufferWidth;
+    if (next.BackBufferHeight == 0) next.BackBufferHeight = params_.BackBufferHeight;
+    inScene_ = false;
+    ReleaseBindings();
+    DestroySwapChainSurfaces();
+    HRESULT hr = renderer_->Configure(next);
+    if (FAILED(hr)) {
+        // Keep a usable swap chain with the old parameters; the device stays lost.
+        renderer_->Configure(params_);
+        CreateSwapChainSurfaces();
+        SetDefaultState();
+        lost_ = LostState::NotReset;
+        return hr;
+    }
+    params_ = next;
+    *pp = next;
+    CreateSwapChainSurfaces();
+    SetDefaultState();
+    lost_ = LostState::Operational;
+    if (D3D9Recording* rec = renderer_->Recording()) ++rec->resetCount;
+    return D3D_OK;
+}
+
+HRESULT Device::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
+    DeviceLock lock(this);
+    if (inScene_) return D3DERR_INVALIDCALL;
+    if (lost_ != LostState::Operational || renderer_->LossCondition()) {
+        if (lost_ == LostState::Operational) lost_ = LostState::Lost;
+        return D3DERR_DEVICELOST;
+    }
+    if (D3D9Recording* rec = renderer_->Recording()) ++rec->presentCount;
+    return renderer_->Present();
+}
+
+HRESULT Device::GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface9** surface) {
+    if (!surface || swapChain != 0 || index != 0 || !backBuffer_) return D3DERR_INVALIDCALL;
+    backBuffer_->AddRef();
+    *surface = backBuffer_;
+    return D3D_OK;
+}
+
+// ---------------------------------------------------------------------------------------------
+void Device::Register(ResourceCore* core) {
+    std::lock_guard<std::mutex> guard(registryMutex_);
+    resources_.insert(core);
+}
+
+void Device::Unregister(ResourceCore* core) {
+    std::lock_guard<std::mutex> guard(registryMutex_);
+    resources_.erase(core);
+}
+
+UINT Device::LiveCount(D3DPOOL pool) {
+    std::lock_guard<std::mutex> guard(registryMutex_);
+    UINT n = 0;
+    for (ResourceCore* core : resources_)
+        if (core->pool == pool) ++n;
+    return n;
+}
+
+void Device::SyncToMemory(Surface* surface) {
+    if (surface->gpuTarget && surface->memoryStale) {
+        renderer_->ReadTarget(surface);
+        surface->memoryStale = false;
+    }
+}
+
+void Device::SurfaceMemoryWritten(Surface* surface) { renderer_->TargetMemoryWritten(surface); }
+
+void Device::BufferUnlocked(ResourceCore& core, BufferData& data) { renderer_->BufferUnlocked(core, data); }
+
+// ---------------------------------------------------------------------------------------------
+HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                              IDirect3DTexture9** texture, HANDLE*) {
+    if (!texture || width == 0 || height == 0 || !IsColourFormat(format)) return D3DERR_INVALIDCALL;
+    if (width > caps_.MaxTextureWidth || height > caps_.MaxTextureHeight) return D3DERR_INVALIDCALL;
+    if ((usage & D3DUSAGE_RENDERTARGET) && pool != D3DPOOL_DEFAULT) return D3DERR_INVALIDCALL;
+    if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED) return D3DERR_INVALIDCALL;
+    DeviceLock lock(this);
+    *texture = new Texture(this, width, height, levels, usage, format, pool);
+    return D3D_OK;
+}
+
+HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                                   IDirect3DVertexBuffer9** vertexBuffer, HANDLE*) {
+    if (!vertexBuffer || length == 0) return D3DERR_INVALIDCALL;
+    if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED) return D3DERR_INVALIDCALL;
+    DeviceLock lock(this);
+    *vertexBuffer = new VertexBuffer(this, length, usage, fvf, pool);
+    return D3D_OK;
+}
+
+HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                  IDirect3DIndexBuffer9** indexBuffer, HANDLE*) {
+    if (!indexBuffer || length == 0 || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32))
+        return D3DERR_INVALIDCALL;
+    if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED) return D3DERR_INVALIDCALL;
+    DeviceLock lock(this);
+    *indexBuffer = new IndexBuffer(this, length, usage, format, pool);
+    return D3D_OK;
+}
+
+HRESULT Device::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE, DWORD, BOOL,
+                                   IDirect3DSurface9** surface, HANDLE*) {
+    if (!surface || width == 0 || height == 0 || !IsColourFormat(format)) return D3DERR_INVALIDCALL;
+    DeviceLock lock(this);
+    *surface = new Surface(this, SurfaceKind::RenderTarget, width, height, format, D3DPOOL_DEFAULT,
+                           D3DUSAGE_RENDERTARGET, nullptr, 0);
+    return D3D_OK;
+}
+
+HRESULT Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE, DWORD,
+                                          BOOL, IDirect3DSurface9** surface, HANDLE*) {
+    if (!surface || width == 0 || height == 0 || !IsDepthFormat(format)) return D3DERR_INVALIDCALL;
+    if (!d3d_->source().DepthFormatSupported(format)) return D3DERR_NOTAVAILABLE;
+    DeviceLock lock(this);
+    *surface = new Surface(this, SurfaceKind::DepthStencil, width, height, format, D3DPOOL_DEFAULT,
+                           D3DUSAGE_DEPTHSTENCIL, nullptr, 0);
+    return D3D_OK;
+}
+
+HRESULT Device::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
+                                            IDirect3DSurface9** surface, HANDLE*) {
+    if (!surface || width == 0 || height == 0 || !IsColourFormat(format) || pool == D3DPOOL_MANAGED)
+        return D3DERR_INVALIDCALL;
+    DeviceLock lock(this);
+    *surface = new Surface(this, SurfaceKind::OffscreenPlain, width, height, format, pool, 0, nullptr, 0);
+    return D3D_OK;
+}
+
+HRESULT Device::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** out) {
+    if (!elements || !out) return D3DERR_INVALIDCALL;
+    UINT count = 0;
+    while (elements[count].Stream != 0xFF) {
+        const D3DVERTEXELEMENT9& e = elements[count];
+        if (e.Type >= D3DDECLTYPE_UNUSED || e.Stream >= kMaxStreams) return D3DERR_INVALIDCALL;
+        if (++count >= MAXD3DDECLLENGTH) return D3DERR_INVALIDCALL;
+    }
+    *out = new VertexDeclaration(this, elements, count);
+    return D3D_OK;
+}
+
+// ---------------------------------------------------------------------------------------------
+HRESULT Device::SetRenderTarget(DWORD index, IDirect3DSurface9* target) {
+    if (index != 0) return D3DERR_INVALIDCALL;
+    auto* s = static_cast<Surface*>(target);
+    if (!s) return D3DERR_INVALIDCALL;  // render target 0 cannot be unset
+    if (s->kind != SurfaceKind::RenderTarget && s->kind != SurfaceKind::BackBuffer &&
+        !(s->container && (s->core.usage & D3DUSAGE_RENDERTARGET)))
+        return D3DERR_INVALIDCALL;
+    DeviceLock lock(this);
+    SetTargetRef(state_.renderTarget, s);
+    // Setting a render target resets the viewport to the whole of it.
+    state_.viewport = {0, 0, s->width, s->height, 0.0f, 1.0f};
+    state_.scissor = {0, 0, static_cast<LONG>(s->width), static_cast<LONG>(s->height)};
+    return D3D_OK;
+}
+
+HRESULT Device::GetRenderTarget(DWORD index, IDirect3DSurface9** target) {
+    if (!target || index != 0) return D3DERR_INVALIDCALL;
+    DeviceLock lock(this);
+    if (!state_.renderTarget) return D3DERR_NOTFOUND;
+    state_.renderTarget->AddRef();
+    *target = state_.renderTarget;
+    return D3D_OK;
+}
+
+HRESULT Device::SetDepthStencilSurface(IDirect3DSurface9* surface) {
+    auto* s = static_cast<Surface*>(surface);
+    if (s && s->kind != SurfaceKind::DepthStencil) return D3DERR_INVALIDCALL;
+    DeviceLock lock(this);
+    SetTargetRef(state_.depthStencil, s);
+    return D3D_OK;
+}
+
+HRESULT Device::GetDepthStencilSurface(IDirect3DSurface9** surface) {
+    if (!surface) return D3DERR_INVALIDCALL;
+    DeviceLock lock(this);
+    if (!state_.depthStencil) {
+        *surface = nullptr;
+        return D3DERR_NOTFOUND;
+    }
+    state_.depthStencil->AddRef();
+    *surface = state_.depthStencil;
+    return D3D_OK;
+}
+
+// ---------------------------------------------------------------------------------------------
+HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
+    if (!matrix) return D3DERR_INVALIDCALL;
+    DeviceLock lock(this);
+    if (state == D3DTS_WORLD) state_.world = *matrix;
+    else if (state == D3DTS_VIEW) state_.view = *matrix;
+    else if (state == D3DTS_PROJECTION) state_.projection = *matrix;
+    else if (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7) state_.textureTransforms[state - D3DTS_TEXTURE0] = *matrix;
+    else if (state >= D3DTS_WORLD1 && state <= D3DTS_WORLD3) return D3D_OK;  // blend matrices: not used
+    else return D3DERR_INVALIDCALL;
+    ++state_.transformSerial;
+    return D3D_OK;
+}
+
+HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
+    if (!matrix) return D3DERR_INVALIDCALL;
+    DeviceLock lock(this);
+    if (state == D3DTS_WORLD) *matrix = state_.world;
+    else if (state == D3DTS_VIEW) *matrix = state_.view;
+    else if (state == D3DTS_PROJECTION) *matrix = state_.projection;
+    else if (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7) *matrix = state_.textureTransforms[state - D3DTS_TEXTURE0];
+    else if (state >= D3DTS_WORLD1 && state <= D3DTS_WORLD3) *matrix = Identity();
+    else return D3DERR_INVALIDCALL;
+    return D3D_OK;
+}
+
+HRESULT Device::MultiplyTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
+    if (!matrix) return D3DERR_INVALIDCALL;
+    D3DMATRIX current;
+    HRESULT hr = GetTransform(state, &current);
+    if (FAILED(hr)) return hr;
+    D3DMATRIX product = Multiply(*matrix, current);
+    return SetTransform(state, &product);
+}
+
+HRESULT Device::SetViewport(const D3DVIEWPORT9* viewport) {
+    if (!viewport) return D3DERR_INVALIDCALL;
+    DeviceLock lock(this);
+    Surface* rt = state_.renderTarget;
+    if (rt && (viewport->X + viewport->Width > rt->width || viewport->Y + viewport->Height > rt->height))
+        return D3DERR_INVALIDCALL;
+    if (viewport->MinZ < 0.0f || viewport->MaxZ > 1.0f || viewport->MinZ > viewport->MaxZ) return D3DERR_INVALIDCALL;
+    state_.viewport = *viewport;
+    ++state_.transformSerial;
+    return D3D_OK;
+}
+
+HRESULT Device::GetViewport(D3DVIEWPORT9* viewport) {
+    if (!viewport) return D3DERR_INVALIDCALL;
+    DeviceLock lock(this);
+    *viewport = state_.viewport;
+    return D3D_OK;
+}
+
+HRESULT Device::SetMaterial(const D3DMATERIAL9* material) {
+    if (!material) return D3DERR_INVALIDCALL;
+    DeviceLock lock(this);
+    state_.material = *material;
+    ++state_.lightSerial;
+    return D3D_OK;
+}
+
+HRESULT Device::GetMaterial(D3DMATERIAL9* material) {
+    if (!material) return D3DERR_INVALIDCALL;
+    DeviceLock lock(this);
+    *material = state_.material;
+    return D3D_OK;
+}
+
+namespace {
+D3DLIGHT9 DefaultLight() {
+    // The light that LightEnable creates for an index never set: white directional along +z.
+    D3DLIGHT9 l{};
+    l.Type = D3DLIGHT_DIRECTIONAL;
+    l.Diffuse = {1.0f, 1.0f, 1.0f, 0.0f};
+    l.Direction = {0.0f, 0.0f, 1.0f};
+    return l;
+}
+}  // namespace
+
+HRESULT Device::SetLight(DWORD index, const D3DLIGHT9* light) {
+    if (!light || light->Type < D3DLIGHT_POINT || light->Type > D3DLIGHT_DIRECTIONAL) return D3DERR_INVALIDCALL;
+    if (index >= 4096) return D3DERR_INVALIDCALL;
+    DeviceLock lock(this);
+    if (state_.lights.size() <= index) state_.lights.resize(index + 1, LightSlot{DefaultLight(), false});
+    state_.lights[index].light = *light;
+    ++state_.lightSerial;
+    return D3D_OK;
+}
+
+HRESULT Device::GetLight(DWORD index, D3DLIGHT9* light) {
+    if (!light) return D3DERR_INVALIDCALL;
+    DeviceLock lock(this);
+    if (index >= state_.lights.size()) return D3DERR_INVALIDCALL;
+    *light = state_.lights[index].light;
+    return D3D_OK;
+}
+
+HRESULT Device::LightEnable(DWORD index, BOOL enable) {
+    if (index >= 4096) return D3DERR_INVALIDCALL;
+    DeviceLock lock(this);
+    if (state_.lights.size() <= index) state_.lights.resize(index + 1, LightSlot{DefaultLight(), false});
+    if (enable) {
+        UINT active = 0;
+        for (const LightSlot& l : state_.lights)
+            if (l.enabled) ++active;
+        if (!state_.lights[index].enabled && active >= caps_.MaxActiveLights) return D3DERR_INVALIDCALL;
+    }
+    state_.lights[index].enabled = enable != FALSE;
+    ++state_.lightSerial;
+    return D3D_OK;
+}
+
+HRESULT Device::GetLightEnable(DWORD index, BOOL* enable) {
+    if (!enable) return D3DERR_INVALIDCALL;
+    DeviceLock lock(this);
+    if (index >= state_.lights.size()) return D3DERR_INVALIDCALL;
+    *enable = state_.lights[index].enabled ? TRUE : FALSE;
+    return D3D_OK;
+}
+
+HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
+    if (state >= D3D9_RENDER_STATE_COUNT) return D3DERR_INVALIDCALL;
+    DeviceLock lock(this);
+    state_.renderStates[state] = value;
+    if (state == D3DRS_AMBIENT) ++state_.lightSerial;
+    return D3D_OK;
+}
+
+HRESULT Device::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
+    if (!value || state >= D3D9_RENDER_STATE_COUNT) return D3DERR_INVALIDCALL;
+    DeviceLock lock(this);
+    *value = state_.renderStates[state];
+    return D3D_OK;
+}
+
+HRESULT Device::GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) {
+    if (!texture || stage >= D3D9_MAX_TEXTURE_STAGES) return D3DERR_INVALIDCALL;
+    DeviceLock lock(this);
+    *texture = state_.textures[stage];
+    if (*texture) (*texture)->AddRef();
+    return D3D_OK;
+}
+
+HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
+    if (stage >= D3D9_MAX_TEXTURE_STAGES) return D3DERR_INVALIDCALL;
+    DeviceLock lock(this);
+    auto* t = static_cast<Texture*>(texture);
+    if (t == state_.textures[stage]) return D3D_OK;
+    if (t) t->core.BindRef();
+    if (state_.textures[stage]) state_.textures[stage]->core.UnbindRef();
+    state_.textures[stage] = t;
+    return D3D_OK;
+}
+
+HRESULT Device::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) {
+    if (!value || stage >= D3D9_MAX_TEXTURE_STAGES || type >= D3D9_STAGE_STATE_COUNT) return D3DERR_INVALIDCALL;
+    DeviceLock lock(this);
+    *value = state_.stageStates[stage][type];
+    return D3D_OK;
+}
+
+HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
+    if (stage >= D3D9_MAX_TEXTURE_STAGES || type >= D3D9_STAGE_STATE_COUNT) return D3DERR_INVALIDCALL;
+    DeviceLock lock(this);
+    state_.stageStates[stage][type] = value;
+    return D3D_OK;
+}
+
+HRESULT Device::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) {
+    if (!value || sampler >= D3D9_MAX_SAMPLERS || type >= D3D9_SAMPLER_STATE_COUNT) return D3DERR_INVALIDCALL;
+    DeviceLock lock(this);
+    *value = state_.samplerStates[sampler][type];
+    return D3D_OK;
+}
+
+HRESULT Device::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
+    if (sampler >= D3D9_MAX_SAMPLERS || type >= D3D9_SAMPLER_STATE_COUNT) return D3DERR_INVALIDCALL;
+    DeviceLock lock(this);
+    state_.samplerStates[sampler][type] = value;
+    return D3D_OK;
+}
+
+HRESULT Device::SetScissorRect(const RECT* rect) {
+    if (!rect) return D3DERR_INVALIDCALL;
+    DeviceLock lock(this);
+    state_.scissor = *rect;
+    return D3D_OK;
+}
+
+HRESULT Device::GetScissorRect(RECT* rect) {
+    if (!rect) return D3DERR_INVALIDCALL;
+    DeviceLock lock(this);
+    *rect = state_.scissor;
+    return D3D_OK;
+}
+
+HRESULT Device::SetSoftwareVertexProcessing(BOOL software) {
+    DeviceLock lock(this);
+    // A hardware-only device cannot switch to software processing.
+    if (software && (behaviorFlags_ & D3DCREATE_HARDWARE_VERTEXPROCESSING)) return D3DERR_INVALIDCALL;
+    state_.softwareVertexProcessing = software ? TRUE : FALSE;
+    return D3D_OK;
+}
+
+BOOL Device::GetSoftwareVertexProcessing() {
+    DeviceLock lock(this);
+    return state_.softwareVertexProcessing;
+}
+
+// ---------------------------------------------------------------------------------------------
+HRESULT Device::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) {
+    DeviceLock lock(this);
+    auto* d = static_cast<VertexDeclaration*>(declaration);
+    if (d != state_.declaration) {
+        if (d) d->core.BindRef();
+        if (state_.declaration) state_.declaration->core.UnbindRef();
+        state_.declaration = d;
+    }
+    // A declaration replaces the vertex format; a null one leaves none set.
+    state_.fvf = 0;
+    return D3D_OK;
+}
+
+HRESULT Device::GetVertexDeclaration(IDirect3DVertexDeclaration9** declaration) {
+    if (!declaration) return D3DERR_INVALIDCALL;
+    DeviceLock lock(this);
+    *declaration = state_.declaration;
+    if (*declaration) (*declaration)->AddRef();
+    return D3D_OK;
+}
+
+HRESULT Device::SetFVF(DWORD fvf) {
+    DeviceLock lock(this);
+    state_.fvf = fvf;
+    if (fvf != 0 && state_.declaration) {
+        state_.declaration->core.UnbindRef();
+        state_.declaration = nullptr;
+    }
+    return D3D_OK;
+}
+
+HRESULT Device::GetFVF(DWORD* fvf) {
+    if (!fvf) return D3DERR_INVALIDCALL;
+    DeviceLock lock(this);
+    *fvf = state_.fvf;
+    return D3D_OK;
+}
+
+// Shaders are never created in this system; only the fixed function (null) is accepted.
+HRESULT Device::SetVertexShader(IDirect3DVertexShader9* shader) { return shader ? D3DERR_INVALIDCALL : D3D_OK; }
+HRESULT Device::GetVertexShader(IDirect3DVertexShader9** shader) {
+    if (!shader) return D3DERR_INVALIDCALL;
+    *shader = nullptr;
+    return D3D_OK;
+}
+HRESULT Device::SetPixelShader(IDirect3DPixelShader9* shader) { return shader ? D3DERR_INVALIDCALL : D3D_OK; }
+HRESULT Device::GetPixelShader(IDirect3DPixelShader9** shader) {
+    if (!shader) return D3DERR_INVALIDCALL;
+    *shader = nullptr;
+    return D3D_OK;
+}
+
+HRESULT Device::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* data, UINT offset, UINT stride) {
+    if (stream >= kMaxStreams) return D3DERR_INVALIDCALL;
+    DeviceLock lock(this);
+    auto* vb = static_cast<VertexBuffer*>(data);
+    StreamBinding& slot = state_.streams[stream];
+    if (vb != slot.buffer) {
+        if (vb) vb->core.BindRef();
+        if (slot.buffer) slot.buffer->core.UnbindRef();
+    }
+    slot = {vb, offset, stride};
+    return D3D_OK;
+}
+
+HRESULT Device::GetStreamSource(UINT stream, IDirect3DVertexBuffer9** data, UINT* offset, UINT* stride) {
+    if (stream >= kMaxStreams || !data || !offset || !stride) return D3DERR_INVALIDCALL;
+    DeviceLock lock(this);
+    const StreamBinding& slot = state_.streams[stream];
+    *data = slot.buffer;
+    if (slot.buffer) slot.buffer->AddRef();
+    *offset = slot.offset;
+    *stride = slot.stride;
+    return D3D_OK;
+}
+
+HRESULT Device::SetIndices(IDirect3DIndexBuffer9* data) {
+    DeviceLock lock(this);
+    auto* ib = static_cast<IndexBuffer*>(data);
+    if (ib != state_.indices) {
+        if (ib) ib->core.BindRef();
+        if (state_.indices) state_.indices->core.UnbindRef();
+        state_.indices = ib;
+    }
+    return D3D_OK;
+}
+
+HRESULT Device::GetIndices(IDirect3DIndexBuffer9** data) {
+    if (!data) return D3DERR_INVALIDCALL;
+    DeviceLock lock(this);
+    *data = state_.indices;
+    if (*data) (*data)->AddRef();
+    return D3D_OK;
+}
+
+// ---------------------------------------------------------------------------------------------
+HRESULT Device::BeginScene() {
+    DeviceLock lock(this);
+    if (inScene_) return D3DERR_INVALIDCALL;
+    inScene_ = true;
+    if (D3D9Recording* rec = renderer_->Recording()) ++rec->beginSceneCount;
+    renderer_->BeginScene();
+    return D3D_OK;
+}
+
+HRESULT Device::EndScene() {
+    DeviceLock lock(this);
+    if (!inScene_) return D3DERR_INVALIDCALL;
+    inScene_ = false;
+    if (D3D9Recording* rec = renderer_->Recording()) ++rec->endSceneCount;
+    renderer_->EndScene();
+    return D3D_OK;
+}
+
+bool Device::CanDraw() const { return lost_ == LostState::Operational; }
+
+HRESULT Device::ValidateDraw(D3DPRIMITIVETYPE type, UINT primitiveCount) const {
+    if (type < D3DPT_POINTLIST || type > D3DPT_TRIANGLEFAN) return D3DERR_INVALIDCALL;
+    if (!inScene_) return D3DERR_INVALIDCALL;
+    if (primitiveCount == 0) return D3DERR_INVALIDCALL;
+    if (state_.fvf == 0 && !state_.declaration) return D3DERR_INVALIDCALL;
+    return D3D_OK;
+}
+
+HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
+    if ((count > 0 && !rects) || (flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))) {
+        return D3DERR_INVALIDCALL;
+    }
+    DeviceLock lock(this);
+    if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !state_.depthStencil) return D3DERR_INVALIDCALL;
+    if (!CanDraw()) return D3D_OK;
+    renderer_->Clear(ClearCall{count, rects, flags, color, z, stencil});
+    return D3D_OK;
+}
+
+HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
+    DeviceLock lock(this);
+    HRESULT hr = ValidateDraw(type, primitiveCount);
+    if (FAILED(hr)) return hr;
+    const StreamBinding& s0 = state_.streams[0];
+    if (!s0.buffer || s0.stride == 0) return D3DERR_INVALIDCALL;
+    UINT elements = PrimitiveElements(type, primitiveCount);
+    // Every vertex read must lie inside the buffer.
+    if (static_cast<unsigned long long>(startVertex + elements) * s0.stride + s0.offset > s0.buffer->data.bytes.size())
+        return D3DERR_INVALIDCALL;
+    if (!CanDraw()) return D3D_OK;
+    DrawCall call{type, false, 0, 0, 0, startVertex, primitiveCount, elements};
+    renderer_->Draw(call);
+    return D3D_OK;
+}
+
+HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIndex, UINT minVertexIndex,
+                                     UINT numVertices, UINT startIndex, UINT primitiveCount) {
+    DeviceLock lock(this);
+    HRESULT hr = ValidateDraw(type, primitiveCount);
+    if (FAILED(hr)) return hr;
+    if (!state_.indices || !state_.streams[0].buffer) return D3DERR_INVALIDCALL;
+    UINT elements = PrimitiveElements(type, primitiveCount);
+    UINT indexSize = state_.indices->format == D3DFMT_INDEX32 ? 4 : 2;
+    if (static_cast<unsigned long long>(startIndex + elements) * indexSize > state_.indices->data.bytes.size())
+        return D3DERR_INVALIDCALL;
+    if (!CanDraw()) return D3D_OK;
+    DrawCall call{type, true, baseVertexIndex, minVertexIndex, numVertices, startIndex, primitiveCount, elements};
+    renderer_->Draw(call);
+    return D3D_OK;
+}
+
+HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* data, UINT stride) {
+    if (!data || stride == 0) return D3DERR_INVALIDCALL;
+    DeviceLock lock(this);
+    HRESULT hr = ValidateDraw(type, primitiveCount);
+    if (FAILED(hr)) return hr;
+    // As in Direct3D, a user-pointer draw leaves stream 0 unset.
+    if (state_.streams[0].buffer) state_.streams[0].buffer->core.UnbindRef();
+    state_.streams[0] = StreamBinding{};
+    if (!CanDraw()) return D3D_OK;
+    DrawCall call{type, false, 0, 0, 0, 0, primitiveCount, PrimitiveElements(type, primitiveCount)};
+    call.userVertices = data;
+    call.userStride = stride;
+    renderer_->Draw(call);
+    return D3D_OK;
+}
+
+HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexIndex, UINT numVertices,
+                                       UINT primitiveCount, const void* indexData, D3DFORMAT indexFormat,
+                                       const void* data, UINT stride) {
+    if (!data || !indexData || stride == 0 || (indexFormat != D3DFMT_INDEX16 && indexFormat != D3DFMT_INDEX32))
+        return D3DERR_INVALIDCALL;
+    DeviceLock lock(this);
+    HRESULT hr = ValidateDraw(type, primitiveCount);
+    if (FAILED(hr)) return hr;
+    if (state_.streams[0].buffer) state_.streams[0].buffer->core.UnbindRef();
+    state_.streams[0] = StreamBinding{};
+    if (state_.indices) state_.indices->core.UnbindRef();
+    state_.indices = nullptr;
+    if (!CanDraw()) return D3D_OK;
+    DrawCall call{type, true, 0, minVertexIndex, numVertices, 0, primitiveCount, PrimitiveElements(type, primitiveCount)};
+    call.userVertices = data;
+    call.userStride = stride;
+    call.userIndices = indexData;
+    call.userIndexFormat = indexFormat;
+    renderer_->Draw(call);
+    return D3D_OK;
+}
+
+}  // namespace d3d9impl

@@ -1,6 +1,7 @@
 // Windows bitmap files: the core (12-byte) and the 40, 52, 56, 108 and 124-byte info headers;
 // 1, 4 and 8-bit palettes (uncompressed, RLE4, RLE8), 16 and 32-bit with or without bit fields,
 // 24-bit. Every read is checked against the file's size.
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -125,7 +126,8 @@ bool ParseBmpHeader(const std::uint8_t* data, std::size_t size, BmpLayout& layou
             r = Read32(masks);
             g = Read32(masks + 4);
             b = Read32(masks + 8);
-            if (maskBytes == 16) a = Read32(masks + 12);
+            // The alpha mask: part of BI_ALPHABITFIELDS, or the version 3 and later headers' own field.
+            if (maskBytes == 16 || infoSize >= 56) a = Read32(masks + 12);
         } else if (infoSize >= 56) {
             // A version 3 or later header can give an alpha mask to a plain 32-bit file.
             a = layout.bitCount == 32 ? Read32(info + 52) : 0;
@@ -155,6 +157,11 @@ bool ParseBmpHeader(const std::uint8_t* data, std::size_t size, BmpLayout& layou
             if (rleFits && layout.height < 0) return false;  // compressed bitmaps are always bottom-up
             const std::uint32_t maximum = 1u << layout.bitCount;
             layout.paletteCount = (paletteCount == 0 || paletteCount > maximum) ? maximum : paletteCount;
+            // The palette ends where the pixels begin (core headers give no count; many files hold
+            // fewer entries than the bit depth allows).
+            if (layout.pixelOffset < afterHeader) return false;
+            layout.paletteCount =
+                std::min(layout.paletteCount, (layout.pixelOffset - afterHeader) / layout.paletteEntrySize);
             layout.paletteOffset = afterHeader;
             const std::uint64_t paletteEnd =
                 static_cast<std::uint64_t>(afterHeader) + std::uint64_t{layout.paletteCount} * layout.paletteEntrySize;

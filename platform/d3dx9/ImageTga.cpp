@@ -51,7 +51,7 @@ bool HeaderValid(const TgaHeader& h) {
 void ColourToBgra(const std::uint8_t* p, std::uint32_t bits, bool useAlpha, std::uint8_t* bgra) {
     if (bits == 15 || bits == 16) {
         const std::uint32_t v = Read16(p);
-        const auto expand = [](std::uint32_t five) { return static_cast<std::uint8_t>((five << 3) | (five >> 2)); };
+        const auto expand = [](std::uint32_t five) { return static_cast<std::uint8_t>((five * 255 + 15) / 31); };
         bgra[0] = expand(v & 0x1F);
         bgra[1] = expand((v >> 5) & 0x1F);
         bgra[2] = expand((v >> 10) & 0x1F);

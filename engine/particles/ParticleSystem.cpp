@@ -173,19 +173,3 @@ unsigned ParticleSystem::CountFree() const {
     return n;
 }
 
-namespace {
-
-// trunc(c x 255) as an integer, keeping its low 8 bits. Values beyond any integer (or NaN) give 0
-// rather than an undefined conversion.
-std::uint32_t PackChannel(float c) {
-    const double v = std::trunc(static_cast<double>(c) * 255.0);
-    if (!(std::fabs(v) < 9.0e18)) return 0;
-    return static_cast<std::uint32_t>(static_cast<std::int64_t>(v)) & 0xFFu;
-}
-
-}  // namespace
-
-std::uint32_t PackParticleColour(const float colour[4]) {
-    return (PackChannel(colour[3]) << 24) | (PackChannel(colour[0]) << 16) | (PackChannel(colour[1]) << 8) |
-           PackChannel(colour[2]);
-}

@@ -74,5 +74,16 @@ private:
     void FillPool(unsigned count);
 };
 
-// Packs a float colour as 0xAARRGGBB: each channel x 255, truncated, its low 8 bits (wrapping).
-std::uint32_t PackParticleColour(const float colour[4]);
+// One channel: trunc(c x 255) as an integer, its low 8 bits (so values outside 0-1 wrap).
+// Values beyond any 32-bit integer (or NaN) give 0 rather than an undefined conversion.
+inline std::uint32_t PackParticleChannel(float c) {
+    const double v = static_cast<double>(c) * 255.0;
+    if (!(v > -2147483648.0 && v < 2147483648.0)) return 0;
+    return static_cast<std::uint32_t>(static_cast<std::int32_t>(v)) & 0xFFu;
+}
+
+// Packs a float colour (r, g, b, a) as 0xAARRGGBB.
+inline std::uint32_t PackParticleColour(const float colour[4]) {
+    return (PackParticleChannel(colour[3]) << 24) | (PackParticleChannel(colour[0]) << 16) |
+           (PackParticleChannel(colour[1]) << 8) | PackParticleChannel(colour[2]);
+}

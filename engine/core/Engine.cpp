@@ -34,6 +34,21 @@ void ClipCursorToWindow(HWND window) {
     ClipCursor(&rect);
 }
 
+// Windows activates a newly shown top-level window before ShowWindow returns, so the input devices
+// created next can be acquired for the foreground. Our window system hands the focus over through
+// its event queue: let it deliver the activation (PM_NOREMOVE leaves posted messages queued), for
+// at most a second.
+void WaitForActivation(HWND window) {
+    MSG message;
+    for (int waited = 0; waited < 1000 && GetForegroundWindow() != window; ++waited) {
+        PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
+        if (GetForegroundWindow() == window || !IsWindow(window)) {
+            break;
+        }
+        Sleep(1);
+    }
+}
+
 }  // namespace
 
 bool InitEngine(const char* title, BYTE clipCursor) {
@@ -104,6 +119,7 @@ bool CreateEngineWindow(const char* title, UINT width, UINT height, BYTE fixedSi
     RECT client = {0, 0, 0, 0};
     GetClientRect(window, &client);
     MoveWindow(window, x, y, 2 * w - (client.right - client.left), 2 * h - (client.bottom - client.top), TRUE);
+    WaitForActivation(window);
     return true;
 }
 

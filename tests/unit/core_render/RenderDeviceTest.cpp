@@ -97,7 +97,15 @@ TEST_F(RenderDevice, WindowedUsesTheDesktopFormat) {
     ASSERT_TRUE(CreateDevice(0, 800, 600, D3DFMT_R5G6B5));
     const D3DPRESENT_PARAMETERS& pp = GetPresentParameters();
     EXPECT_EQ(pp.Windowed, TRUE);
-    EXPECT_EQ(pp.BackBufferFormat, D3DFMT_UNKNOWN);
+    // Asked as D3DFMT_UNKNOWN (the device may write the format it chose back into the record).
+    EXPECT_TRUE(pp.BackBufferFormat == D3DFMT_UNKNOWN || pp.BackBufferFormat == config.desktopMode.Format);
+    IDirect3DSurface9* backBuffer = nullptr;
+    ASSERT_EQ(GetDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+    D3DSURFACE_DESC desc{};
+    backBuffer->GetDesc(&desc);
+    backBuffer->Release();
+    EXPECT_EQ(desc.Format, config.desktopMode.Format);
+    EXPECT_NE(desc.Format, D3DFMT_R5G6B5);
     EXPECT_EQ(pp.SwapEffect, D3DSWAPEFFECT_COPY);
     EXPECT_EQ(pp.PresentationInterval, D3DPRESENT_INTERVAL_ONE);
     EXPECT_EQ(pp.BackBufferWidth, 800u);

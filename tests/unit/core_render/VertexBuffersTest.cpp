@@ -23,6 +23,11 @@ D3DVERTEXBUFFER_DESC Desc(IDirect3DVertexBuffer9* buffer) {
 
 class VertexBuffers : public RecordingDeviceTest {
 protected:
+    void TearDown() override {
+        DestroyQuadVertexBuffer();
+        DestroyDynamicVertexBuffer();
+        RecordingDeviceTest::TearDown();
+    }
     void LoseAndReset() {
         ASSERT_TRUE(D3D9LoseDevice(GetDevice()));
         ASSERT_TRUE(D3D9MakeDeviceResettable(GetDevice()));
@@ -174,18 +179,21 @@ TEST_F(VertexBuffers, LostDeviceDrawsNothingAndNeverCrashes) {
     EXPECT_EQ(quads->buffer, nullptr);
     D3D9ClearRecording(GetDevice());
 
+    GetDevice()->BeginScene();
     DrawScreenQuad(0, 0, 10, 10, 0xFFFFFFFF, 0, 0, 1, 1);
     DrawScreenLine(0, 0, 10, 10, 0xFFFFFFFF);
     const float uv[8] = {0, 0, 1, 0, 1, 1, 0, 1};
     DrawScreenQuadUV(0, 0, 10, 10, 0xFFFFFFFF, uv);
+    GetDevice()->EndScene();
     EXPECT_TRUE(Recording().draws.empty());
 
     blocker->Release();
     ASSERT_TRUE(ResetRenderDevice());
     quads->Bind();
+    GetDevice()->BeginScene();
     DrawScreenQuad(0, 0, 10, 10, 0xFFFFFFFF, 0, 0, 1, 1);
+    GetDevice()->EndScene();
     EXPECT_EQ(Recording().draws.size(), 1u);
-    DestroyQuadVertexBuffer();
 }
 
 // The vertices a recorded draw read, as screen vertices.
@@ -212,10 +220,12 @@ TEST_F(VertexBuffers, ScreenQuadsAndLines) {
     quads->Bind();
     D3D9ClearRecording(GetDevice());
 
+    GetDevice()->BeginScene();
     DrawScreenQuad(10.0f, 20.0f, 110.0f, 70.0f, 0x80FF0000, 0.25f, 0.5f, 0.75f, 1.0f);
     const float uv[8] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f};
     DrawScreenQuadUV(-1.0f, -1.0f, 5.0f, 6.0f, 0xFF00FF00, uv);
     DrawScreenLine(1.0f, 2.0f, 3.0f, 4.0f, 0xFF0000FF);
+    GetDevice()->EndScene();
 
     const auto& draws = Recording().draws;
     ASSERT_EQ(draws.size(), 3u);
@@ -251,7 +261,6 @@ TEST_F(VertexBuffers, ScreenQuadsAndLines) {
     EXPECT_EQ(line[1].y, 4.0f);
     EXPECT_EQ(line[1].colour, 0xFF0000FFu);
     EXPECT_EQ(line[1].rhw, 1.0f);
-    DestroyQuadVertexBuffer();
 }
 
 TEST_F(VertexBuffers, SingletonsAndTheirExitDeleters) {

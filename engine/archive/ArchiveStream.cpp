@@ -25,7 +25,15 @@ ArchiveStream::ArchiveStream(ArchiveEntry* openedEntry) : entry(openedEntry)
     }
 }
 
-void ArchiveStream::Close()
+namespace {
+
+// Read-ahead sizes: the whole entry when it is small enough, never less than a page.
+constexpr std::uint32_t kMinReadAhead = 4096;
+constexpr std::uint32_t kMaxReadAhead = 16u << 20;
+
+}  // namespace
+
+void ArchiveStream::EndInflate()
 {
     if (m_Inflating) {
         inflateEnd(&m_Zip);
@@ -33,35 +41,116 @@ void ArchiveStream::Close()
     }
 }
 
+void ArchiveStream::Close()
+{
+    EndInflate();
+    delete[] m_Ahead;
+    m_Ahead = nullptr;
+    m_AheadCapacity = m_AheadStart = m_AheadEnd = 0;
+}
+
+std::uint32_t ArchiveStream::Inflate(std::uint8_t* out, std::uint32_t n, bool* ended, bool* broken)
+{
+    *ended = false;
+    *broken = false;
+    if (!m_Inflating) {
+        *broken = true;
+        return 0;
+    }
+    m_Zip.next_out = out;
+    m_Zip.avail_out = n;
+    const int result = inflate(&m_Zip, Z_SYNC_FLUSH);
+    const std::uint32_t written = n - m_Zip.avail_out;
+    if (result == Z_STREAM_END) {
+        *ended = true;
+        EndInflate();
+    } else if (result != Z_OK || m_Zip.avail_out != 0) {
+        // An error, or Z_OK with room left: the input ran out before the deflate data ended,
+        // so the entry is truncated.
+        *broken = true;
+        EndInflate();
+    }
+    return written;
+}
+
 std::uint32_t ArchiveStream::Read(void* buffer, std::uint32_t n)
 {
     if (n == 0) {
         return 1;
     }
-    if (m_Compressed) {
-        if (!m_Inflating) {
-            return 0;  // ended, failed, or never initialised
+    if (!m_Compressed) {
+        const std::uint32_t m = n < m_BytesLeft ? n : m_BytesLeft;
+        if (m) {
+            std::memcpy(buffer, m_ReadPointer, m);
+            m_ReadPointer += m;
+            m_Position += m;
+            m_BytesLeft -= m;
         }
-        m_Zip.next_out = static_cast<Bytef*>(buffer);
-        m_Zip.avail_out = n;
-        const int result = inflate(&m_Zip, Z_SYNC_FLUSH);
-        if (result == Z_OK && m_Zip.avail_out == 0) {
+        return m;
+    }
+
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    for (;;) {
+        const std::uint32_t pending = m_AheadEnd - m_AheadStart;
+        if (pending) {
+            const std::uint32_t c = n < pending ? n : pending;
+            std::memcpy(out, m_Ahead + m_AheadStart, c);
+            m_AheadStart += c;
+            m_Delivered += c;
+            out += c;
+            n -= c;
+        }
+        const bool drained = m_AheadStart == m_AheadEnd;
+        if (n == 0) {
+            if (drained && m_Ended) {
+                m_EndReported = 1;  // this read took the last bytes
+            }
             return 1;
         }
-        // Z_OK with room left means the input ran out before the deflate data ended: the
-        // entry is truncated, which is a failed read, not a short success.
-        inflateEnd(&m_Zip);
-        m_Inflating = 0;
-        return result == Z_STREAM_END ? 1 : 0;
+        // More is needed than was inflated ahead.
+        if (m_Broken || (!m_Inflating && !m_Ended)) {
+            return 0;
+        }
+        if (m_Ended) {
+            // The read that reaches the end succeeds with fewer bytes; every later one fails.
+            if (m_EndReported) {
+                return 0;
+            }
+            m_EndReported = 1;
+            return 1;
+        }
+        if (!m_Ahead && m_AheadCapacity == 0) {
+            const std::uint32_t size = entry ? entry->uncompressedSize : 0;
+            m_AheadCapacity = size < kMinReadAhead ? kMinReadAhead : (size > kMaxReadAhead ? kMaxReadAhead : size);
+            if (n < m_AheadCapacity) {
+                m_Ahead = new (std::nothrow) std::uint8_t[m_AheadCapacity];
+            }
+            if (!m_Ahead) {
+                m_AheadCapacity = 1;  // no read-ahead: every request is inflated directly
+            }
+        }
+        bool ended = false;
+        bool broken = false;
+        if (!m_Ahead || n >= m_AheadCapacity) {
+            const std::uint32_t written = Inflate(out, n, &ended, &broken);
+            m_Delivered += written;
+            m_Ended = ended;
+            m_Broken = broken;
+            if (broken) {
+                return 0;
+            }
+            if (ended) {
+                m_EndReported = 1;
+            }
+            return 1;
+        }
+        m_AheadStart = 0;
+        m_AheadEnd = Inflate(m_Ahead, m_AheadCapacity, &ended, &broken);
+        m_Ended = ended;
+        // Bytes inflated before damage was found are still delivered; the read that needs
+        // more than them fails.
+        m_Broken = broken;
     }
-    const std::uint32_t m = n < m_BytesLeft ? n : m_BytesLeft;
-    if (m) {
-        std::memcpy(buffer, m_ReadPointer, m);
-        m_ReadPointer += m;
-        m_Position += m;
-        m_BytesLeft -= m;
-    }
-    return m;
 }
 
 std::int32_t ArchiveStream::Seek(std::int32_t offset, std::int32_t origin)
@@ -92,7 +181,7 @@ std::int32_t ArchiveStream::Seek(std::int32_t offset, std::int32_t origin)
 
 std::uint32_t ArchiveStream::Tell() const
 {
-    return m_Compressed ? static_cast<std::uint32_t>(m_Zip.total_out) : m_Position;
+    return m_Compressed ? m_Delivered : m_Position;
 }
 
 char* ArchiveStream::ReadShortString()

@@ -17,7 +17,7 @@ using namespace archive_fixtures;
 
 namespace {
 
-// Content that deflates to about three quarters of its size: runs of random symbols from a
+// Content that deflates to about two thirds of its size: runs of random symbols from a
 // 64-letter alphabet between repeated phrases.
 Bytes BenchContent(std::size_t size, std::uint32_t seed)
 {
@@ -27,7 +27,7 @@ Bytes BenchContent(std::size_t size, std::uint32_t seed)
     while (out.size() < size) {
         x = x * 1664525u + 1013904223u;
         const std::size_t run = 16 + (x >> 26);
-        if (x & 0x100) {
+        if (x & 0x700) {  // seven runs in eight are random symbols
             for (std::size_t i = 0; i < run && out.size() < size; ++i) {
                 x = x * 1664525u + 1013904223u;
                 out.push_back(static_cast<std::uint8_t>('0' + (x >> 26)));
@@ -75,10 +75,10 @@ const std::string& DirectoryArchive()
 
 const std::string& DeflatedArchive()
 {
-    static const std::string path = MakeOnce("skyvorn-bench-50mb-v1.vrk", [] {
-        // 200 entries of 256 KB to 384 KB: about 64 MB inflated, 50 MB stored.
+    static const std::string path = MakeOnce("skyvorn-bench-50mb-v2.vrk", [] {
+        // 240 entries of 256 KB to 384 KB: about 77 MB inflated, 50 MB stored.
         PackedBuilder packed;
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < 240; ++i) {
             PackedItem item;
             item.name = "data\\entry_" + std::to_string(i) + ".bin";
             item.content = BenchContent(256 * 1024 + (i % 5) * 32 * 1024, static_cast<std::uint32_t>(i));
@@ -213,6 +213,6 @@ void BM_ArchiveStreamRead(benchmark::State& state)
     // Goal: 1.1 or less.
     state.counters["ratio_vs_zlib"] = total / static_cast<double>(state.iterations()) / baseline;
 }
-BENCHMARK(BM_ArchiveStreamRead)->Arg(0)->Arg(65536)->Arg(4096)->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArchiveStreamRead)->Arg(0)->Arg(65536)->Arg(4096)->Arg(256)->Arg(16)->Unit(benchmark::kMillisecond);
 
 }  // namespace

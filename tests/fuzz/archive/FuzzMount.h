@@ -12,9 +12,23 @@
 
 namespace archive_fuzz {
 
+// Removes the scratch files when the fuzzer exits.
+struct ScratchFiles {
+    std::vector<std::string> paths;
+    ~ScratchFiles()
+    {
+        for (const std::string& path : paths) {
+            std::remove(path.c_str());
+        }
+    }
+};
+
 inline std::string ScratchPath(const char* what)
 {
-    return "/tmp/skyvorn-fuzz-" + std::to_string(::getpid()) + "-" + what;
+    static ScratchFiles files;
+    std::string path = "/tmp/skyvorn-fuzz-" + std::to_string(::getpid()) + "-" + what;
+    files.paths.push_back(path);
+    return path;
 }
 
 inline bool WriteFileBytes(const std::string& path, const std::uint8_t* prefix, std::size_t prefixSize,

@@ -79,6 +79,49 @@ TEST(ArchiveStream, OddRequestSizesDeliverTheWholeEntry)
     }
 }
 
+TEST(ArchiveStream, CompressedSmallReadsEndOnceThenFail)
+{
+    MemoryEntry memory(ToBytes("0123456789"), true);
+    ArchiveStream stream(&memory.entry);
+    char buffer[4] = {};
+    EXPECT_EQ(stream.Read(buffer, 4), 1u);
+    EXPECT_EQ(std::memcmp(buffer, "0123", 4), 0);
+    EXPECT_EQ(stream.Read(buffer, 4), 1u);
+    EXPECT_EQ(stream.Read(buffer, 4), 1u);  // reaches the end: two bytes
+    EXPECT_EQ(std::memcmp(buffer, "89", 2), 0);
+    EXPECT_EQ(stream.Tell(), 10u);
+    EXPECT_EQ(stream.Read(buffer, 4), 0u);
+    EXPECT_EQ(stream.Read(buffer, 1), 0u);
+}
+
+// A declared size below the real one makes the read-ahead smaller than the data: reads go on
+// through refills.
+TEST(ArchiveStream, ReadAheadRefillsWhenTheDataOutgrowsIt)
+{
+    const Bytes content = SampleContent(100000, 11);
+    MemoryEntry memory(content, true);
+    memory.entry.uncompressedSize = 5000;
+    for (std::uint32_t request : {1u, 999u, 4999u, 5000u, 7001u}) {
+        SCOPED_TRACE(request);
+        ArchiveStream stream(&memory.entry);
+        Bytes out;
+        Bytes buffer(request);
+        while (out.size() < content.size()) {
+            const std::uint32_t want =
+                static_cast<std::uint32_t>(std::min<std::size_t>(request, content.size() - out.size()));
+            ASSERT_EQ(stream.Read(buffer.data(), want), 1u);
+            out.insert(out.end(), buffer.begin(), buffer.begin() + want);
+        }
+        EXPECT_EQ(out, content);
+        // At most one more read succeeds (the one that finds the end, unless the last read of
+        // the data already did), then every read fails.
+        const std::uint32_t first = stream.Read(buffer.data(), 1);
+        const std::uint32_t second = stream.Read(buffer.data(), 1);
+        EXPECT_LE(first + second, 1u);
+        EXPECT_EQ(second, 0u);
+    }
+}
+
 TEST(ArchiveStream, SeekAndTellOnStoredEntries)
 {
     MemoryEntry memory(ToBytes("abcdefghij"), false);

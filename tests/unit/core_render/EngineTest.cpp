@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,20 +37,28 @@ LRESULT TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     return MainWindowProc(window, message, wParam, lParam);
 }
 
+// What a scripted state saw; kept by the test, since the loop deletes its states when it ends.
+struct Stats {
+    int updates = 0;
+    int draws = 0;
+    double lastDt = -1.0;
+    InputState* lastInput = nullptr;
+};
+
 // A state whose update, draw and notifications are scripted and logged.
 class ScriptedState : public State {
 public:
-    explicit ScriptedState(std::string name) : name(std::move(name)) {}
+    ScriptedState(std::string name, Stats* stats) : name(std::move(name)), stats(stats) {}
     ~ScriptedState() override { Log("delete " + name); }
     bool Update(double dt, InputState* input) override {
-        ++updates;
-        lastDt = dt;
-        lastInput = input;
+        ++stats->updates;
+        stats->lastDt = dt;
+        stats->lastInput = input;
         Log("update " + name);
-        return onUpdate ? onUpdate(updates) : true;
+        return onUpdate ? onUpdate(stats->updates) : true;
     }
     bool Draw() override {
-        ++draws;
+        ++stats->draws;
         Log("draw " + name);
         return drawResult;
     }
@@ -58,12 +67,9 @@ public:
     void OnDeactivate() override { Log("deactivate " + name); }
 
     std::string name;
+    Stats* stats;
     std::function<bool(int pass)> onUpdate;
     bool drawResult = true;
-    int updates = 0;
-    int draws = 0;
-    double lastDt = -1.0;
-    InputState* lastInput = nullptr;
 };
 
 struct FrameProbe {
@@ -117,7 +123,7 @@ protected:
     void Activate(WORD state) { SendMessageA(g_EngineWindow, WM_ACTIVATE, state, 0); }
 
     ScriptedState* Push(const std::string& name) {
-        auto* state = new ScriptedState(name);
+        auto* state = new ScriptedState(name, &stats[name]);
         StateStack::Push(state);
         return state;
     }
@@ -132,6 +138,7 @@ protected:
     const D3D9Recording& Recording() { return *D3D9GetRecording(GetDevice()); }
 
     D3D9TestConfig config;
+    std::map<std::string, Stats> stats;
     std::vector<std::string> log;
     std::vector<std::pair<CallbackList*, Callback*>> nodes;
 };
@@ -280,8 +287,8 @@ TEST_F(EngineLoop, UpdatesGetTheFrameTimeAndTheInputBlock) {
     std::vector<double> dts;
     std::vector<InputState*> inputs;
     state->onUpdate = [&](int pass) {
-        dts.push_back(state->lastDt);
-        inputs.push_back(state->lastInput);
+        dts.push_back(state->stats->lastDt);
+        inputs.push_back(state->stats->lastInput);
         if (pass == 2) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (pass == 3) SendMessageA(g_EngineWindow, WM_CLOSE, 0, 0);
         return true;
@@ -317,10 +324,10 @@ TEST_F(EngineLoop, InactiveLoopOnlyPumpsThenReactivationMeasuresOnePass) {
     EXPECT_TRUE(RunMainLoop());
     waker.join();
     EXPECT_EQ(g_Pings, 1);
-    EXPECT_EQ(state->updates, 2);
+    EXPECT_EQ(stats["only"].updates, 2);
     EXPECT_EQ(frames.calls, 2);
     // The timer kept ticking while inactive, so the pass after reactivation measured only itself.
-    EXPECT_LT(state->lastDt, 0.03);
+    EXPECT_LT(stats["only"].lastDt, 0.03);
     EXPECT_EQ(log[0], "frame");
     EXPECT_EQ(log[2], "deactivate only");
 }
@@ -358,10 +365,10 @@ TEST_F(EngineLoop, DeviceLossAndResetReachEveryState) {
     EXPECT_TRUE(RunMainLoop());
     ASSERT_NE(blocker, nullptr);
 
-    EXPECT_EQ(top->updates, 5);     // updates go on while the device is lost
-    EXPECT_EQ(bottom->updates, 5);
-    EXPECT_EQ(top->draws, 0);
-    EXPECT_EQ(bottom->draws, 2);    // passes 4 and 5
+    EXPECT_EQ(stats["top"].updates, 5);     // updates go on while the device is lost
+    EXPECT_EQ(stats["bottom"].updates, 5);
+    EXPECT_EQ(stats["top"].draws, 0);
+    EXPECT_EQ(stats["bottom"].draws, 2);    // passes 4 and 5
     EXPECT_EQ(lost.calls, 2);       // both reset attempts
     EXPECT_EQ(reset.calls, 1);      // only the successful one
     EXPECT_EQ(Recording().resetCount, 1u);

@@ -107,6 +107,7 @@ DWORD MusicStream::Decode(BYTE* out, DWORD bytes) {
             got += static_cast<DWORD>(r);
             restartedEmpty = false;
         } else if (r == 0) {
+            m_HitEnd = true;
             // End of the track: a looped one goes on from its start, an unlooped one ends here.
             // A track that yields nothing right after a restart has nothing to loop.
             if (!loop || restartedEmpty || ov_raw_seek(&vorbisFile, 0) != 0) {
@@ -131,10 +132,12 @@ HRESULT MusicStream::FillBuffer() {
     HRESULT hr = buffer->Lock(0, MusicBufferBytes, &locked, &lockedSize, nullptr, nullptr, 0);
     if (FAILED(hr)) return hr;
     BYTE* bytes = static_cast<BYTE*>(locked);
+    m_HitEnd = false;
     DWORD written = Decode(bytes, lockedSize);
     // A track shorter than the buffer (or one that broke off) is followed by silence; a looped one
     // never gets here short, since its decoding goes on from the start.
-    m_PaddedFill = written < lockedSize;
+    m_FillReachedEnd = m_HitEnd || written < lockedSize;
+    m_FillLoop = loop;
     if (written < lockedSize) std::memset(bytes + written, 0, lockedSize - written);
     return buffer->Unlock(locked, lockedSize, nullptr, 0);
 }
@@ -147,9 +150,10 @@ HRESULT MusicStream::Play(std::uint8_t loopTrack) {
         frame->Link(refillCallback);
         m_Linked = true;
     }
-    if (loop && m_PaddedFill && !m_Started) {
-        // Loaded without knowing it would loop: a short track was padded with silence. Fill the
-        // buffer again with the track repeated so that it loops without a gap.
+    if (!m_Started && m_FillReachedEnd && (loop != 0) != (m_FillLoop != 0)) {
+        // The buffer was filled before the loop flag was known and the whole track fits in it:
+        // padded with silence, or repeated. Fill it again as the flag says, so that a looped
+        // track loops without a gap and an unlooped one plays once.
         ov_raw_seek(&vorbisFile, 0);
         m_Ended = false;
         FillBuffer();

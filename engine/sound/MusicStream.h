@@ -54,7 +54,9 @@ private:
     bool m_Mapped = false;      // the load mapped the entry (unmapped by Close)
     bool m_DecoderOpen = false; // ov_open_callbacks succeeded (ov_clear only then)
     bool m_Ended = false;       // an unlooped track or a broken one has nothing more to give
-    bool m_PaddedFill = false;  // the last whole-buffer fill ended early and was padded with silence
+    bool m_HitEnd = false;          // the decoder reached the end of the track
+    bool m_FillReachedEnd = false;  // the last whole-buffer fill reached the end of the track
+    std::uint8_t m_FillLoop = 0;    // the loop flag that fill was made with
     bool m_Started = false;     // played since the last load or rewind
     bool m_Playing = false;     // between Play and Stop (a lost buffer is restarted)
     bool m_Linked = false;      // the refill node was linked into the per-frame list

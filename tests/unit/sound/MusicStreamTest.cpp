@@ -213,6 +213,20 @@ TEST_F(MusicStreamTest, UnloopedTrackEndsInSilence) {
     EXPECT_EQ(Region(m, 0, 4096), Cyclic(pcm, 0, 4096));
 }
 
+TEST_F(MusicStreamTest, ShortTrackFollowsTheLoopFlagOfThePlayAfterARewind) {
+    const Bytes& pcm = SharedTracks().shortPcm;
+    MusicStream* m = Acquire("short.ogg");
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->Play(1), DS_OK);
+    EXPECT_EQ(Region(m, 0, MusicBufferBytes), Cyclic(pcm, 0, MusicBufferBytes));
+    m->Stop();
+    ASSERT_EQ(m->Rewind(), DS_OK);  // refilled while the flag still says loop
+    ASSERT_EQ(m->Play(0), DS_OK);
+    Bytes once = Cyclic(pcm, 0, pcm.size());
+    once.resize(MusicBufferBytes, 0);
+    EXPECT_EQ(Region(m, 0, MusicBufferBytes), once);
+}
+
 TEST_F(MusicStreamTest, LostBufferIsRestoredAtTheNextRefill) {
     const Bytes& pcm = SharedTracks().longPcm;
     MusicStream* m = Acquire("long.ogg");

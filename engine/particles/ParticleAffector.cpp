@@ -6,12 +6,15 @@
 
 namespace {
 
-// Reads exactly `count` floats; a stored entry reports short reads, so does a file.
-bool ReadFloats(ArchiveStream* stream, float* out, std::uint32_t count) {
-    const std::uint32_t bytes = count * 4;
-    const std::uint32_t got = stream->Read(out, bytes);
-    return got != 0 && (got == 1 || got == bytes);
+// Reads exactly n bytes as far as the stream can tell: a stored entry reports the bytes it
+// copied; a compressed one only success or failure.
+bool ReadExact(ArchiveStream* stream, void* out, std::uint32_t n) {
+    const std::uint32_t got = stream->Read(out, n);
+    const bool compressed = stream->entry && (stream->entry->flags & EntryFlagCompressed);
+    return compressed ? got != 0 : got == n;
 }
+
+bool ReadFloats(ArchiveStream* stream, float* out, std::uint32_t count) { return ReadExact(stream, out, count * 4); }
 
 bool ReadFloats(std::FILE* file, float* out, std::size_t count) {
     return std::fread(out, 4, count, file) == count;
@@ -41,7 +44,7 @@ void ParticleAttractor::Apply(Particle* first, float dt, ModelInstance* instance
 
 bool ParticleAttractor::LoadFromStream(ArchiveStream* stream) {
     float data[6];
-    if (stream->Read(&tag, 1) == 0 || !ReadFloats(stream, data, 6)) return false;
+    if (!ReadExact(stream, &tag, 1) || !ReadFloats(stream, data, 6)) return false;
     offset = D3DXVECTOR3(data[0], data[1], data[2]);
     strength = D3DXVECTOR3(data[3], data[4], data[5]);
     return true;

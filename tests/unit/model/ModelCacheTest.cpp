@@ -198,4 +198,52 @@ TEST_F(ModelCacheTest, AffectorDefaultsAndFileReading) {
     std::fclose(shorter);
 }
 
+TEST_F(ModelCacheTest, AffectorsReadTheirOwnDataFromFilesAndStreams) {
+    AvrWriter w;
+    w.U8(2);
+    const float attractorData[6] = {1, 2, 3, 4, 5, 6};
+    w.F32s(attractorData, 6);
+    const float forceData[3] = {7, 8, 9};
+    w.F32s(forceData, 3);
+    w.F32(-0.25f);
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    std::fwrite(w.bytes.data(), 1, w.bytes.size(), f);
+    std::rewind(f);
+    ParticleAttractor attractor(0, 0, 0);
+    ParticleForce force(0, 0);
+    ParticleDrag drag(0, 0);
+    ASSERT_TRUE(attractor.LoadFromFile(f));
+    ASSERT_TRUE(force.LoadFromFile(f));
+    ASSERT_TRUE(drag.LoadFromFile(f));
+    EXPECT_FALSE(drag.LoadFromFile(f));  // at the end
+    std::fclose(f);
+    EXPECT_EQ(attractor.tag, 2);
+    EXPECT_EQ(attractor.offset, D3DXVECTOR3(1, 2, 3));
+    EXPECT_EQ(attractor.strength, D3DXVECTOR3(4, 5, 6));
+    EXPECT_EQ(force.force, D3DXVECTOR3(7, 8, 9));
+    EXPECT_FLOAT_EQ(drag.factor, -0.25f);
+
+    ZipBuilder zip;
+    zip.Add("affectors.bin", w.bytes, 0);
+    Mount(zip);
+    ArchiveEntry* entry = ArchiveManager::Instance()->FindEntry("affectors.bin");
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(ArchiveManager::Instance()->MapEntry(entry));
+    {
+        ArchiveStream stream(entry);
+        ParticleAttractor a(0, 0, 0);
+        ParticleForce b(0, 0);
+        ParticleDrag c(0, 0);
+        EXPECT_TRUE(a.LoadFromStream(&stream));
+        EXPECT_TRUE(b.LoadFromStream(&stream));
+        EXPECT_TRUE(c.LoadFromStream(&stream));
+        EXPECT_FALSE(c.LoadFromStream(&stream));
+        EXPECT_EQ(a.strength, D3DXVECTOR3(4, 5, 6));
+        EXPECT_EQ(b.force, D3DXVECTOR3(7, 8, 9));
+        EXPECT_FLOAT_EQ(c.factor, -0.25f);
+    }
+    ArchiveManager::Instance()->UnmapEntry(entry);
+}
+
 }  // namespace

@@ -38,6 +38,7 @@ struct Scene {
         D3D9UseRecordingBackend(&config);
         CreateDirect3D();
         CreateRenderDevice(window, 0, 0, 640, 480, 0, 24, 2);
+        GetDevice()->BeginScene();
         LoadDefaultConfig();
         FillRandomTables(77);
         pool = std::make_unique<ParticleSystem>(ParticleSystem::PoolSize, false);
@@ -52,6 +53,7 @@ struct Scene {
         pool.reset();
         ParticleVertexBuffer::DestroyInstance();
         DestroyDynamicVertexBuffer();
+        GetDevice()->EndScene();
         ReleaseRenderDevice();
         D3D9UseRecordingBackend(nullptr);
         DestroyWindow(window);

@@ -16,7 +16,6 @@ namespace {
 // Bytes of one page record without its glyphs: face name, missingAdvance, three u16, and the 256
 // present flags.
 constexpr std::size_t kPageFixedBytes = 32 + 4 + 3 * 2;
-constexpr std::size_t kHeaderBytes = 9;
 
 // A bounded little-endian reader over bytes in memory: nothing is read past the end.
 class SpanReader {

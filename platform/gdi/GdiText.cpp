@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -91,7 +92,12 @@ private:
 };
 
 std::string MatchFile(const LOGFONTA& logical, int* index, int* matchedWeight) {
-    static bool ready = FcInit() != FcFalse;
+    // fontconfig's state is released at exit so that leak checkers see a clean process.
+    static bool ready = [] {
+        const bool ok = FcInit() != FcFalse;
+        if (ok) std::atexit(FcFini);
+        return ok;
+    }();
     if (!ready) return {};
     FcPattern* pattern = FcPatternCreate();
     const char* family = logical.lfFaceName[0] ? logical.lfFaceName : "DejaVu Sans";

@@ -16,7 +16,7 @@ protected:
         RecordingDeviceTest::SetUp();
         // Page 0: 'A' with bearings, '0'-'9' 10 wide without bearings, two high bytes; no space.
         PageSpec p;
-        p.glyphs['A'] = Glyph(1, 8, 2, 3, 15, 0.25f, 0.5f, 0.375f, 0.75f);
+        p.glyphs[static_cast<unsigned char>('A')] = Glyph(1, 8, 2, 3, 15, 0.25f, 0.5f, 0.375f, 0.75f);
         for (int c = '0'; c <= '9'; ++c) p.glyphs[c] = Glyph(0, 10, 0, 0, 12);
         for (int c = 'a'; c <= 'z'; ++c) p.glyphs[c] = Glyph(0, 10, 0, 0, 12);
         p.glyphs[0xE9] = Glyph(2, 6, 1, 0, 12);
@@ -226,7 +226,7 @@ TEST_F(BitmapFontLoad, TexelsAndPagesArriveAsStored) {
     a.face = "First";
     a.missingAdvance = 7.5f;
     a.lineHeight = 33;
-    a.glyphs['x'] = Glyph(-1, 9, 3, 2, 20, 0.1f, 0.2f, 0.3f, 0.4f);
+    a.glyphs[static_cast<unsigned char>('x')] = Glyph(-1, 9, 3, 2, 20, 0.1f, 0.2f, 0.3f, 0.4f);
     b.face = "Second";
     b.glyphs[200] = Glyph(4, 5, 6, 7, 8);
     const auto bytes = GlyBytes({a, b}, 3, 5);
@@ -237,10 +237,10 @@ TEST_F(BitmapFontLoad, TexelsAndPagesArriveAsStored) {
     EXPECT_STREQ(font.pages[1].faceName, "Second");
     EXPECT_FLOAT_EQ(font.pages[0].missingAdvance, 7.5f);
     EXPECT_EQ(font.pages[0].lineHeight, 33);
-    ASSERT_NE(font.pages[0].glyphs['x'], nullptr);
-    EXPECT_EQ(font.pages[0].glyphs['x']->preAdvance, -1);
-    EXPECT_FLOAT_EQ(font.pages[0].glyphs['x']->vBottom, 0.4f);
-    EXPECT_EQ(font.pages[0].glyphs['y'], nullptr);
+    ASSERT_NE(font.pages[0].glyphs[static_cast<unsigned char>('x')], nullptr);
+    EXPECT_EQ(font.pages[0].glyphs[static_cast<unsigned char>('x')]->preAdvance, -1);
+    EXPECT_FLOAT_EQ(font.pages[0].glyphs[static_cast<unsigned char>('x')]->vBottom, 0.4f);
+    EXPECT_EQ(font.pages[0].glyphs[static_cast<unsigned char>('y')], nullptr);
     ASSERT_NE(font.pages[1].glyphs[200], nullptr);
     EXPECT_EQ(font.pages[1].glyphs[200]->bottom, 8);
     D3DLOCKED_RECT locked{};
@@ -255,7 +255,7 @@ TEST_F(BitmapFontLoad, TexelsAndPagesArriveAsStored) {
 
 TEST_F(BitmapFontLoad, SavedFileMatchesTheLoadedOne) {
     PageSpec a;
-    a.glyphs['q'] = Glyph(1, 2, 3, 4, 5, 0.5f, 0.5f, 0.75f, 1.0f);
+    a.glyphs[static_cast<unsigned char>('q')] = Glyph(1, 2, 3, 4, 5, 0.5f, 0.5f, 0.75f, 1.0f);
     a.glyphs[255] = Glyph(0, 1, 0, 0, 1);
     const auto bytes = GlyBytes({a, PageSpec{}}, 6, 3);
     BitmapFont font(device);
@@ -276,8 +276,8 @@ TEST_F(BitmapFontLoad, SavedFileMatchesTheLoadedOne) {
 
 TEST_F(BitmapFontLoad, DamagedFilesFailWithoutResources) {
     PageSpec a;
-    a.glyphs['a'] = Glyph(0, 10, 0, 0, 12);
-    a.glyphs['b'] = Glyph(0, 10, 0, 0, 12);
+    a.glyphs[static_cast<unsigned char>('a')] = Glyph(0, 10, 0, 0, 12);
+    a.glyphs[static_cast<unsigned char>('b')] = Glyph(0, 10, 0, 0, 12);
     const auto good = GlyBytes({a}, 4, 4);
     // The byte where the glyph records start, and where the texels start.
     const std::size_t glyphs = 9 + 32 + 4 + 6;

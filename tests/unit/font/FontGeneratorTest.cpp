@@ -139,7 +139,7 @@ TEST_F(FontGenerator, RealFontLoadsAndPrintsWithFreeTypeAdvances) {
             EXPECT_LE(g->vBottom, 1.0f);
         }
     }
-    EXPECT_EQ(font.pages[0].glyphs['x'], nullptr);  // not in the set
+    EXPECT_EQ(font.pages[0].glyphs[static_cast<unsigned char>('x')], nullptr);  // not in the set
     EXPECT_FLOAT_EQ(font.pages[0].missingAdvance, static_cast<float>(FreeTypeAdvance(file, 20, ' ')));
 
     // Saved and loaded again, it prints on the device with the same advances.
@@ -198,7 +198,7 @@ TEST_F(FontGenerator, EffectsWidenTheCells) {
         const FontPageDescriptor page = Page("DejaVu Sans", -24, FW_NORMAL, "M", effect, 100, 2);
         BitmapFont font(device);
         ASSERT_TRUE(font.GenerateTexture(128, 128, 1, &page, window, 0, -1));
-        const FontGlyph* g = font.pages[0].glyphs['M'];
+        const FontGlyph* g = font.pages[0].glyphs[static_cast<unsigned char>('M')];
         ASSERT_NE(g, nullptr);
         *w = static_cast<int>(std::lround((g->uRight - g->uLeft) * 128.0f)) + 1;
         *h = static_cast<int>(std::lround((g->vBottom - g->vTop) * 128.0f)) + 1;
@@ -225,8 +225,8 @@ TEST_F(FontGenerator, ControlCodesGetNoGlyph) {
     ASSERT_TRUE(font.GenerateTexture(64, 64, 1, &page, window, 0, -1));
     EXPECT_EQ(font.pages[0].glyphs[1], nullptr);
     EXPECT_EQ(font.pages[0].glyphs[9], nullptr);
-    EXPECT_EQ(font.pages[0].glyphs[' '], nullptr);  // no ink: advances by missingAdvance
-    EXPECT_NE(font.pages[0].glyphs['A'], nullptr);
+    EXPECT_EQ(font.pages[0].glyphs[static_cast<unsigned char>(' ')], nullptr);  // no ink: advances by missingAdvance
+    EXPECT_NE(font.pages[0].glyphs[static_cast<unsigned char>('A')], nullptr);
     EXPECT_GT(font.pages[0].missingAdvance, 0.0f);
 }
 

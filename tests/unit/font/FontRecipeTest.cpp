@@ -43,9 +43,9 @@ TEST(FontRecipe, ReadsPagesAndTheirCharacters) {
     int included = 0;
     for (int c = 0; c < 256; ++c) included += p.include[c];
     EXPECT_EQ(included, 3 + 4);  // '0'-'2', then '%', '/', ' ', 'x'
-    EXPECT_EQ(p.include['1'], 1);
-    EXPECT_EQ(p.include[' '], 1);
-    EXPECT_EQ(p.include['3'], 0);
+    EXPECT_EQ(p.include[static_cast<unsigned char>('1')], 1);
+    EXPECT_EQ(p.include[static_cast<unsigned char>(' ')], 1);
+    EXPECT_EQ(p.include[static_cast<unsigned char>('3')], 0);
     // A page without keys gets the defaults.
     EXPECT_STREQ(recipe.pages[1].font.lfFaceName, "DejaVu Sans");
     EXPECT_EQ(recipe.pages[1].font.lfHeight, -16);

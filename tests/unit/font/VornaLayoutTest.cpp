@@ -154,7 +154,7 @@ TEST_F(VornaLayout, MainMenuTextsFitTheMenu) {
 TEST_F(VornaLayout, PagesCarryTheirCharacters) {
     for (int c = '0'; c <= '9'; ++c) EXPECT_NE(font->pages[0].glyphs[c], nullptr) << c;
     for (int c = 33; c <= 126; ++c) EXPECT_NE(font->pages[1].glyphs[c], nullptr) << c;
-    EXPECT_EQ(font->pages[1].glyphs[' '], nullptr);
+    EXPECT_EQ(font->pages[1].glyphs[static_cast<unsigned char>(' ')], nullptr);
     EXPECT_GT(font->pages[1].missingAdvance, 3.0f);
     // Everything lies on the texture.
     for (std::uint32_t p = 0; p < font->pageCount; ++p) {

@@ -176,8 +176,8 @@ TEST(GdiText, AbcWidthsAddUpToTheExtent) {
     // Control codes have no width; a space is all advance; high bytes are Windows-1252 letters.
     EXPECT_EQ(abc[1].abcB, 0u);
     EXPECT_EQ(abc[1].abcA + abc[1].abcC, 0);
-    EXPECT_EQ(abc[' '].abcB, 0u);
-    EXPECT_GT(abc[' '].abcC, 0);
+    EXPECT_EQ(abc[static_cast<unsigned char>(' ')].abcB, 0u);
+    EXPECT_GT(abc[static_cast<unsigned char>(' ')].abcC, 0);
     EXPECT_GT(abc[0xE9].abcB, 0u);  // e acute
     EXPECT_GT(abc[0x80].abcB, 0u);  // euro sign
     for (int ch = 'A'; ch <= 'Z'; ++ch) EXPECT_GT(abc[ch].abcB, 0u) << ch;

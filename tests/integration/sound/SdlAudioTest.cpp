@@ -1,0 +1,112 @@
+// Plays sound effects and music through SDL's real audio path for about a second, with SDL's disk
+// driver writing what the device is given to a file that the test then reads back.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/archive/ArchiveManager.h"
+#include "engine/sound/MusicStream.h"
+#include "engine/sound/SoundManager.h"
+#include "platform/win32/Win32System.h"
+#include "tests/unit/sound/SoundTestSupport.h"
+
+using namespace soundtest;
+
+namespace {
+
+class SdlAudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        output = TempPath("disk_audio.raw");
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+        DirectSoundUseTestBackend(false);
+        g_SoundManager = new SoundManager();
+        ASSERT_EQ(g_SoundManager->Initialize(nullptr, DSSCL_PRIORITY), S_OK);
+        ASSERT_EQ(g_SoundManager->SetPrimaryFormat(2, 44100, 16), S_OK);
+        ASSERT_EQ(DirectSoundOutputRate(), 44100u);
+        ASSERT_EQ(DirectSoundOutputChannels(), 2u);
+    }
+    void TearDown() override {
+        delete g_SoundManager;
+        g_SoundManager = nullptr;
+        std::remove(output.c_str());
+    }
+    // The 16-bit stereo samples the device was given (read after the device is closed).
+    std::vector<std::int16_t> Written() {
+        delete g_SoundManager;
+        g_SoundManager = nullptr;
+        std::vector<std::int16_t> samples;
+        std::FILE* f = std::fopen(output.c_str(), "rb");
+        if (!f) return samples;
+        std::int16_t block[4096];
+        std::size_t n;
+        while ((n = std::fread(block, 2, 4096, f)) > 0) samples.insert(samples.end(), block, block + n);
+        std::fclose(f);
+        return samples;
+    }
+    std::string output;
+};
+
+TEST_F(SdlAudioTest, EffectPlaysThroughTheDeviceAndEndsByItself) {
+    // Half a second of a 441 Hz tone at 12000, played at volume level 5.
+    std::vector<std::int16_t> tone(22050);
+    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<std::int16_t>(12000 * std::sin(2 * M_PI * i / 100.0));
+    Bytes image = PcmWave(1, 44100, 16, Samples16(tone));
+    Sound* sound = nullptr;
+    ASSERT_EQ(g_SoundManager->CreateFromWaveImage(&sound, image.data(), static_cast<DWORD>(image.size()),
+                                                  DSBCAPS_CTRLVOLUME, DS3DALG_DEFAULT, 2),
+              S_OK);
+    ASSERT_EQ(sound->Play(0, 0, VolumeFromLevel(5), 0, 0), S_OK);
+    EXPECT_TRUE(sound->IsPlaying());
+    Sleep(1000);
+    EXPECT_FALSE(sound->IsPlaying());  // half a second of sound has played out
+    DWORD position = 1;
+    sound->GetBuffer(0)->GetCurrentPosition(&position, nullptr);
+    EXPECT_EQ(position, 0u);
+    delete sound;
+
+    std::vector<std::int16_t> written = Written();
+    ASSERT_GE(written.size(), 2u * 22050);
+    int peak = 0;
+    for (std::int16_t s : written) peak = std::max(peak, std::abs(static_cast<int>(s)));
+    const double expected = 12000 * std::pow(10.0, VolumeFromLevel(5) / 2000.0);
+    EXPECT_NEAR(peak, expected, expected * 0.02);
+}
+
+TEST_F(SdlAudioTest, LoopingMusicKeepsPlayingWhileRefilled) {
+    std::string archive = TempPath("music.zip");
+    ASSERT_TRUE(WriteFile(archive, Zip({{"menu.ogg", EncodeOgg(44100 / 2, 2)}})));
+    ArchiveManager::Instance()->Mount(archive, 0);
+    MusicStream* music = MusicCache::Acquire("menu.ogg");
+    ASSERT_NE(music, nullptr);
+    ASSERT_EQ(music->Play(1), DS_OK);
+    DWORD start = GetTickCount();
+    int refills = 0;
+    while (GetTickCount() - start < 1000) {
+        GetFrameCallbacks()->Run();
+        ++refills;
+        Sleep(16);
+    }
+    DWORD status = 0;
+    music->buffer->GetStatus(&status);
+    EXPECT_EQ(status, DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
+    DWORD position = 0;
+    music->buffer->GetCurrentPosition(&position, nullptr);
+    EXPECT_GT(position, 44100u);  // most of a second at 88,200 bytes per second
+    EXPECT_GT(music->writeCursor, 0);
+    MusicCache::Release(music);
+    ArchiveManager::DestroyInstance();
+    std::remove(archive.c_str());
+
+    std::vector<std::int16_t> written = Written();
+    ASSERT_GE(written.size(), 2u * 22050);
+    std::size_t loud = 0;
+    for (std::int16_t s : written) loud += std::abs(static_cast<int>(s)) > 2000;
+    EXPECT_GT(loud, written.size() / 4);  // the track loops: sound all the way, no silent gap
+}
+
+}  // namespace

@@ -9,9 +9,9 @@ using namespace archive_fixtures;
 
 namespace {
 
-using ManagerTest = ArchiveTest;
+using ArchiveManagerTest = ArchiveTest;
 
-TEST_F(ManagerTest, ZipEntriesAreFoundWithBackslashNamesAndReadBack)
+TEST_F(ArchiveManagerTest, ZipEntriesAreFoundWithBackslashNamesAndReadBack)
 {
     const Bytes big = SampleContent(20000, 1);
     ZipBuilder zip;
@@ -42,7 +42,7 @@ TEST_F(ManagerTest, ZipEntriesAreFoundWithBackslashNamesAndReadBack)
 
 // Files that must not mount at all: nothing is indexed and no handle stays open (the file can
 // be opened unshared again).
-TEST_F(ManagerTest, RefusedArchivesMountNothing)
+TEST_F(ArchiveManagerTest, RefusedArchivesMountNothing)
 {
     struct Case {
         const char* what;
@@ -139,7 +139,7 @@ TEST_F(ManagerTest, RefusedArchivesMountNothing)
 }
 
 // Records that are skipped while the rest of the archive mounts.
-TEST_F(ManagerTest, UnusableZipRecordsAreSkipped)
+TEST_F(ArchiveManagerTest, UnusableZipRecordsAreSkipped)
 {
     ZipBuilder zip;
     zip.Add("good1.txt", "first", 0);
@@ -164,7 +164,7 @@ TEST_F(ManagerTest, UnusableZipRecordsAreSkipped)
     EXPECT_EQ(ReadEntry(Manager()->FindEntry("good2.txt")), ToBytes("second"));
 }
 
-TEST_F(ManagerTest, DataDescriptorEntriesReadAsEmpty)
+TEST_F(ArchiveManagerTest, DataDescriptorEntriesReadAsEmpty)
 {
     ZipBuilder zip;
     zip.Add("streamed.txt", "written with a data descriptor", 8).dataDescriptor = true;
@@ -175,7 +175,7 @@ TEST_F(ManagerTest, DataDescriptorEntriesReadAsEmpty)
     EXPECT_EQ(entry->uncompressedSize, 0u);
 }
 
-TEST_F(ManagerTest, PackedEntriesAreFoundExactlyAsStored)
+TEST_F(ArchiveManagerTest, PackedEntriesAreFoundExactlyAsStored)
 {
     PackedBuilder packed;
     packed.Add("graphics\\part_11.jpg", "glow", false);
@@ -197,7 +197,7 @@ TEST_F(ManagerTest, PackedEntriesAreFoundExactlyAsStored)
     EXPECT_EQ(entry->flags, 0);
 }
 
-TEST_F(ManagerTest, PackedEntriesOutsideTheFileAreRefused)
+TEST_F(ArchiveManagerTest, PackedEntriesOutsideTheFileAreRefused)
 {
     PackedBuilder packed;
     packed.Add("good", "good bytes", false);
@@ -211,7 +211,7 @@ TEST_F(ManagerTest, PackedEntriesOutsideTheFileAreRefused)
     EXPECT_EQ(ReadEntry(Manager()->FindEntry("good")), ToBytes("good bytes"));
 }
 
-TEST_F(ManagerTest, FirstMountAndEarlierRecordWin)
+TEST_F(ArchiveManagerTest, FirstMountAndEarlierRecordWin)
 {
     ZipBuilder first;
     first.Add("shared.txt", "from the first archive", 0);
@@ -232,7 +232,7 @@ TEST_F(ManagerTest, FirstMountAndEarlierRecordWin)
     EXPECT_EQ(Manager()->Archives()[1]->entryCount, 2u);
 }
 
-TEST_F(ManagerTest, SamePathMountsOnceAndAnotherSpellingIsLockedOut)
+TEST_F(ArchiveManagerTest, SamePathMountsOnceAndAnotherSpellingIsLockedOut)
 {
     ZipBuilder zip;
     zip.Add("a.txt", "a", 0);
@@ -245,7 +245,7 @@ TEST_F(ManagerTest, SamePathMountsOnceAndAnotherSpellingIsLockedOut)
     EXPECT_EQ(Manager()->Archives()[0]->path, file);
 }
 
-TEST_F(ManagerTest, MappingCountsOfAnArchiveThatIsNotKeptMapped)
+TEST_F(ArchiveManagerTest, MappingCountsOfAnArchiveThatIsNotKeptMapped)
 {
     // The second entry starts beyond the first allocation-granularity boundary at an offset
     // that is not a multiple of it.
@@ -288,7 +288,7 @@ TEST_F(ManagerTest, MappingCountsOfAnArchiveThatIsNotKeptMapped)
     EXPECT_EQ(Win32FileMappedViewCount(), viewsBefore);
 }
 
-TEST_F(ManagerTest, KeptMappedArchiveNeitherCountsNorUnmaps)
+TEST_F(ArchiveManagerTest, KeptMappedArchiveNeitherCountsNorUnmaps)
 {
     ZipBuilder zip;
     zip.Add("a.txt", "kept", 0);
@@ -305,7 +305,7 @@ TEST_F(ManagerTest, KeptMappedArchiveNeitherCountsNorUnmaps)
     EXPECT_EQ(entry->viewCount, 0);
 }
 
-TEST_F(ManagerTest, EmptyEntriesMapAndReadInBothModes)
+TEST_F(ArchiveManagerTest, EmptyEntriesMapAndReadInBothModes)
 {
     // An empty stored entry as the last bytes before the directory.
     for (std::uint8_t keep : {std::uint8_t{0}, std::uint8_t{1}}) {
@@ -323,7 +323,7 @@ TEST_F(ManagerTest, EmptyEntriesMapAndReadInBothModes)
     }
 }
 
-TEST_F(ManagerTest, PackedCopyOfAZipArchiveHoldsTheSameEntries)
+TEST_F(ArchiveManagerTest, PackedCopyOfAZipArchiveHoldsTheSameEntries)
 {
     for (std::uint8_t keep : {std::uint8_t{1}, std::uint8_t{0}}) {
         SCOPED_TRACE(keep);
@@ -364,7 +364,7 @@ TEST_F(ManagerTest, PackedCopyOfAZipArchiveHoldsTheSameEntries)
     }
 }
 
-TEST_F(ManagerTest, MountedArchiveCannotBeOverwritten)
+TEST_F(ArchiveManagerTest, MountedArchiveCannotBeOverwritten)
 {
     ZipBuilder zip;
     zip.Add("a.txt", "content that stays readable", 0);
@@ -374,7 +374,7 @@ TEST_F(ManagerTest, MountedArchiveCannotBeOverwritten)
     EXPECT_EQ(ReadEntry(Manager()->FindEntry("a.txt")), ToBytes("content that stays readable"));
 }
 
-TEST_F(ManagerTest, ExtractWritesUncompressedBytes)
+TEST_F(ArchiveManagerTest, ExtractWritesUncompressedBytes)
 {
     const Bytes content = SampleContent(12345, 5);
     ZipBuilder zip;
@@ -393,7 +393,7 @@ TEST_F(ManagerTest, ExtractWritesUncompressedBytes)
     EXPECT_EQ(Manager()->FindEntry("truncated.bin")->viewCount, 0);
 }
 
-TEST_F(ManagerTest, ReleaseCachedResourcesDestroysThroughTheTag)
+TEST_F(ArchiveManagerTest, ReleaseCachedResourcesDestroysThroughTheTag)
 {
     static std::vector<void*> destroyed;
     destroyed.clear();

@@ -34,7 +34,7 @@ void GatedJob(void* argument, std::uint8_t acquire)
 
 void* Number(std::intptr_t n) { return reinterpret_cast<void*>(n); }
 
-class LoaderTest : public ::testing::Test {
+class BackgroundLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -50,7 +50,7 @@ protected:
     }
 };
 
-TEST_F(LoaderTest, CreatedOnFirstUseAtBelowNormalPriority)
+TEST_F(BackgroundLoaderTest, CreatedOnFirstUseAtBelowNormalPriority)
 {
     EXPECT_EQ(BackgroundLoader::Existing(), nullptr);
     BackgroundLoader* loader = BackgroundLoader::Instance();
@@ -62,7 +62,7 @@ TEST_F(LoaderTest, CreatedOnFirstUseAtBelowNormalPriority)
     EXPECT_EQ(GetThreadPriority(loader->handle), THREAD_PRIORITY_BELOW_NORMAL);
 }
 
-TEST_F(LoaderTest, JobsRunInQueueOrderWithSecondArgumentZero)
+TEST_F(BackgroundLoaderTest, JobsRunInQueueOrderWithSecondArgumentZero)
 {
     BackgroundLoader* loader = BackgroundLoader::Instance();
     g_Gate = false;
@@ -86,7 +86,7 @@ TEST_F(LoaderTest, JobsRunInQueueOrderWithSecondArgumentZero)
     EXPECT_EQ(loader->QueuedJobCount(), 0u);
 }
 
-TEST_F(LoaderTest, StopWhileIdleEndsTheThread)
+TEST_F(BackgroundLoaderTest, StopWhileIdleEndsTheThread)
 {
     BackgroundLoader* loader = BackgroundLoader::Instance();
     std::this_thread::sleep_for(std::chrono::milliseconds(25));  // let it reach its idle poll
@@ -99,7 +99,7 @@ TEST_F(LoaderTest, StopWhileIdleEndsTheThread)
     EXPECT_LT(elapsed, std::chrono::seconds(2));
 }
 
-TEST_F(LoaderTest, StopDropsQueuedJobsAndFinishesTheRunningOne)
+TEST_F(BackgroundLoaderTest, StopDropsQueuedJobsAndFinishesTheRunningOne)
 {
     BackgroundLoader* loader = BackgroundLoader::Instance();
     g_Gate = false;
@@ -124,7 +124,7 @@ TEST_F(LoaderTest, StopDropsQueuedJobsAndFinishesTheRunningOne)
     EXPECT_EQ(g_Record.calls, expected);
 }
 
-TEST_F(LoaderTest, DestroyingWithQueuedJobsFreesThem)
+TEST_F(BackgroundLoaderTest, DestroyingWithQueuedJobsFreesThem)
 {
     BackgroundLoader* loader = BackgroundLoader::Instance();
     g_Gate = false;

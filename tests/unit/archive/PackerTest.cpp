@@ -8,7 +8,7 @@ using namespace archive_fixtures;
 
 namespace {
 
-TEST(PackerPatterns, MatchNamesAndPaths)
+TEST(ArchivePackerPatterns, MatchNamesAndPaths)
 {
     struct Case {
         const char* pattern;
@@ -32,7 +32,7 @@ TEST(PackerPatterns, MatchNamesAndPaths)
     }
 }
 
-class PackerTest : public ArchiveTest {
+class ArchivePackerTest : public ArchiveTest {
 protected:
     void SetUp() override
     {
@@ -63,7 +63,7 @@ protected:
     std::string folder;
 };
 
-TEST_F(PackerTest, FoldersBecomeArchivesTheEngineMounts)
+TEST_F(ArchivePackerTest, FoldersBecomeArchivesTheEngineMounts)
 {
     for (packer::ArchiveFormat format : {packer::ArchiveFormat::Zip, packer::ArchiveFormat::Packed}) {
         SCOPED_TRACE(format == packer::ArchiveFormat::Zip ? "zip" : "packed");
@@ -87,7 +87,7 @@ TEST_F(PackerTest, FoldersBecomeArchivesTheEngineMounts)
     }
 }
 
-TEST_F(PackerTest, ZipCarriesCorrectChecksumsAndNoComment)
+TEST_F(ArchivePackerTest, ZipCarriesCorrectChecksumsAndNoComment)
 {
     packer::PackOptions options;
     std::vector<packer::PackFile> files;
@@ -108,7 +108,7 @@ TEST_F(PackerTest, ZipCarriesCorrectChecksumsAndNoComment)
     EXPECT_EQ(stored, crc);
 }
 
-TEST_F(PackerTest, RefusesWhatTheEngineCannotMount)
+TEST_F(ArchivePackerTest, RefusesWhatTheEngineCannotMount)
 {
     packer::PackOptions options;
     std::string error;
@@ -120,7 +120,7 @@ TEST_F(PackerTest, RefusesWhatTheEngineCannotMount)
 }
 
 #ifdef SKYVORN_PACK_PROGRAM
-TEST_F(PackerTest, CommandLine)
+TEST_F(ArchivePackerTest, CommandLine)
 {
     const std::string out = scratch.File("cli.vrk");
     const std::string command = std::string("'") + SKYVORN_PACK_PROGRAM + "' --zip '" + out +

@@ -71,7 +71,7 @@ struct GatedResource {
 };
 using GatedCache = ResourceCache<GatedResource>;
 
-class CacheTest : public ArchiveTest {
+class ResourceCacheTest : public ArchiveTest {
 protected:
     void SetUp() override
     {
@@ -96,7 +96,7 @@ protected:
     }
 };
 
-TEST_F(CacheTest, AcquireCountsReferencesAndReleaseDestroysAtZero)
+TEST_F(ResourceCacheTest, AcquireCountsReferencesAndReleaseDestroysAtZero)
 {
     FakeTexture* first = TextureCacheT::Acquire("tex.jpg");
     ASSERT_NE(first, nullptr);
@@ -124,7 +124,7 @@ TEST_F(CacheTest, AcquireCountsReferencesAndReleaseDestroysAtZero)
     EXPECT_TRUE(TextureCacheT::Release(third));
 }
 
-TEST_F(CacheTest, TypeTagsKeepCachesApart)
+TEST_F(ResourceCacheTest, TypeTagsKeepCachesApart)
 {
     FakeTexture* texture = TextureCacheT::Acquire("tex.jpg");
     ASSERT_NE(texture, nullptr);
@@ -143,7 +143,7 @@ TEST_F(CacheTest, TypeTagsKeepCachesApart)
     EXPECT_TRUE(ModelCacheT::Release(model));
 }
 
-TEST_F(CacheTest, MissingNamesAndFailedLoads)
+TEST_F(ResourceCacheTest, MissingNamesAndFailedLoads)
 {
     EXPECT_EQ(TextureCacheT::Acquire("nothing.jpg"), nullptr);
     EXPECT_EQ(g_Built, 0);
@@ -159,7 +159,7 @@ TEST_F(CacheTest, MissingNamesAndFailedLoads)
     EXPECT_EQ(g_Built, 2);  // the second Acquire tried the load again
 }
 
-TEST_F(CacheTest, FailedLoadIsRetriedByTheNextAcquire)
+TEST_F(ResourceCacheTest, FailedLoadIsRetriedByTheNextAcquire)
 {
     GatedResource::failuresLeft = 1;
     EXPECT_EQ(GatedCache::Acquire("gate.bin"), nullptr);
@@ -170,7 +170,7 @@ TEST_F(CacheTest, FailedLoadIsRetriedByTheNextAcquire)
     EXPECT_TRUE(GatedCache::Release(resource));
 }
 
-TEST_F(CacheTest, PreloadTakesNoReference)
+TEST_F(ResourceCacheTest, PreloadTakesNoReference)
 {
     ArchiveEntry* entry = Manager()->FindEntry("tex.jpg");
     FakeTexture* preloaded = TextureCacheT::Load(entry, 0);
@@ -185,7 +185,7 @@ TEST_F(CacheTest, PreloadTakesNoReference)
 
 // The foreground load finds a load of the same entry running on another thread, waits for it
 // outside the lock and takes its resource with a reference of its own.
-TEST_F(CacheTest, ForegroundLoadWaitsForAnotherThreadsLoad)
+TEST_F(ResourceCacheTest, ForegroundLoadWaitsForAnotherThreadsLoad)
 {
     for (std::uint8_t otherAcquire : {std::uint8_t{0}, std::uint8_t{1}}) {
         SCOPED_TRACE(static_cast<int>(otherAcquire));
@@ -224,7 +224,7 @@ TEST_F(CacheTest, ForegroundLoadWaitsForAnotherThreadsLoad)
     }
 }
 
-TEST_F(CacheTest, WaitingOnABackgroundJobRaisesTheLoaderPriority)
+TEST_F(ResourceCacheTest, WaitingOnABackgroundJobRaisesTheLoaderPriority)
 {
     GatedResource::open = false;
     BackgroundLoader* loader = BackgroundLoader::Instance();
@@ -247,7 +247,7 @@ TEST_F(CacheTest, WaitingOnABackgroundJobRaisesTheLoaderPriority)
     EXPECT_TRUE(GatedCache::Release(mine));
 }
 
-TEST_F(CacheTest, ShutdownDestroysWhatIsLeft)
+TEST_F(ResourceCacheTest, ShutdownDestroysWhatIsLeft)
 {
     ASSERT_NE(TextureCacheT::Acquire("tex.jpg"), nullptr);
     ASSERT_NE(TextureCacheT::Acquire("tex.jpg"), nullptr);

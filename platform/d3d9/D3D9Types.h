@@ -46,11 +46,7 @@ constexpr D3DCOLOR D3DCOLOR_COLORVALUE(float r, float g, float b, float a) {
                          static_cast<DWORD>(b * 255.0f), static_cast<DWORD>(a * 255.0f));
 }
 
-struct D3DVECTOR {
-    float x;
-    float y;
-    float z;
-};
+#include "platform/d3d9/D3DVector.h"
 
 struct D3DCOLORVALUE {
     float r;

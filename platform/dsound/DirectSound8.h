@@ -30,14 +30,7 @@ using LPCWAVEFORMATEX = const WAVEFORMATEX*;
 
 // ---- 3D vectors (shared with Direct3D 9, which declares the same record) ----
 
-#ifndef SKYVORN_D3DVECTOR_DEFINED
-#define SKYVORN_D3DVECTOR_DEFINED
-struct D3DVECTOR {
-    float x;
-    float y;
-    float z;
-};
-#endif
+#include "platform/d3d9/D3DVector.h"
 using D3DVALUE = float;
 
 // ---- result codes ----

@@ -486,8 +486,8 @@ bool ArchiveManager::ExtractEntry(const char* name, const char* outPath)
     WriteFile(out, bytes, entry->uncompressedSize, &written, nullptr);
     CloseHandle(out);
     buffer.reset();
-    UnmapEntry(entry);
     stream.Close();
+    UnmapEntry(entry);
     return true;
 }
 

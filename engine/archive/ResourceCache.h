@@ -58,6 +58,9 @@ public:
     // stay; the next Acquire builds the resource again).
     static bool Release(T* resource)
     {
+        if (!resource || !resource->entry) {
+            return false;
+        }
         ArchiveEntry* entry = resource->entry;
         EnterResourceLoadLock();
         entry->refCount -= 1;
@@ -77,6 +80,9 @@ public:
     // running waits until it has ended and takes its result.
     static T* Load(ArchiveEntry* entry, std::uint8_t acquire)
     {
+        if (!entry) {
+            return nullptr;
+        }
         const std::uint8_t bit = acquire ? EntryFlagForegroundLoad : EntryFlagBackgroundLoad;
         EnterResourceLoadLock();
         for (;;) {

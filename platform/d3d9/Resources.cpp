@@ -203,6 +203,7 @@ Surface::Surface(Device* d, SurfaceKind k, UINT w, UINT h, D3DFORMAT f, D3DPOOL 
                  k == SurfaceKind::DepthStencil || (c && (usage & D3DUSAGE_RENDERTARGET))) &&
                 d->RendersTargets();
     if (!gpuTarget) bits.assign(static_cast<size_t>(pitch) * h, 0);
+    memoryStale = gpuTarget;  // the back end's pixels have to be read before memory is
     if (container || deviceOwned) core.refs = 0;
 }
 

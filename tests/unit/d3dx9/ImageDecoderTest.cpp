@@ -201,6 +201,28 @@ TEST(JpegDecoderTest, ColourGreyAndProgressiveFiles) {
     }
 }
 
+TEST(JpegDecoderTest, CmykFilesBecomeRgb) {
+    struct Case {
+        std::uint8_t cmyk[4];
+        std::uint8_t bgr[3];
+    };
+    const Case cases[] = {
+        {{255, 0, 255, 255}, {255, 0, 255}},      // magenta ink only
+        {{255, 255, 255, 255}, {255, 255, 255}},  // no ink
+        {{255, 255, 255, 0}, {0, 0, 0}},          // black ink
+        {{0, 255, 255, 128}, {128, 128, 0}},      // cyan at half brightness
+    };
+    for (const Case& c : cases) {
+        const Bytes file = EncodeCmykJpeg(16, 16, c.cmyk);
+        DecodedImage image;
+        ASSERT_TRUE(Decode(file, &image));
+        EXPECT_EQ(image.header.sourceFormat, sf::X8R8G8B8);
+        const std::uint8_t* px = image.pixels.data() + (8 * 16 + 8) * 4;
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(px[i], c.bgr[i], 3) << "channel " << i;
+        EXPECT_EQ(px[3], 255);
+    }
+}
+
 TEST(JpegDecoderTest, OddSizesKeepTheirSize) {
     const Bytes file = EncodeJpeg(PatternPicture(13, 7), 90, false, false);
     DecodedImage image;

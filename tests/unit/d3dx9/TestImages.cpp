@@ -209,6 +209,34 @@ Bytes EncodeJpeg(const Picture& picture, int quality, bool grey, bool progressiv
     return out;
 }
 
+Bytes EncodeCmykJpeg(std::uint32_t width, std::uint32_t height, const std::uint8_t cmyk[4]) {
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr errors{};
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = width;
+    cinfo.image_height = height;
+    cinfo.input_components = 4;
+    cinfo.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 100, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    Bytes row;
+    for (std::uint32_t x = 0; x < width; ++x) row.insert(row.end(), cmyk, cmyk + 4);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW pointer = row.data();
+        jpeg_write_scanlines(&cinfo, &pointer, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    Bytes out(buffer, buffer + size);
+    jpeg_destroy_compress(&cinfo);
+    std::free(buffer);
+    return out;
+}
+
 namespace {
 
 std::uint32_t PackWithMasks(const std::uint8_t* bgra, const std::uint32_t masks[4]) {

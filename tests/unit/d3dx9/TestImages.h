@@ -38,6 +38,9 @@ struct PngOptions {
 // Encodes the picture; grey kinds use the green channel, palette kinds one entry per distinct colour.
 Bytes EncodePng(const Picture& picture, const PngOptions& options);
 Bytes EncodeJpeg(const Picture& picture, int quality, bool grey, bool progressive);
+// A CMYK JPEG of width x height pixels, all of one colour given as stored C, M, Y, K bytes (Adobe's
+// inverted convention: 255 is no ink).
+Bytes EncodeCmykJpeg(std::uint32_t width, std::uint32_t height, const std::uint8_t cmyk[4]);
 
 struct BmpOptions {
     int bitCount = 24;             // 1, 4, 8 (palette), 16, 24, 32

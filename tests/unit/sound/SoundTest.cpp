@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <list>
+#include <memory>
 #include <vector>
 
 #include "engine/archive/ArchiveManager.h"
@@ -34,7 +36,10 @@ protected:
         delete g_SoundManager;
         g_SoundManager = nullptr;
     }
-    Sound* FromImage(const Bytes& image, DWORD count, DWORD flags = DSBCAPS_CTRLVOLUME) {
+    // The image is kept by the fixture: a sound reads from it again whenever it refills a buffer.
+    Sound* FromImage(const Bytes& bytes, DWORD count, DWORD flags = DSBCAPS_CTRLVOLUME) {
+        images.push_back(bytes);
+        const Bytes& image = images.back();
         Sound* sound = nullptr;
         EXPECT_EQ(g_SoundManager->CreateFromWaveImage(&sound, image.data(), static_cast<DWORD>(image.size()), flags,
                                                       DS3DALG_DEFAULT, count),
@@ -54,6 +59,7 @@ protected:
         b->GetStatus(&s);
         return s;
     }
+    std::list<Bytes> images;
 };
 
 TEST(SoundVolume, ProfileLevelsBecomeHundredthsOfADecibel) {

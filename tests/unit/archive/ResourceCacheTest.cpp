@@ -110,7 +110,7 @@ TEST_F(ResourceCacheTest, AcquireCountsReferencesAndReleaseDestroysAtZero)
     EXPECT_EQ(g_Built, 1);
     EXPECT_EQ(entry->viewCount, 0);  // the load mapped the entry only while it read
 
-    EXPECT_FALSE(TextureCacheT::Release(first));
+    ASSERT_FALSE(TextureCacheT::Release(first));
     EXPECT_EQ(g_Destroyed, 0);
     EXPECT_TRUE(TextureCacheT::Release(second));
     EXPECT_EQ(g_Destroyed, 1);

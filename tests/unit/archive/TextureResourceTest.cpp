@@ -89,7 +89,7 @@ TEST_F(TextureResourceTest, LoadsManagedTexturesWithFullMipChains)
         EXPECT_EQ(desc.Height, c.height);
         EXPECT_EQ(texture->entry->viewCount, 0);
         EXPECT_EQ(g_TextureCache.Acquire(c.name), texture);
-        EXPECT_FALSE(TextureCache::Release(texture));
+        ASSERT_FALSE(TextureCache::Release(texture));
         EXPECT_TRUE(TextureCache::Release(texture));
     }
 }

@@ -177,15 +177,19 @@ bool Model::LoadFromData(const ModelFileData& d) {
         const ModelFileFrame& src = d.frames[f];
         ModelFrame& frame = frames[f];
         ++frameCount;
-        if (FAILED(device->CreateVertexBuffer(h.vertexCount * 24u, usage, 0, D3DPOOL_MANAGED, &frame.vertexBuffer,
-                                              nullptr))) {
+        // A model of tags and emitters only may have no vertices: its frames then hold no buffer
+        // (the device refuses buffers of no length).
+        if (h.vertexCount > 0 && FAILED(device->CreateVertexBuffer(h.vertexCount * 24u, usage, 0, D3DPOOL_MANAGED,
+                                                                   &frame.vertexBuffer, nullptr))) {
             frame.vertexBuffer = nullptr;
             return false;
         }
         frame.tags = new ModelTag[h.tagCount]();
         if (h.tagCount) std::memcpy(frame.tags, src.tags.data(), h.tagCount * sizeof(ModelTag));
         std::memcpy(frame.frameValues, src.frameValues, sizeof frame.frameValues);
-        if (!Fill(frame.vertexBuffer, src.vertices.data(), src.vertices.size() * sizeof(float))) return false;
+        if (frame.vertexBuffer &&
+            !Fill(frame.vertexBuffer, src.vertices.data(), src.vertices.size() * sizeof(float)))
+            return false;
     }
     if (h.triangleCount > 0) {
         if (!Fill(indexBuffer, d.indices.data(), d.indices.size() * 2)) return false;

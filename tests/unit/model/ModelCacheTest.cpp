@@ -46,13 +46,16 @@ TEST_F(ModelCacheTest, StoredAndDeflatedModelsLoadAndAreShared) {
     for (const char* name : {"bird.avr2", "fish.avr2"}) {
         Model* a = ModelCache::Acquire(name);
         ASSERT_NE(a, nullptr) << name;
-        EXPECT_EQ(ModelCache::Acquire(name), a);
+        Model* b = ModelCache::Acquire(name);
+        EXPECT_EQ(b, a);
         EXPECT_EQ(a->entry->refCount, 2);
         EXPECT_EQ(a->FindAnimation("IDLE"), 0);
         EXPECT_EQ(a->emitterCount, 1);
         EXPECT_NE(a->frames[0].vertexBuffer, nullptr);
-        EXPECT_FALSE(ModelCache::Release(a));
+        ArchiveEntry* entry = a->entry;
+        EXPECT_FALSE(ModelCache::Release(b));
         EXPECT_TRUE(ModelCache::Release(a));
+        EXPECT_EQ(entry->resource, nullptr);
     }
 }
 
@@ -94,6 +97,19 @@ TEST_F(ModelCacheTest, ModelWithoutTrianglesHasFramesButNoIndexOrTexCoordBuffers
     m->Clear();
     EXPECT_EQ(m->frames, nullptr);
     EXPECT_EQ(m->particleSystem, pool.get());
+}
+
+TEST_F(ModelCacheTest, ModelOfTagsAndEmittersOnlyLoadsAndPlays) {
+    ModelFileData d = MakeSampleModel(0, 2, 1, true);
+    Model* m = Build(d);
+    ASSERT_EQ(m->frameCount, 2);
+    EXPECT_EQ(m->frames[0].vertexBuffer, nullptr);
+    ModelInstance* i = Play(m);
+    i->Advance(0.5f);
+    D3D9ClearRecording(GetDevice());
+    i->Render(0, 0, 0, 0);
+    EXPECT_TRUE(Recording().draws.empty());
+    EXPECT_GT(i->CountLiveParticles(), 0u);
 }
 
 TEST_F(ModelCacheTest, NamesAreFoundExactlyAndFirstWins) {

@@ -78,10 +78,24 @@ WindowSystem& System()
     return *s.system;
 }
 
+// Windows are made and destroyed on the main thread; PostMessageA may test a handle from any
+// thread, so the set of live windows has its own lock.
+std::mutex& WindowsMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+bool IsLive(WindowRecord* record)
+{
+    std::lock_guard lock(WindowsMutex());
+    return S().windows.count(record) != 0;
+}
+
 WindowRecord* Record(HWND window)
 {
     auto* record = reinterpret_cast<WindowRecord*>(window);
-    if (!record || !S().windows.count(record)) {
+    if (!record || !IsLive(record)) {
         return nullptr;
     }
     return record;
@@ -188,7 +202,7 @@ void SetFocusTo(WindowRecord* record, bool focused)
 void HandleEvent(const SystemEvent& event)
 {
     WindowRecord* record = event.window;
-    if (record && !S().windows.count(record)) {
+    if (record && !IsLive(record)) {
         return;  // destroyed meanwhile
     }
     HWND hwnd = Handle(record);
@@ -509,7 +523,10 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         return nullptr;
     }
     WindowRecord* raw = record.release();
-    S().windows.insert(raw);
+    {
+        std::lock_guard lock(WindowsMutex());
+        S().windows.insert(raw);
+    }
     // WM_CREATE carries the creation parameters; a -1 answer refuses the window.
     struct {
         LPVOID lpCreateParams;
@@ -548,7 +565,10 @@ BOOL DestroyWindow(HWND window)
         System().SetRelativeMouse(nullptr, false);
     }
     System().Destroy(*record);
-    s.windows.erase(record);
+    {
+        std::lock_guard lock(WindowsMutex());
+        s.windows.erase(record);
+    }
     {
         std::lock_guard lock(QueueMutex());
         auto& queue = Queue();

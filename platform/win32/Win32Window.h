@@ -129,8 +129,10 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---- windows -----------------------------------------------------------------------------
 // Creates the window with its client area width x height less the frame (a window's outer size
-// includes its frame, as on Windows; the SDL window is the client area). WM_CREATE is sent to
-// the class procedure before the call returns; a procedure answering -1 makes it fail (null).
+// includes its frame, as on Windows). SDL windows are client-sized and report no frame (the
+// window manager decorates them outside); headless windows have the frame Win32TestSetFrame
+// gives. WM_CREATE is sent to the class procedure before the call returns; a procedure
+// answering -1 makes it fail (null).
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID parameter);
 // Sends WM_DESTROY and frees the window; its handle is invalid afterwards.

@@ -64,18 +64,13 @@ public:
         std::erase(m_Windows, &window);
     }
 
-    void Frame(const WindowRecord& window, int& left, int& top, int& right, int& bottom) override
+    // SDL windows are client-sized and the window manager decorates them outside, at a time of
+    // its choosing (the frame extents arrive after mapping). Reporting that late frame would make
+    // the outer size change between two reads, so these windows report none: the outer rectangle
+    // is the client rectangle, and "outer size = 2 x size - client size" is exact at any moment.
+    void Frame(const WindowRecord&, int& left, int& top, int& right, int& bottom) override
     {
         left = top = right = bottom = 0;
-        if (SDL_Window* sdl = Sdl(window)) {
-            int t = 0, l = 0, b = 0, r = 0;
-            if (SDL_GetWindowBordersSize(sdl, &t, &l, &b, &r) == 0) {
-                left = l;
-                top = t;
-                right = r;
-                bottom = b;
-            }
-        }
     }
 
     void ApplyRect(WindowRecord& window) override

@@ -51,7 +51,7 @@ ModelFileData Square() {
     d.header.animationCount = 1;
     ModelFileEmitter e;
     e.enabled = 1;
-    e.windowStart = -1.0f;
+    e.windowStart = 0.2f;  // opens during the first advance: the burst comes due
     e.burst = 5.0f;
     e.lifeBase = 100.0f;
     e.originTag = 1;
@@ -65,7 +65,7 @@ ModelFileData Square() {
 }
 
 class ModelScene : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         WNDCLASSEXA windowClass{};
         windowClass.cbSize = sizeof(windowClass);
@@ -123,6 +123,7 @@ protected:
         backBuffer->Release();
         return ok;
     }
+    void DrawScene(bool quads);
     // The pixel where a world point lands.
     DWORD At(float x, float y, float z) {
         D3DXVECTOR3 world(x, y, z), screen;
@@ -142,7 +143,18 @@ protected:
     std::vector<DWORD> pixels;
 };
 
-TEST_F(ModelScene, TweenedLitModelAndItsParticlesAppear) {
+// Draws the square half-way through its morph, lit red, then its particles with one renderer,
+// and checks the frame.
+void DrawAndCheck(ModelScene& scene, bool quads);
+
+TEST_F(ModelScene, TweenedLitModelAndPointSpriteParticlesAppear) {
+    ASSERT_TRUE(SupportsPointSprites());
+    DrawAndCheck(*this, false);
+}
+
+TEST_F(ModelScene, TweenedLitModelAndQuadParticlesAppear) { DrawAndCheck(*this, true); }
+
+void ModelScene::DrawScene(bool quads) {
     IDirect3DDevice9* device = GetDevice();
     model = std::make_unique<Model>(pool.get());
     ASSERT_TRUE(model->LoadFromData(Square()));
@@ -177,13 +189,21 @@ TEST_F(ModelScene, TweenedLitModelAndItsParticlesAppear) {
     device->SetTexture(0, nullptr);
     instance->Render(0, 0, 0, 0);
     EXPECT_EQ(instance->CountLiveParticles(), 5u);
-    if (SupportsPointSprites()) {
-        pool->RenderPointSprites();
-    } else {
+    // As the stage does before its particles: lighting off (the quad renderer leaves it as set).
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    if (quads) {
         pool->RenderQuads(&view);
+    } else {
+        pool->RenderPointSprites();
     }
     ASSERT_EQ(device->EndScene(), D3D_OK);
     ASSERT_TRUE(ReadBack());
+}
+
+void DrawAndCheck(ModelScene& scene, bool quads) {
+    scene.DrawScene(quads);
+    if (::testing::Test::HasFatalFailure()) return;
+    auto At = [&](float x, float y, float z) { return scene.At(x, y, z); };
 
     const DWORD lit = At(0, 0, -50);  // the morphed square covers x -100 .. 100
     EXPECT_GE((lit >> 16) & 0xFF, 0xF0u) << std::hex << lit;

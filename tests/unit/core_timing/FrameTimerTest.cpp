@@ -17,9 +17,11 @@ TEST(FrameTimer, FirstUpdateMeasuresTheTimeSinceConstruction)
         timer.Update();
         EXPECT_GE(timer.GetElapsedSeconds(), 0.029) << highResolution;
         EXPECT_LT(timer.GetElapsedSeconds(), 5.0) << highResolution;
-        // The next pass measures only itself.
+        // The next pass measures only itself (bounded by an outside clock, whatever the load).
+        ULONGLONG before = GetTickCount64();
         timer.Update();
-        EXPECT_LT(timer.GetElapsedSeconds(), 0.025) << highResolution;
+        ULONGLONG after = GetTickCount64();
+        EXPECT_LE(timer.GetElapsedSeconds(), static_cast<double>(after - before + 2) / 1000.0) << highResolution;
     }
 }
 

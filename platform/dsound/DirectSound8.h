@@ -6,6 +6,7 @@
 // the frames mixed and keeps the mixed output for the test to read back.
 #pragma once
 
+#include "platform/d3d9/D3DVector.h"  // the 3D vector record shared with Direct3D 9 (header only)
 #include "platform/win32/Win32Types.h"
 
 // ---- wave formats ----
@@ -28,9 +29,6 @@ static_assert(sizeof(WAVEFORMATEX) == 18);
 using LPWAVEFORMATEX = WAVEFORMATEX*;
 using LPCWAVEFORMATEX = const WAVEFORMATEX*;
 
-// ---- 3D vectors (shared with Direct3D 9, which declares the same record) ----
-
-#include "platform/d3d9/D3DVector.h"
 using D3DVALUE = float;
 
 // ---- result codes ----

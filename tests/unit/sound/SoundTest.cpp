@@ -276,8 +276,11 @@ TEST_F(SoundCacheTest, EffectsLoadWithTheCurrentBufferCount) {
         DirectSoundTestLoseDevice(0);
         ASSERT_EQ(effect->sound->Play(0, 0, 0, 0, 0), S_OK);
         EXPECT_EQ(Contents(effect->sound->GetBuffer(0), 300), Bytes(300, 0x90));
-        EXPECT_FALSE(SoundCache::Release(effect));
-        EXPECT_TRUE(SoundCache::Release(effect));
+        const bool destroyed = SoundCache::Release(effect);
+        EXPECT_FALSE(destroyed);
+        if (!destroyed) {
+            EXPECT_TRUE(SoundCache::Release(effect));
+        }
     }
     g_SoundBufferCount = 1;
     // An effect with no sound data is still cached, holding no sound.
@@ -285,8 +288,11 @@ TEST_F(SoundCacheTest, EffectsLoadWithTheCurrentBufferCount) {
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->sound, nullptr);
     EXPECT_EQ(SoundCache::Acquire("empty.wav"), empty);
-    SoundCache::Release(empty);
-    SoundCache::Release(empty);
+    const bool destroyed = SoundCache::Release(empty);
+    EXPECT_FALSE(destroyed);
+    if (!destroyed) {
+        EXPECT_TRUE(SoundCache::Release(empty));
+    }
 }
 
 }  // namespace

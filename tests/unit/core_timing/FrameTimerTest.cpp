@@ -15,10 +15,10 @@ TEST(FrameTimer, FirstUpdateMeasuresTheTimeSinceConstruction)
         EXPECT_EQ(timer.highResolution, highResolution ? 1 : 0);
         Sleep(30);
         timer.Update();
+        ULONGLONG before = GetTickCount64();
         EXPECT_GE(timer.GetElapsedSeconds(), 0.029) << highResolution;
         EXPECT_LT(timer.GetElapsedSeconds(), 5.0) << highResolution;
         // The next pass measures only itself (bounded by an outside clock, whatever the load).
-        ULONGLONG before = GetTickCount64();
         timer.Update();
         ULONGLONG after = GetTickCount64();
         EXPECT_LE(timer.GetElapsedSeconds(), static_cast<double>(after - before + 2) / 1000.0) << highResolution;

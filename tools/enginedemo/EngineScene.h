@@ -1,0 +1,99 @@
+// The engine scene: a state that shows what the engine does with the game's own data, a lit and animated
+// pteranodon with its particle trails, text in the game's font, 2D panels, a click and the menu music.
+// The demonstration program runs it interactively; the scene test runs it for a fixed number of frames,
+// loses and resets the device once and keeps a screenshot.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/State.h"
+
+class Model;
+class ModelInstance;
+struct TextureResource;
+class BitmapFont;
+struct SoundEffectResource;
+class MusicStream;
+
+namespace enginedemo {
+
+// A captured frame: 8-bit R, G, B, A per pixel, rows from the top.
+struct Screenshot {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+    // 0xRRGGBB of one pixel.
+    std::uint32_t Rgb(int x, int y) const;
+};
+
+// Reads the current back buffer (the frame drawn so far). False when the device cannot give it.
+bool CaptureBackBuffer(Screenshot* out);
+
+// Where the scene draws things, in back-buffer pixels, so a test can look there.
+struct SceneLayout {
+    int modelX = 0, modelY = 0;          // screen position of the model's centre
+    int titleLeft = 0, titleTop = 0, titleRight = 0, titleBottom = 0;
+    int panelLeft = 0, panelTop = 0, panelRight = 0, panelBottom = 0;
+    std::uint32_t clearColour = 0;       // 0xRRGGBB
+    std::uint32_t panelColour = 0;       // 0xRRGGBB of the panel's opaque strip
+};
+
+class EngineScene : public State {
+public:
+    EngineScene();
+    ~EngineScene() override;
+
+    bool Update(double dt, InputState* input) override;
+    bool Draw() override;
+    void OnDeviceReset() override;
+
+    // Called at the end of every Draw with the pass number (1 for the first frame drawn).
+    std::function<void(int pass)> afterDraw;
+    // Called at the end of every Update with the update number.
+    std::function<void(int update)> afterUpdate;
+    // While frozen, updates leave the animation, the particles and the clock where they are, so that two
+    // frames differ only in what is switched on or off below.
+    bool frozen = false;
+    bool showParticles = true;
+    bool showTexts = true;
+
+    bool AssetsLoaded() const;
+    std::string MissingAssets() const;
+    SceneLayout Layout() const;
+    int DeviceResets() const { return deviceResets_; }
+    int ClicksPlayed() const { return clicks_; }
+    bool MusicPlaying() const;
+
+private:
+    void SetUpView();
+    void DrawBackdrop();
+    void DrawModel();
+    void DrawTexts();
+    void PlayClick();
+
+    Model* model_ = nullptr;
+    ModelInstance* creature_ = nullptr;
+    TextureResource* skin_ = nullptr;
+    BitmapFont* font_ = nullptr;
+    SoundEffectResource* click_ = nullptr;
+    MusicStream* music_ = nullptr;
+    double time_ = 0;
+    double fpsTime_ = 0;
+    int fpsFrames_ = 0;
+    float fps_ = 0;
+    int updates_ = 0;
+    int draws_ = 0;
+    int deviceResets_ = 0;
+    int clicks_ = 0;
+    int animation_ = 0;
+};
+
+// Starts the engine windowed or full screen with the sound manager, and mounts the archive (kept mapped).
+bool StartEngineForScene(bool fullscreen, const char* title, const char* archivePath);
+// Stops what StartEngineForScene started.
+void StopEngineForScene();
+
+}  // namespace enginedemo

@@ -1,5 +1,6 @@
 // DirectInput 8 devices fed by the headless window layer's injected events.
 #include "platform/dinput/DirectInput8.h"
+#include "platform/win32/InputRouting.h"
 #include "platform/win32/Win32System.h"
 #include "platform/win32/Win32Window.h"
 
@@ -213,6 +214,21 @@ TEST_F(Devices, FocusLossUnacquiresForegroundDevices)
     EXPECT_EQ(keyboard->Acquire(), DI_OK);
     EXPECT_EQ(keyboard->Acquire(), S_FALSE);
     EXPECT_TRUE(Read(keyboard).empty());  // nothing from the time without focus
+}
+
+TEST_F(Devices, ExclusiveMouseHoldsRelativeModeWhileAcquired)
+{
+    IDirectInputDevice8A* shared = Make(GUID_SysMouse, c_dfDIMouse, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND, 8);
+    EXPECT_FALSE(win32internal::GetRelativeMouseMode());
+    shared->Unacquire();
+    IDirectInputDevice8A* mouse = Mouse();
+    EXPECT_TRUE(win32internal::GetRelativeMouseMode());
+    mouse->Unacquire();
+    EXPECT_FALSE(win32internal::GetRelativeMouseMode());
+    ASSERT_EQ(mouse->Acquire(), DI_OK);
+    Win32TestFocus(m_Window, false);
+    Pump();
+    EXPECT_FALSE(win32internal::GetRelativeMouseMode());  // lost with the focus
 }
 
 TEST_F(Devices, UnacquiredDevicesReceiveNothing)

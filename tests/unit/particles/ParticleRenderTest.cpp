@@ -181,6 +181,31 @@ TEST_F(ParticleRender, PointSpriteBufferRestartsWhenABatchDoesNotFit) {
     }
 }
 
+TEST_F(ParticleRender, PointSpriteBufferGrowsAndReturnsToItsFirstSizeAfterAReset) {
+    ParticleVertexBuffer* vb = ParticleVertexBuffer::Instance();
+    EXPECT_EQ(vb->capacity, 5000u);
+    // A batch larger than the buffer re-creates it at 2 x count + 10 and binds it again.
+    ParticleVertex* v = nullptr;
+    EXPECT_EQ(vb->Lock(6000, &v), 0u);
+    ASSERT_TRUE(vb->Unlock());
+    EXPECT_EQ(vb->capacity, 12010u);
+    EXPECT_NE(vb->buffer, nullptr);
+    IDirect3DVertexBuffer9* bound = nullptr;
+    UINT offset = 0, stride = 0;
+    GetDevice()->GetStreamSource(0, &bound, &offset, &stride);
+    EXPECT_EQ(bound, vb->buffer);
+    EXPECT_EQ(stride, 20u);
+    if (bound) bound->Release();
+    GetDevice()->EndScene();
+    ASSERT_TRUE(D3D9LoseDevice(GetDevice()));
+    ASSERT_TRUE(D3D9MakeDeviceResettable(GetDevice()));
+    ASSERT_TRUE(ResetRenderDevice());
+    EXPECT_EQ(vb->capacity, 5000u);
+    EXPECT_EQ(vb->next, 0u);
+    EXPECT_NE(vb->buffer, nullptr);
+    GetDevice()->BeginScene();
+}
+
 TEST_F(ParticleRender, QuadsFaceTheCameraAndGrowTheDynamicBuffer) {
     ModelInstance* i = Emitters({1});
     Spawn(i, 0, 200.0f);

@@ -127,6 +127,31 @@ TEST_F(SoundLayerTest, IdleBuffersArePickedFirstThenARandomBusyOne) {
     EXPECT_FALSE(sound->IsPlaying());
 }
 
+TEST_F(SoundLayerTest, Play3DSetsThePositionAndFrequencyOffset) {
+    std::vector<std::int16_t> constant(4000, 20000);
+    std::unique_ptr<Sound> sound(
+        FromImage(PcmWave(1, 22050, 16, Samples16(constant)), 2, DSBCAPS_CTRL3D | DSBCAPS_CTRLFREQUENCY));
+    ASSERT_TRUE(sound);
+    DS3DBUFFER p{};
+    p.dwSize = sizeof(DS3DBUFFER);
+    p.vPosition = {0, 0, 4};
+    p.flMinDistance = 2;
+    p.flMaxDistance = 100;
+    p.dwMode = DS3DMODE_NORMAL;
+    ASSERT_EQ(sound->Play3D(&p, 0, 0, 22050), DS_OK);
+    DWORD frequency = 0;
+    sound->GetBuffer(0)->GetFrequency(&frequency);
+    EXPECT_EQ(frequency, 44100u);
+    DirectSoundTestMix(10);
+    std::vector<SHORT> out(20);
+    DirectSoundTestReadOutput(out.data(), 10);
+    EXPECT_NEAR(out[10], 10000, 1.0);  // twice the minimum distance
+    IDirectSound3DBuffer* spatial = nullptr;
+    ASSERT_EQ(sound->Get3DBuffer(1, &spatial), S_OK);
+    spatial->Release();
+    EXPECT_EQ(sound->Get3DBuffer(2, &spatial), E_INVALIDARG);
+}
+
 TEST_F(SoundLayerTest, DuplicatedBuffersShareOneCopyOfTheSound) {
     std::unique_ptr<Sound> sound(FromImage(PcmWave(1, 44100, 16, Ramp16(300)), 7));
     ASSERT_TRUE(sound);

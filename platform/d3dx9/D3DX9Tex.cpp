@@ -2,6 +2,8 @@
 #include "platform/d3dx9/D3DX9Tex.h"
 
 #include <algorithm>
+#include <memory>
+#include <new>
 
 #include "platform/d3dx9/ImageDecoder.h"
 #include "platform/d3dx9/ImageResample.h"
@@ -9,6 +11,16 @@
 namespace {
 
 using d3dx9::DecodedImage;
+
+// Releases a COM object when it goes out of scope.
+struct ComReleaser {
+    void operator()(IUnknown* object) const {
+        if (object != nullptr) object->Release();
+    }
+};
+template <class T>
+using ComPtr = std::unique_ptr<T, ComReleaser>;
+
 using d3dx9::PixelView;
 using d3dx9::ResampleKind;
 using d3dx9::ResampleOptions;
@@ -148,14 +160,9 @@ HRESULT FillTexture(IDirect3DTexture9* texture, const DecodedImage& image, D3DFO
     return D3D_OK;
 }
 
-}  // namespace
-
-HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, LPCVOID srcData, UINT srcDataSize, UINT width,
-                                            UINT height, UINT mipLevels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                                            DWORD filter, DWORD mipFilter, D3DCOLOR colorKey,
-                                            D3DXIMAGE_INFO* srcInfo, PALETTEENTRY* palette,
-                                            IDirect3DTexture9** texture) {
-    if (texture != nullptr) *texture = nullptr;
+HRESULT CreateTexture(IDirect3DDevice9* device, LPCVOID srcData, UINT srcDataSize, UINT width, UINT height,
+                      UINT mipLevels, DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mipFilter,
+                      D3DCOLOR colorKey, D3DXIMAGE_INFO* srcInfo, IDirect3DTexture9** texture) {
     if (device == nullptr || srcData == nullptr || srcDataSize == 0 || texture == nullptr) return D3DERR_INVALIDCALL;
     FilterChoice topFilter;
     FilterChoice chainFilter;
@@ -195,27 +202,44 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, LPCVOID sr
     // Default-pool textures that are not dynamic cannot be locked: fill a system-memory copy and let
     // the device upload it.
     const bool staged = pool == D3DPOOL_DEFAULT && (usage & D3DUSAGE_DYNAMIC) == 0;
-    IDirect3DTexture9* result = nullptr;
-    hr = device->CreateTexture(w, h, levels, usage, format, pool, &result, nullptr);
+    IDirect3DTexture9* created = nullptr;
+    hr = device->CreateTexture(w, h, levels, usage, format, pool, &created, nullptr);
     if (FAILED(hr)) return hr;
+    const ComPtr<IDirect3DTexture9> result(created);
     if (staged) {
-        IDirect3DTexture9* staging = nullptr;
-        hr = device->CreateTexture(w, h, result->GetLevelCount(), 0, format, D3DPOOL_SYSTEMMEM, &staging, nullptr);
+        IDirect3DTexture9* copy = nullptr;
+        hr = device->CreateTexture(w, h, result->GetLevelCount(), 0, format, D3DPOOL_SYSTEMMEM, &copy, nullptr);
         if (SUCCEEDED(hr)) {
-            hr = FillTexture(staging, image, format, topFilter, chainFilter);
-            if (SUCCEEDED(hr)) hr = device->UpdateTexture(staging, result);
-            staging->Release();
+            const ComPtr<IDirect3DTexture9> staging(copy);
+            hr = FillTexture(staging.get(), image, format, topFilter, chainFilter);
+            if (SUCCEEDED(hr)) hr = device->UpdateTexture(staging.get(), result.get());
         }
     } else {
-        hr = FillTexture(result, image, format, topFilter, chainFilter);
+        hr = FillTexture(result.get(), image, format, topFilter, chainFilter);
     }
-    if (FAILED(hr)) {
-        result->Release();
-        return hr;
-    }
+    if (FAILED(hr)) return hr;
     FillInfo(image, srcInfo);
-    *texture = result;
+    *texture = result.get();
+    result->AddRef();  // the caller's reference; `result` drops the creation one
     return D3D_OK;
+}
+
+}  // namespace
+
+HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, LPCVOID srcData, UINT srcDataSize, UINT width,
+                                            UINT height, UINT mipLevels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                            DWORD filter, DWORD mipFilter, D3DCOLOR colorKey,
+                                            D3DXIMAGE_INFO* srcInfo, PALETTEENTRY* palette,
+                                            IDirect3DTexture9** texture) {
+    if (texture != nullptr) *texture = nullptr;
+    // A picture too big for the memory left fails like any other; what was created is released as
+    // the frames unwind.
+    try {
+        return CreateTexture(device, srcData, srcDataSize, width, height, mipLevels, usage, format, pool, filter,
+                             mipFilter, colorKey, srcInfo, texture);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
 }
 
 HRESULT D3DXCreateTextureFromFileInMemory(IDirect3DDevice9* device, LPCVOID srcData, UINT srcDataSize,
@@ -252,36 +276,27 @@ HRESULT WriteSurface(IDirect3DSurface9* surface, const D3DSURFACE_DESC& desc, co
         return ok ? D3D_OK : D3DERR_INVALIDCALL;
     }
     // Surfaces that cannot be locked (render targets) are written through a system-memory copy.
-    IDirect3DDevice9* device = nullptr;
-    HRESULT hr = surface->GetDevice(&device);
+    IDirect3DDevice9* rawDevice = nullptr;
+    HRESULT hr = surface->GetDevice(&rawDevice);
     if (FAILED(hr)) return hr;
-    IDirect3DSurface9* staging = nullptr;
-    hr = device->CreateOffscreenPlainSurface(pixels.width, pixels.height, desc.Format, D3DPOOL_SYSTEMMEM, &staging,
+    const ComPtr<IDirect3DDevice9> device(rawDevice);
+    IDirect3DSurface9* copy = nullptr;
+    hr = device->CreateOffscreenPlainSurface(pixels.width, pixels.height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
                                              nullptr);
-    if (SUCCEEDED(hr)) {
-        hr = staging->LockRect(&locked, nullptr, 0);
-        if (SUCCEEDED(hr)) {
-            const bool ok = d3dx9::ConvertPixels(pixels, desc.Format, static_cast<std::uint8_t*>(locked.pBits),
-                                                 static_cast<std::size_t>(locked.Pitch), dither);
-            staging->UnlockRect();
-            hr = ok ? D3D_OK : D3DERR_INVALIDCALL;
-        }
-        if (SUCCEEDED(hr)) {
-            const POINT at{rect.left, rect.top};
-            hr = device->UpdateSurface(staging, nullptr, surface, &at);
-        }
-        staging->Release();
-    }
-    device->Release();
-    return hr;
+    if (FAILED(hr)) return hr;
+    const ComPtr<IDirect3DSurface9> staging(copy);
+    hr = staging->LockRect(&locked, nullptr, 0);
+    if (FAILED(hr)) return hr;
+    const bool ok = d3dx9::ConvertPixels(pixels, desc.Format, static_cast<std::uint8_t*>(locked.pBits),
+                                         static_cast<std::size_t>(locked.Pitch), dither);
+    staging->UnlockRect();
+    if (!ok) return D3DERR_INVALIDCALL;
+    const POINT at{rect.left, rect.top};
+    return device->UpdateSurface(staging.get(), nullptr, surface, &at);
 }
 
-}  // namespace
-
-HRESULT D3DXLoadSurfaceFromFileInMemory(IDirect3DSurface9* destSurface, const PALETTEENTRY* destPalette,
-                                        const RECT* destRect, LPCVOID srcData, UINT srcDataSize,
-                                        const RECT* srcRect, DWORD filter, D3DCOLOR colorKey,
-                                        D3DXIMAGE_INFO* srcInfo) {
+HRESULT LoadSurface(IDirect3DSurface9* destSurface, const RECT* destRect, LPCVOID srcData, UINT srcDataSize,
+                    const RECT* srcRect, DWORD filter, D3DCOLOR colorKey, D3DXIMAGE_INFO* srcInfo) {
     if (destSurface == nullptr || srcData == nullptr || srcDataSize == 0) return D3DERR_INVALIDCALL;
     FilterChoice choice;
     if (!ParseFilter(filter, D3DX_FILTER_TRIANGLE | D3DX_FILTER_DITHER, &choice)) return D3DERR_INVALIDCALL;
@@ -309,4 +324,17 @@ HRESULT D3DXLoadSurfaceFromFileInMemory(IDirect3DSurface9* destSurface, const PA
     if (FAILED(hr)) return hr;
     FillInfo(image, srcInfo);
     return D3D_OK;
+}
+
+}  // namespace
+
+HRESULT D3DXLoadSurfaceFromFileInMemory(IDirect3DSurface9* destSurface, const PALETTEENTRY* destPalette,
+                                        const RECT* destRect, LPCVOID srcData, UINT srcDataSize,
+                                        const RECT* srcRect, DWORD filter, D3DCOLOR colorKey,
+                                        D3DXIMAGE_INFO* srcInfo) {
+    try {
+        return LoadSurface(destSurface, destRect, srcData, srcDataSize, srcRect, filter, colorKey, srcInfo);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
 }

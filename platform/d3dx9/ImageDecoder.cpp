@@ -1,6 +1,7 @@
 #include "platform/d3dx9/ImageDecoder.h"
 
 #include <algorithm>
+#include <new>
 
 namespace d3dx9 {
 
@@ -40,11 +41,16 @@ bool DecodeImage(const void* data, std::size_t size, DecodedImage* out) {
     ImageFileType type;
     if (!DetectImageFileType(bytes, size, &type)) return false;
     bool ok = false;
-    switch (type) {
-        case ImageFileType::Png: ok = DecodePng(bytes, size, out); break;
-        case ImageFileType::Jpg: ok = DecodeJpeg(bytes, size, out); break;
-        case ImageFileType::Bmp: ok = DecodeBmp(bytes, size, out); break;
-        case ImageFileType::Tga: ok = DecodeTga(bytes, size, out); break;
+    try {
+        switch (type) {
+            case ImageFileType::Png: ok = DecodePng(bytes, size, out); break;
+            case ImageFileType::Jpg: ok = DecodeJpeg(bytes, size, out); break;
+            case ImageFileType::Bmp: ok = DecodeBmp(bytes, size, out); break;
+            case ImageFileType::Tga: ok = DecodeTga(bytes, size, out); break;
+        }
+    } catch (const std::bad_alloc&) {
+        // The pixels are allocated outside the libraries' callbacks, so this unwinds only our frames.
+        ok = false;
     }
     if (!ok) {
         out->pixels.clear();

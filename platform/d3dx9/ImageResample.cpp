@@ -112,29 +112,58 @@ std::vector<std::uint8_t> Resample(const PixelView& source, std::uint32_t width,
     const AxisTaps across = BuildTaps(source.width, width, options.kind, options.mirrorU);
     const AxisTaps down = BuildTaps(source.height, height, options.kind, options.mirrorV);
 
-    // Rows first: every source row filtered to the new width.
-    std::vector<float> rows(static_cast<std::size_t>(source.height) * width * 4);
-    for (std::uint32_t y = 0; y < source.height; ++y) {
-        const std::uint8_t* src = source.pixels + source.stride * y;
-        float* dst = rows.data() + static_cast<std::size_t>(y) * width * 4;
-        for (std::uint32_t x = 0; x < width; ++x, dst += 4) {
-            float acc[4] = {0, 0, 0, 0};
-            for (std::uint32_t t = across.first[x]; t < across.first[x + 1]; ++t) {
-                const std::uint8_t* p = src + static_cast<std::size_t>(across.taps[t].index) * 4;
-                const float w = across.taps[t].weight;
-                for (int c = 0; c < 4; ++c) acc[c] += w * p[c];
+    // The filter is separable: one axis into a float buffer, then the other. The axis that leaves
+    // the smaller buffer goes first.
+    const bool rowsFirst = static_cast<std::uint64_t>(source.height) * width <=
+                           static_cast<std::uint64_t>(height) * source.width;
+    if (rowsFirst) {
+        // Every source row filtered to the new width (buffer: source.height rows of `width`).
+        std::vector<float> mid(static_cast<std::size_t>(source.height) * width * 4);
+        for (std::uint32_t y = 0; y < source.height; ++y) {
+            const std::uint8_t* src = source.pixels + source.stride * y;
+            float* dst = mid.data() + static_cast<std::size_t>(y) * width * 4;
+            for (std::uint32_t x = 0; x < width; ++x, dst += 4) {
+                float acc[4] = {0, 0, 0, 0};
+                for (std::uint32_t t = across.first[x]; t < across.first[x + 1]; ++t) {
+                    const std::uint8_t* p = src + static_cast<std::size_t>(across.taps[t].index) * 4;
+                    const float w = across.taps[t].weight;
+                    for (int c = 0; c < 4; ++c) acc[c] += w * p[c];
+                }
+                std::copy(acc, acc + 4, dst);
             }
-            std::copy(acc, acc + 4, dst);
+        }
+        for (std::uint32_t y = 0; y < height; ++y) {
+            std::uint8_t* dst = out.data() + static_cast<std::size_t>(y) * width * 4;
+            for (std::uint32_t x = 0; x < width; ++x, dst += 4) {
+                float acc[4] = {0, 0, 0, 0};
+                for (std::uint32_t t = down.first[y]; t < down.first[y + 1]; ++t) {
+                    const float* p = mid.data() + (static_cast<std::size_t>(down.taps[t].index) * width + x) * 4;
+                    const float w = down.taps[t].weight;
+                    for (int c = 0; c < 4; ++c) acc[c] += w * p[c];
+                }
+                for (int c = 0; c < 4; ++c) dst[c] = ToByte(acc[c]);
+            }
+        }
+        return out;
+    }
+    // Every source column filtered to the new height (buffer: `height` rows of source.width).
+    std::vector<float> mid(static_cast<std::size_t>(height) * source.width * 4);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        float* dst = mid.data() + static_cast<std::size_t>(y) * source.width * 4;
+        for (std::uint32_t t = down.first[y]; t < down.first[y + 1]; ++t) {
+            const std::uint8_t* src = source.pixels + source.stride * down.taps[t].index;
+            const float w = down.taps[t].weight;
+            for (std::size_t i = 0; i < static_cast<std::size_t>(source.width) * 4; ++i) dst[i] += w * src[i];
         }
     }
-    // Then the columns.
     for (std::uint32_t y = 0; y < height; ++y) {
+        const float* src = mid.data() + static_cast<std::size_t>(y) * source.width * 4;
         std::uint8_t* dst = out.data() + static_cast<std::size_t>(y) * width * 4;
         for (std::uint32_t x = 0; x < width; ++x, dst += 4) {
             float acc[4] = {0, 0, 0, 0};
-            for (std::uint32_t t = down.first[y]; t < down.first[y + 1]; ++t) {
-                const float* p = rows.data() + (static_cast<std::size_t>(down.taps[t].index) * width + x) * 4;
-                const float w = down.taps[t].weight;
+            for (std::uint32_t t = across.first[x]; t < across.first[x + 1]; ++t) {
+                const float* p = src + static_cast<std::size_t>(across.taps[t].index) * 4;
+                const float w = across.taps[t].weight;
                 for (int c = 0; c < 4; ++c) acc[c] += w * p[c];
             }
             for (int c = 0; c < 4; ++c) dst[c] = ToByte(acc[c]);

@@ -97,6 +97,38 @@ TEST(ResampleTest, AllChannelsAndBothAxes) {
     EXPECT_EQ(out, (std::vector<std::uint8_t>{100, 40, 50, 128}));  // alpha 127.5 rounds up
 }
 
+std::vector<std::uint8_t> Transposed(const std::vector<std::uint8_t>& pixels, std::uint32_t width, std::uint32_t height) {
+    std::vector<std::uint8_t> out(pixels.size());
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x)
+            for (int c = 0; c < 4; ++c) out[(x * height + y) * 4 + c] = pixels[(y * width + x) * 4 + c];
+    return out;
+}
+
+TEST(ResampleTest, BothPassOrdersAgree) {
+    // The resampler filters the axis that leaves the smaller intermediate first. Resampling the
+    // transposed picture to the transposed size takes the other order; the results must match.
+    std::vector<std::uint8_t> picture;
+    const std::uint32_t w = 7, h = 5;
+    for (std::uint32_t i = 0; i < w * h; ++i) {
+        picture.insert(picture.end(), {static_cast<std::uint8_t>(i * 37), static_cast<std::uint8_t>(i * 11 + 5),
+                                       static_cast<std::uint8_t>(255 - i * 7), static_cast<std::uint8_t>(i * 3)});
+    }
+    const std::vector<std::uint8_t> flipped = Transposed(picture, w, h);
+    for (ResampleKind kind : {ResampleKind::Point, ResampleKind::Linear, ResampleKind::Triangle, ResampleKind::Box}) {
+        ResampleOptions options;
+        options.kind = kind;
+        const std::uint32_t outW = 3, outH = 11;
+        const std::vector<std::uint8_t> direct = d3dx9::Resample({picture.data(), w, h, w * 4}, outW, outH, options);
+        const std::vector<std::uint8_t> viaTranspose =
+            Transposed(d3dx9::Resample({flipped.data(), h, w, h * 4}, outH, outW, options), outH, outW);
+        ASSERT_EQ(direct.size(), viaTranspose.size());
+        for (std::size_t i = 0; i < direct.size(); ++i) {
+            ASSERT_LE(std::abs(direct[i] - viaTranspose[i]), 1) << "kind " << static_cast<int>(kind) << " byte " << i;
+        }
+    }
+}
+
 struct ConversionCase {
     std::uint32_t format;
     std::uint32_t expected;

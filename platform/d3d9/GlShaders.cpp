@@ -139,7 +139,11 @@ std::string Source(uint8_t select, int stage) {
     switch (select) {
         case D3DTA_DIFFUSE: return "vDiffuse";
         case D3DTA_CURRENT: return "cur";
-        case D3DTA_TEXTURE: return "t" + N(stage);
+        case D3DTA_TEXTURE: {
+            std::string name = "t";
+            name.append(N(stage));
+            return name;
+        }
         case D3DTA_SPECULAR: return "vSpecular";
         case D3DTA_TEMP: return "tmp";
         default: return "uTFactor";  // TFACTOR, CONSTANT

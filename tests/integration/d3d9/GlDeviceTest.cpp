@@ -1,0 +1,554 @@
+// The OpenGL device under Xvfb with Mesa: pixels read back after drawing.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "platform/d3d9/Direct3D9.h"
+#include "platform/d3d9/GlBackend.h"
+
+namespace {
+
+// The test's own SDL window stands behind a made-up window handle.
+SDL_Window* g_window = nullptr;
+bool g_focused = true;
+bool g_minimized = false;
+HWND const kWindow = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x5150));
+
+SDL_Window* TestGetWindow(HWND h) { return h == kWindow ? g_window : nullptr; }
+bool TestFocused(HWND) { return g_focused; }
+bool TestMinimized(HWND) { return g_minimized; }
+
+constexpr UINT kW = 64;
+constexpr UINT kH = 64;
+
+struct ScreenVertex {
+    float x, y, z, rhw;
+    D3DCOLOR colour;
+    float u, v;
+};
+constexpr DWORD kScreenFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+
+struct Rgba {
+    int r, g, b, a;
+};
+
+class GlDevice : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        g_window = SDL_CreateWindow("d3d9 test", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        ASSERT_NE(g_window, nullptr) << SDL_GetError();
+        static const d3d9impl::WindowQueries queries{&TestGetWindow, &TestFocused, &TestMinimized};
+        d3d9impl::SetWindowQueries(&queries);
+    }
+    static void TearDownTestSuite() {
+        d3d9impl::SetWindowQueries(nullptr);
+        SDL_DestroyWindow(g_window);
+        g_window = nullptr;
+    }
+
+    void SetUp() override {
+        g_focused = true;
+        g_minimized = false;
+        d3d = Direct3DCreate9(31);
+        ASSERT_NE(d3d, nullptr);
+        params = Params(TRUE);
+        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, kWindow, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device),
+                  D3D_OK);
+        ASSERT_EQ(device->CreateOffscreenPlainSurface(kW, kH, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &readback, nullptr),
+                  D3D_OK);
+        ASSERT_EQ(device->CreateVertexBuffer(sizeof(ScreenVertex) * 64, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0,
+                                             D3DPOOL_DEFAULT, &quads, nullptr),
+                  D3D_OK);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        device->BeginScene();
+    }
+    void TearDown() override {
+        if (readback) readback->Release();
+        if (quads) quads->Release();
+        if (device) {
+            EXPECT_EQ(device->Release(), 0u);
+        }
+        if (d3d) d3d->Release();
+    }
+
+    static D3DPRESENT_PARAMETERS Params(BOOL windowed) {
+        D3DPRESENT_PARAMETERS p{};
+        p.BackBufferWidth = kW;
+        p.BackBufferHeight = kH;
+        p.BackBufferFormat = windowed ? D3DFMT_UNKNOWN : D3DFMT_X8R8G8B8;
+        p.BackBufferCount = 1;
+        p.SwapEffect = windowed ? D3DSWAPEFFECT_COPY : D3DSWAPEFFECT_DISCARD;
+        p.hDeviceWindow = kWindow;
+        p.Windowed = windowed;
+        p.EnableAutoDepthStencil = TRUE;
+        p.AutoDepthStencilFormat = D3DFMT_D24S8;
+        p.PresentationInterval = windowed ? D3DPRESENT_INTERVAL_ONE : D3DPRESENT_INTERVAL_DEFAULT;
+        return p;
+    }
+
+    // Reads the back buffer into `pixels` (0xAARRGGBB words, top row first).
+    void ReadBack() {
+        IDirect3DSurface9* bb = nullptr;
+        ASSERT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb), D3D_OK);
+        ASSERT_EQ(device->GetRenderTargetData(bb, readback), D3D_OK);
+        bb->Release();
+        D3DLOCKED_RECT lr{};
+        ASSERT_EQ(readback->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+        pixels.resize(kW * kH);
+        for (UINT y = 0; y < kH; ++y)
+            std::memcpy(&pixels[y * kW], static_cast<BYTE*>(lr.pBits) + y * lr.Pitch, kW * 4);
+        readback->UnlockRect();
+    }
+    Rgba At(int x, int y) {
+        DWORD p = pixels[static_cast<size_t>(y) * kW + x];
+        return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF),
+                static_cast<int>(p >> 24)};
+    }
+    void ExpectColour(int x, int y, int r, int g, int b, int tolerance = 2) {
+        Rgba c = At(x, y);
+        EXPECT_NEAR(c.r, r, tolerance) << "red at " << x << "," << y;
+        EXPECT_NEAR(c.g, g, tolerance) << "green at " << x << "," << y;
+        EXPECT_NEAR(c.b, b, tolerance) << "blue at " << x << "," << y;
+    }
+
+    // A pre-transformed quad as a triangle strip through the dynamic buffer.
+    void DrawScreenQuad(float x0, float y0, float x1, float y1, D3DCOLOR c, float u0 = 0, float v0 = 0, float u1 = 1,
+                        float v1 = 1) {
+        ScreenVertex* v = nullptr;
+        ASSERT_EQ(quads->Lock(0, 4 * sizeof(ScreenVertex), reinterpret_cast<void**>(&v), D3DLOCK_DISCARD), D3D_OK);
+        v[0] = {x0, y0, 0, 1, c, u0, v0};
+        v[1] = {x1, y0, 0, 1, c, u1, v0};
+        v[2] = {x0, y1, 0, 1, c, u0, v1};
+        v[3] = {x1, y1, 0, 1, c, u1, v1};
+        quads->Unlock();
+        device->SetFVF(kScreenFvf);
+        device->SetStreamSource(0, quads, 0, sizeof(ScreenVertex));
+        ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+    }
+
+    IDirect3DTexture9* MakeTexture(UINT w, UINT h, D3DFORMAT format, const std::vector<DWORD>& argb) {
+        IDirect3DTexture9* t = nullptr;
+        EXPECT_EQ(device->CreateTexture(w, h, 1, 0, format, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
+        D3DLOCKED_RECT lr{};
+        EXPECT_EQ(t->LockRect(0, &lr, nullptr, 0), D3D_OK);
+        for (UINT y = 0; y < h; ++y)
+            for (UINT x = 0; x < w; ++x) {
+                DWORD c = argb[y * w + x];
+                BYTE* p = static_cast<BYTE*>(lr.pBits) + y * lr.Pitch;
+                DWORD a = c >> 24, r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+                switch (format) {
+                    case D3DFMT_A8R8G8B8:
+                    case D3DFMT_X8R8G8B8: reinterpret_cast<DWORD*>(p)[x] = c; break;
+                    case D3DFMT_R5G6B5: reinterpret_cast<WORD*>(p)[x] = static_cast<WORD>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)); break;
+                    case D3DFMT_X1R5G5B5:
+                    case D3DFMT_A1R5G5B5:
+                        reinterpret_cast<WORD*>(p)[x] = static_cast<WORD>(((a >> 7) << 15) | ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
+                        break;
+                    case D3DFMT_A4R4G4B4:
+                        reinterpret_cast<WORD*>(p)[x] = static_cast<WORD>(((a >> 4) << 12) | ((r >> 4) << 8) | ((g >> 4) << 4) | (b >> 4));
+                        break;
+                    case D3DFMT_A2R10G10B10:
+                        reinterpret_cast<DWORD*>(p)[x] = ((a >> 6) << 30) | ((r * 1023 / 255) << 20) | ((g * 1023 / 255) << 10) | (b * 1023 / 255);
+                        break;
+                    default: break;
+                }
+            }
+        t->UnlockRect(0);
+        return t;
+    }
+
+    IDirect3D9* d3d = nullptr;
+    IDirect3DDevice9* device = nullptr;
+    IDirect3DSurface9* readback = nullptr;
+    IDirect3DVertexBuffer9* quads = nullptr;
+    D3DPRESENT_PARAMETERS params{};
+    std::vector<DWORD> pixels;
+};
+
+TEST_F(GlDevice, QuadFromMinusHalfCoversExactlyItsPixels) {
+    DrawScreenQuad(-0.5f, -0.5f, 9.5f, 4.5f, 0xFFFF0000);
+    DrawScreenQuad(kW - 3.5f, kH - 2.5f, kW - 0.5f, kH - 0.5f, 0xFF00FF00);
+    ReadBack();
+    ExpectColour(0, 0, 255, 0, 0);
+    ExpectColour(9, 4, 255, 0, 0);
+    ExpectColour(10, 0, 0, 0, 0);
+    ExpectColour(0, 5, 0, 0, 0);
+    ExpectColour(kW - 3, kH - 2, 0, 255, 0);
+    ExpectColour(kW - 1, kH - 1, 0, 255, 0);
+    ExpectColour(kW - 4, kH - 1, 0, 0, 0);
+    ExpectColour(kW - 1, kH - 3, 0, 0, 0);
+}
+
+TEST_F(GlDevice, BlendingAndAlphaTest) {
+    DrawScreenQuad(-0.5f, -0.5f, kW - 0.5f, kH - 0.5f, 0xFFFF0000);
+    // Without a texture, stage 0's default alpha (the texture's) is 1: take the vertex alpha.
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    device->SetRenderState(D3DRS_ALPHAREF, 10);
+    device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+    DrawScreenQuad(-0.5f, -0.5f, 15.5f, 15.5f, 0x800000FF);  // half blue over red
+    DrawScreenQuad(15.5f, -0.5f, 31.5f, 15.5f, 0x09FFFFFF);  // alpha 9: discarded
+    DrawScreenQuad(31.5f, -0.5f, 47.5f, 15.5f, 0x0AFFFFFF);  // alpha 10: kept, nearly clear
+    // Additive.
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    DrawScreenQuad(-0.5f, 15.5f, 15.5f, 31.5f, 0xFF00FF00);
+    ReadBack();
+    ExpectColour(8, 8, 127, 0, 128);
+    ExpectColour(20, 8, 255, 0, 0);
+    ExpectColour(40, 8, 255, 10, 10);
+    ExpectColour(8, 20, 255, 255, 0);
+}
+
+TEST_F(GlDevice, TextureModulatesVertexColourAndMissingTextureIsWhite) {
+    IDirect3DTexture9* t = MakeTexture(2, 2, D3DFMT_A8R8G8B8, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF});
+    device->SetTexture(0, t);
+    DrawScreenQuad(-0.5f, -0.5f, 31.5f, 31.5f, 0xFF808080);
+    device->SetTexture(0, nullptr);
+    DrawScreenQuad(31.5f, -0.5f, 63.5f, 31.5f, 0xFF204060);
+    // Wrap addressing: u and v from 0 to 2 repeat the 2 x 2 texture twice.
+    device->SetTexture(0, t);
+    DrawScreenQuad(-0.5f, 31.5f, 31.5f, 63.5f, 0xFFFFFFFF, 0, 0, 2, 2);
+    ReadBack();
+    ExpectColour(4, 4, 128, 0, 0);      // texel (0, 0), v = 0 at the top
+    ExpectColour(27, 4, 0, 128, 0);
+    ExpectColour(4, 27, 0, 0, 128);
+    ExpectColour(27, 27, 128, 128, 128);
+    ExpectColour(40, 10, 0x20, 0x40, 0x60);
+    ExpectColour(4, 36, 255, 0, 0);
+    ExpectColour(20, 36, 255, 0, 0);     // second repeat
+    ExpectColour(12, 36, 0, 255, 0);
+    device->SetTexture(0, nullptr);
+    t->Release();
+}
+
+struct FormatCase {
+    D3DFORMAT format;
+    DWORD colour;
+    int r, g, b;
+    int tolerance;
+};
+
+TEST_F(GlDevice, TextureFormatsAreConvertedOnUpload) {
+    const FormatCase cases[] = {
+        {D3DFMT_A8R8G8B8, 0xFF336699, 0x33, 0x66, 0x99, 1},
+        {D3DFMT_X8R8G8B8, 0x00336699, 0x33, 0x66, 0x99, 1},  // alpha reads as 1 (alpha test would drop it)
+        {D3DFMT_R5G6B5, 0xFFFF8000, 255, 130, 0, 4},
+        {D3DFMT_X1R5G5B5, 0x00FF8000, 255, 132, 0, 5},
+        {D3DFMT_A1R5G5B5, 0xFF0080FF, 0, 132, 255, 5},
+        {D3DFMT_A4R4G4B4, 0xFFFF8800, 255, 136, 0, 2},
+        {D3DFMT_A2R10G10B10, 0xFF336699, 0x33, 0x66, 0x99, 2},
+    };
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    device->SetRenderState(D3DRS_ALPHAREF, 10);
+    device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+    std::vector<IDirect3DTexture9*> textures;
+    int i = 0;
+    for (const FormatCase& c : cases) {
+        IDirect3DTexture9* t = MakeTexture(1, 1, c.format, {c.colour});
+        textures.push_back(t);
+        device->SetTexture(0, t);
+        float x = static_cast<float>(i++ * 8);
+        DrawScreenQuad(x - 0.5f, -0.5f, x + 7.5f, 7.5f, 0xFFFFFFFF);
+    }
+    device->SetTexture(0, nullptr);
+    ReadBack();
+    i = 0;
+    for (const FormatCase& c : cases) {
+        SCOPED_TRACE(c.format);
+        ExpectColour(i++ * 8 + 4, 4, c.r, c.g, c.b, c.tolerance);
+    }
+    for (auto* t : textures) t->Release();
+}
+
+struct LitVertex {
+    float x, y, z, nx, ny, nz;
+};
+
+TEST_F(GlDevice, LitMeshUsesMaterialAmbientAndDirectionalLight) {
+    // Projection and view identity: clip space is the world, camera looking along +z.
+    D3DMATERIAL9 m{};
+    m.Diffuse = {0.5f, 0.25f, 1.0f, 1.0f};
+    m.Ambient = {1.0f, 1.0f, 1.0f, 1.0f};
+    device->SetMaterial(&m);
+    device->SetRenderState(D3DRS_AMBIENT, 0xFF404040);
+    D3DLIGHT9 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = {1.0f, 1.0f, 1.0f, 0.0f};
+    light.Direction = {0.0f, 0.0f, 1.0f};
+    ASSERT_EQ(device->SetLight(0, &light), D3D_OK);
+    ASSERT_EQ(device->LightEnable(0, TRUE), D3D_OK);
+    // Left triangle faces the light; right one is edge-on (normal along x); both clockwise.
+    const LitVertex tris[] = {
+        {-0.9f, -0.9f, 0.5f, 0, 0, -1}, {-0.9f, 0.9f, 0.5f, 0, 0, -1}, {-0.1f, -0.9f, 0.5f, 0, 0, -1},
+        {0.1f, -0.9f, 0.5f, 1, 0, 0},   {0.1f, 0.9f, 0.5f, 1, 0, 0},   {0.9f, -0.9f, 0.5f, 1, 0, 0},
+        // Counter-clockwise: culled by the default D3DCULL_CCW.
+        {-0.9f, 0.95f, 0.4f, 0, 0, -1}, {-0.9f, 0.1f, 0.4f, 0, 0, -1}, {-0.1f, 0.95f, 0.4f, 0, 0, -1},
+    };
+    device->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 3, tris, sizeof(LitVertex)), D3D_OK);
+    ReadBack();
+    // Bottom-left area inside the first triangle: ambient 0.25 + diffuse material.
+    ExpectColour(8, 56, 191, 128, 255);
+    // Inside the second: ambient only.
+    ExpectColour(40, 56, 64, 64, 64);
+    // Where only the culled triangle lies: black.
+    ExpectColour(8, 4, 0, 0, 0);
+}
+
+TEST_F(GlDevice, SpecularIsAddedWhenEnabled) {
+    D3DMATERIAL9 m{};
+    m.Specular = {1.0f, 1.0f, 1.0f, 1.0f};
+    m.Power = 1.0f;
+    device->SetMaterial(&m);
+    D3DLIGHT9 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Specular = {0.5f, 0.25f, 0.0f, 0.0f};
+    light.Direction = {0.0f, 0.0f, 1.0f};
+    device->SetLight(0, &light);
+    device->LightEnable(0, TRUE);
+    device->SetRenderState(D3DRS_LOCALVIEWER, FALSE);  // H = normalise((0,0,-1) + L): straight back
+    const LitVertex tri[] = {{-1, -1, 0.5f, 0, 0, -1}, {-1, 3, 0.5f, 0, 0, -1}, {3, -1, 0.5f, 0, 0, -1}};
+    device->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, sizeof(LitVertex));
+    ReadBack();
+    ExpectColour(32, 32, 0, 0, 0);
+    device->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, sizeof(LitVertex));
+    ReadBack();
+    ExpectColour(32, 32, 128, 64, 0);
+}
+
+TEST_F(GlDevice, TweenedMeshIsHalfWayBetweenItsFrames) {
+    const D3DVERTEXELEMENT9 decl[] = {
+        {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+        {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
+        {1, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 1},
+        {1, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 1},
+        {2, 0, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+        D3DDECL_END()};
+    IDirect3DVertexDeclaration9* tween = nullptr;
+    ASSERT_EQ(device->CreateVertexDeclaration(decl, &tween), D3D_OK);
+    // A square of side 0.4 at x = -0.6 in frame A and x = +0.6 in frame B.
+    auto square = [](float cx) {
+        std::vector<LitVertex> v = {{cx - 0.2f, -0.2f, 0.5f, 0, 0, -1}, {cx - 0.2f, 0.2f, 0.5f, 0, 0, -1},
+                                    {cx + 0.2f, -0.2f, 0.5f, 0, 0, -1}, {cx + 0.2f, 0.2f, 0.5f, 0, 0, -1}};
+        return v;
+    };
+    IDirect3DVertexBuffer9* frames[2] = {};
+    for (int f = 0; f < 2; ++f) {
+        ASSERT_EQ(device->CreateVertexBuffer(4 * sizeof(LitVertex), D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &frames[f],
+                                             nullptr),
+                  D3D_OK);
+        void* p = nullptr;
+        frames[f]->Lock(0, 0, &p, 0);
+        auto v = square(f == 0 ? -0.6f : 0.6f);
+        std::memcpy(p, v.data(), 4 * sizeof(LitVertex));
+        frames[f]->Unlock();
+    }
+    IDirect3DVertexBuffer9* uv = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(4 * 8, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &uv, nullptr), D3D_OK);
+    IDirect3DIndexBuffer9* ib = nullptr;
+    ASSERT_EQ(device->CreateIndexBuffer(12, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr), D3D_OK);
+    WORD* idx = nullptr;
+    ib->Lock(0, 0, reinterpret_cast<void**>(&idx), 0);
+    const WORD order[] = {0, 1, 2, 2, 1, 3};
+    std::memcpy(idx, order, sizeof order);
+    ib->Unlock();
+
+    D3DMATERIAL9 m{};
+    m.Diffuse = {1, 1, 1, 1};
+    device->SetMaterial(&m);
+    D3DLIGHT9 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = {1, 1, 1, 0};
+    light.Direction = {0, 0, 1};
+    device->SetLight(0, &light);
+    device->LightEnable(0, TRUE);
+    device->SetVertexDeclaration(tween);
+    device->SetStreamSource(0, frames[0], 0, sizeof(LitVertex));
+    device->SetStreamSource(1, frames[1], 0, sizeof(LitVertex));
+    device->SetStreamSource(2, uv, 0, 8);
+    device->SetIndices(ib);
+    device->SetRenderState(D3DRS_VERTEXBLEND, D3DVBF_TWEENING);
+    device->SetRenderState(D3DRS_TWEENFACTOR, D3D9FloatToDword(0.5f));
+    ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3D_OK);
+    device->SetRenderState(D3DRS_VERTEXBLEND, D3DVBF_DISABLE);
+    ReadBack();
+    ExpectColour(32, 32, 255, 255, 255);  // the middle
+    ExpectColour(13, 32, 0, 0, 0);        // where frame A was
+    ExpectColour(51, 32, 0, 0, 0);        // where frame B was
+    // Without tweening the first frame is drawn.
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2);
+    ReadBack();
+    ExpectColour(13, 32, 255, 255, 255);
+    ExpectColour(32, 32, 0, 0, 0);
+
+    device->SetVertexDeclaration(nullptr);
+    device->SetIndices(nullptr);
+    for (UINT s = 0; s < 3; ++s) device->SetStreamSource(s, nullptr, 0, 0);
+    ib->Release();
+    uv->Release();
+    frames[0]->Release();
+    frames[1]->Release();
+    tween->Release();
+}
+
+struct SpriteVertex {
+    float x, y, z, size;
+    D3DCOLOR colour;
+};
+
+TEST_F(GlDevice, PointSpritesUseTheScaleFormulaAndTextureTopLeft) {
+    IDirect3DTexture9* t = MakeTexture(2, 2, D3DFMT_A8R8G8B8, {0xFFFF0000, 0xFF0000FF, 0xFF0000FF, 0xFF0000FF});
+    device->SetTexture(0, t);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetRenderState(D3DRS_POINTSPRITEENABLE, TRUE);
+    device->SetRenderState(D3DRS_POINTSCALEENABLE, TRUE);
+    // size = viewport height x size x sqrt(1 / (A + B d + C d^2)); d = 0.5, A = 0, B = 0, C = 4: 64 x 0.25 x 1 = 16.
+    device->SetRenderState(D3DRS_POINTSCALE_A, D3D9FloatToDword(0.0f));
+    device->SetRenderState(D3DRS_POINTSCALE_B, D3D9FloatToDword(0.0f));
+    device->SetRenderState(D3DRS_POINTSCALE_C, D3D9FloatToDword(4.0f));
+    const SpriteVertex sprite[] = {{0.0f, 0.0f, 0.5f, 0.25f, 0xFFFFFFFF}};
+    device->SetFVF(D3DFVF_XYZ | D3DFVF_PSIZE | D3DFVF_DIFFUSE);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, sprite, sizeof(SpriteVertex)), D3D_OK);
+    ReadBack();
+    // The sprite spans pixels 24 .. 39 around the centre (32, 32).
+    ExpectColour(26, 26, 255, 0, 0);   // top-left quarter: texel (0, 0)
+    ExpectColour(37, 37, 0, 0, 255);
+    ExpectColour(37, 26, 0, 0, 255);
+    ExpectColour(24, 24, 255, 0, 0);
+    ExpectColour(22, 32, 0, 0, 0);
+    ExpectColour(41, 32, 0, 0, 0);
+    // The maximum size clamps.
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    device->SetRenderState(D3DRS_POINTSIZE_MAX, D3D9FloatToDword(4.0f));
+    device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, sprite, sizeof(SpriteVertex));
+    ReadBack();
+    ExpectColour(32, 32, 0, 0, 255);
+    ExpectColour(27, 32, 0, 0, 0);
+    device->SetTexture(0, nullptr);
+    t->Release();
+}
+
+TEST_F(GlDevice, StretchRectPointAndLinearOntoTheBackBuffer) {
+    IDirect3DSurface9* picture = nullptr;
+    ASSERT_EQ(device->CreateOffscreenPlainSurface(2, 2, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &picture, nullptr), D3D_OK);
+    D3DLOCKED_RECT lr{};
+    ASSERT_EQ(picture->LockRect(&lr, nullptr, 0), D3D_OK);
+    DWORD* row0 = static_cast<DWORD*>(lr.pBits);
+    DWORD* row1 = reinterpret_cast<DWORD*>(static_cast<BYTE*>(lr.pBits) + lr.Pitch);
+    row0[0] = 0x00FF0000;
+    row0[1] = 0x0000FF00;
+    row1[0] = 0x000000FF;
+    row1[1] = 0x00FFFFFF;
+    picture->UnlockRect();
+    device->EndScene();
+    IDirect3DSurface9* bb = nullptr;
+    device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb);
+    RECT left{0, 0, 32, 64};
+    RECT right{32, 0, 64, 64};
+    ASSERT_EQ(device->StretchRect(picture, nullptr, bb, &left, D3DTEXF_NONE), D3D_OK);
+    ASSERT_EQ(device->StretchRect(picture, nullptr, bb, &right, D3DTEXF_LINEAR), D3D_OK);
+    bb->Release();
+    ReadBack();
+    ExpectColour(2, 2, 255, 0, 0);
+    ExpectColour(29, 2, 0, 255, 0);
+    ExpectColour(2, 61, 0, 0, 255);
+    ExpectColour(29, 61, 255, 255, 255);
+    ExpectColour(15, 10, 255, 0, 0);   // point: no blend at the seam
+    ExpectColour(16, 10, 0, 255, 0);
+    ExpectColour(32, 0, 255, 0, 0, 4);  // linear: corners keep the texels
+    ExpectColour(63, 63, 255, 255, 255, 4);
+    // The centre of the linear half mixes all four texels.
+    ExpectColour(48, 32, 128, 128, 128, 12);
+    picture->Release();
+    device->BeginScene();
+}
+
+TEST_F(GlDevice, RenderTargetTextureCanBeDrawnIntoAndSampled) {
+    IDirect3DTexture9* rtTex = nullptr;
+    ASSERT_EQ(device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &rtTex, nullptr),
+              D3D_OK);
+    IDirect3DSurface9* rt = nullptr;
+    rtTex->GetSurfaceLevel(0, &rt);
+    IDirect3DSurface9* bb = nullptr;
+    device->GetRenderTarget(0, &bb);
+    ASSERT_EQ(device->SetRenderTarget(0, rt), D3D_OK);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0);
+    device->SetRenderTarget(0, bb);
+    device->SetTexture(0, rtTex);
+    DrawScreenQuad(-0.5f, -0.5f, 7.5f, 7.5f, 0xFFFFFFFF);
+    device->SetTexture(0, nullptr);
+    ReadBack();
+    ExpectColour(4, 4, 0, 255, 0);
+    rt->Release();
+    bb->Release();
+    rtTex->Release();
+}
+
+TEST_F(GlDevice, WindowedDeviceIsNeverLost) {
+    device->EndScene();
+    g_focused = false;
+    g_minimized = true;
+    EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    device->BeginScene();
+}
+
+TEST_F(GlDevice, FullScreenDeviceIsLostWithFocusAndResetAfterwards) {
+    device->EndScene();
+    quads->Release();
+    quads = nullptr;
+    readback->Release();
+    readback = nullptr;
+    ASSERT_EQ(device->Release(), 0u);
+    device = nullptr;
+    D3DPRESENT_PARAMETERS p = Params(FALSE);
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, kWindow, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device), D3D_OK);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+    IDirect3DVertexBuffer9* dynamic = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(64, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &dynamic, nullptr),
+              D3D_OK);
+    IDirect3DTexture9* managed = MakeTexture(1, 1, D3DFMT_A8R8G8B8, {0xFF00FF00});
+
+    g_focused = false;
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    EXPECT_EQ(device->Reset(&p), D3DERR_DEVICELOST);
+    g_focused = true;
+    g_minimized = true;
+    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    g_minimized = false;
+    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    EXPECT_EQ(device->Reset(&p), D3DERR_INVALIDCALL);  // the default-pool buffer is still held
+    dynamic->Release();
+    ASSERT_EQ(device->Reset(&p), D3D_OK);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+
+    // The managed texture survived and still draws.
+    ASSERT_EQ(device->CreateOffscreenPlainSurface(kW, kH, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &readback, nullptr), D3D_OK);
+    ASSERT_EQ(device->CreateVertexBuffer(sizeof(ScreenVertex) * 4, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0,
+                                         D3DPOOL_DEFAULT, &quads, nullptr),
+              D3D_OK);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    device->BeginScene();
+    device->SetTexture(0, managed);
+    DrawScreenQuad(-0.5f, -0.5f, 7.5f, 7.5f, 0xFFFFFFFF);
+    device->SetTexture(0, nullptr);
+    ReadBack();
+    ExpectColour(4, 4, 0, 255, 0);
+    EXPECT_EQ(device->EndScene(), D3D_OK);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    device->BeginScene();
+    managed->Release();
+}
+
+}  // namespace

@@ -14,6 +14,8 @@ bool EnsureVideo()
 {
     static int state = 0;  // 0 untried, 1 ready, -1 failed
     if (state == 0) {
+        // Closing a window is the program's business (WM_CLOSE), not a request to quit.
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         state = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? 1 : -1;
         if (state == 1) {
             // Clicking into an inactive window should also reach it, as on Windows.
@@ -349,6 +351,12 @@ private:
     void Translate(const SDL_Event& e, std::vector<SystemEvent>& events)
     {
         switch (e.type) {
+        case SDL_QUIT:
+            // An interrupt or a session's end: every window is asked to close, as on Windows.
+            for (WindowRecord* window : m_Windows) {
+                events.push_back({SystemEventKind::Close, window});
+            }
+            break;
         case SDL_WINDOWEVENT: {
             WindowRecord* window = Find(e.window.windowID);
             if (!window) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -203,6 +204,16 @@ TEST_F(RealWindow, ClosingTheWindowEndsTheMessageLoop)
     MSG msg;
     ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(msg.message, WM_QUIT);
+}
+
+TEST_F(RealWindow, AnInterruptAsksEveryWindowToClose)
+{
+    HWND window = CreateEngineStyleWindow("Skyvorn interrupt test", 320, 240, true);
+    ASSERT_NE(window, nullptr);
+    PumpUntil([&] { return win32internal::IsWindowFocused(window); });
+    std::raise(SIGINT);  // SDL turns it into its quit event
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(window); }));
+    EXPECT_EQ(g_Closes, 1);
 }
 
 TEST_F(RealWindow, TypedKeysAndMouseInputArriveAsDirectInputRecords)

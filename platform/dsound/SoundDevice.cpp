@@ -73,6 +73,8 @@ public:
             return DSERR_INVALIDPARAM;
         }
         *buffer = new SecondaryBuffer(m_State, *desc);
+        // A particular 3D algorithm was asked for: the mixer has only its own, and says so.
+        if ((flags & DSBCAPS_CTRL3D) && desc->guid3DAlgorithm != DS3DALG_DEFAULT) return DS_NO_VIRTUALIZATION;
         return DS_OK;
     }
 

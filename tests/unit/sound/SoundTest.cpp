@@ -149,6 +149,18 @@ TEST_F(SoundLayerTest, Play3DSetsThePositionAndFrequencyOffset) {
     IDirectSound3DBuffer* spatial = nullptr;
     ASSERT_EQ(sound->Get3DBuffer(1, &spatial), S_OK);
     spatial->Release();
+    // Another 3D algorithm than the mixer's own: the sound is made, with DS_NO_VIRTUALIZATION.
+    const GUID other = {1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
+    Sound* fallback = nullptr;
+    const Bytes& image = images.back();
+    EXPECT_EQ(g_SoundManager->CreateFromWaveImage(&fallback, image.data(), static_cast<DWORD>(image.size()),
+                                                  DSBCAPS_CTRL3D, other, 3),
+              DS_NO_VIRTUALIZATION);
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_EQ(fallback->count, 3u);
+    delete fallback;
+    ASSERT_EQ(sound->Get3DBuffer(0, &spatial), S_OK);
+    spatial->Release();
     EXPECT_EQ(sound->Get3DBuffer(2, &spatial), E_INVALIDARG);
 }
 

@@ -37,15 +37,17 @@ ParticleSystem::ParticleSystem(unsigned poolSize, bool loadTextures) {
 
 ParticleSystem::~ParticleSystem() {
     FreeAllParticles();
+    delete[] storage_;
     // The textures are held for the life of the program; the caches destroy what is left at
     // shutdown, so nothing is released here.
 }
 
 void ParticleSystem::FillPool(unsigned count) {
-    for (unsigned i = 0; i < count; ++i) {
-        Particle* p = new Particle();
-        p->next = freeList;
-        freeList = p;
+    // One block, linked in address order, so that lists walk memory mostly forwards.
+    storage_ = new Particle[count]();
+    for (unsigned i = count; i-- > 0;) {
+        storage_[i].next = freeList;
+        freeList = &storage_[i];
     }
 }
 
@@ -60,13 +62,10 @@ void ParticleSystem::LoadTextures() {
 }
 
 void ParticleSystem::FreeAllParticles() {
-    for (Particle** list : {&freeList, &active}) {
-        while (*list) {
-            Particle* p = *list;
-            *list = p->next;
-            delete p;
-        }
-    }
+    // The particles live in one block, freed with the system; this empties the two lists (the
+    // particles still held by emitters stay valid until then).
+    freeList = nullptr;
+    active = nullptr;
     activeCount = 0;
 }
 

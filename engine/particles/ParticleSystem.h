@@ -38,7 +38,7 @@ public:
     ParticleSystem& operator=(const ParticleSystem&) = delete;
 
     void LoadTextures();
-    // Deletes every particle on freeList and on active.
+    // Empties freeList and active (the particles' block is freed with the system).
     void FreeAllParticles();
 
     void RegisterInstance(ModelInstance* instance);
@@ -72,6 +72,8 @@ public:
 
 private:
     void FillPool(unsigned count);
+
+    Particle* storage_ = nullptr;  // the pool's particles, one block
 };
 
 // One channel: trunc(c x 255) as an integer, its low 8 bits (so values outside 0-1 wrap).

@@ -77,6 +77,26 @@ TEST_F(SdlAudioTest, EffectPlaysThroughTheDeviceAndEndsByItself) {
     EXPECT_NEAR(peak, expected, expected * 0.02);
 }
 
+TEST_F(SdlAudioTest, PrimaryFormatReopensTheOutput) {
+    ASSERT_EQ(g_SoundManager->SetPrimaryFormat(1, 22050, 16), S_OK);
+    EXPECT_EQ(DirectSoundOutputRate(), 22050u);
+    EXPECT_EQ(DirectSoundOutputChannels(), 1u);
+    std::vector<std::int16_t> constant(4410, 9000);  // 0.2 s at 22,050 Hz
+    Bytes image = PcmWave(1, 22050, 16, Samples16(constant));
+    Sound* sound = nullptr;
+    ASSERT_EQ(g_SoundManager->CreateFromWaveImage(&sound, image.data(), static_cast<DWORD>(image.size()),
+                                                  DSBCAPS_CTRLVOLUME, DS3DALG_DEFAULT, 1),
+              S_OK);
+    ASSERT_EQ(sound->Play(0, 0, 0, 0, 0), S_OK);
+    Sleep(400);
+    EXPECT_FALSE(sound->IsPlaying());
+    delete sound;
+    std::vector<std::int16_t> written = Written();
+    std::size_t full = 0;
+    for (std::int16_t s : written) full += s == 9000;
+    EXPECT_EQ(full, constant.size());  // every sample once, one channel, no resampling
+}
+
 TEST_F(SdlAudioTest, LoopingMusicKeepsPlayingWhileRefilled) {
     std::string archive = TempPath("music.zip");
     ASSERT_TRUE(WriteFile(archive, Zip({{"menu.ogg", EncodeOgg(44100 / 2, 2)}})));

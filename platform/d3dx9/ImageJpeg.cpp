@@ -1,9 +1,11 @@
 // JPEG files through libjpeg. libjpeg's default error handler ends the process; ours jumps back to
-// the decode with longjmp instead. Warnings (corrupt data, a file that ends early, which libjpeg
-// would paper over with grey) fail the decode as well, so a damaged file is never shown half-read.
+// the decode with longjmp instead. Warnings about the image data (corrupt data, a file that ends
+// early, which libjpeg would paper over with grey) fail the decode as well, so a damaged file is
+// never shown half-read; warnings about harmless header oddities are let through.
 // clang-format off
 #include <cstdio>
 #include <jpeglib.h>
+#include <jerror.h>
 // clang-format on
 
 #include <csetjmp>
@@ -28,8 +30,16 @@ struct JpegErrorManager {
     std::longjmp(errors->jump, 1);
 }
 
+// Warnings that leave the pixels intact: stray bytes between markers, an unknown JFIF revision or
+// Adobe transform code, a damaged colour profile (which is not used).
+bool HarmlessWarning(int code) {
+    return code == JWRN_EXTRANEOUS_DATA || code == JWRN_JFIF_MAJOR || code == JWRN_ADOBE_XFORM ||
+           code == JWRN_BOGUS_ICC;
+}
+
 void JpegEmitMessage(j_common_ptr cinfo, int level) {
-    if (level < 0) JpegErrorExit(cinfo);  // a warning: the data is damaged or incomplete
+    // Level -1 is a warning; higher levels are trace messages.
+    if (level < 0 && !HarmlessWarning(cinfo->err->msg_code)) JpegErrorExit(cinfo);
 }
 
 void JpegOutputMessage(j_common_ptr) {}

@@ -238,6 +238,23 @@ TEST(JpegDecoderTest, TruncatedFilesFail) {
     ExpectEveryPrefixFails(EncodeJpeg(PatternPicture(16, 16), 75, true, true), 3);
 }
 
+TEST(JpegDecoderTest, StrayBytesBetweenMarkersAreTolerated) {
+    // Two zero bytes before the first quantisation table (FFDB): libjpeg warns and reads on.
+    const Picture source = QuadrantPicture(16);
+    const Bytes good = EncodeJpeg(source, 100, true, false);
+    Bytes padded = good;
+    for (std::size_t i = 2; i + 1 < padded.size(); ++i) {
+        if (padded[i] == 0xFF && padded[i + 1] == 0xDB) {
+            padded.insert(padded.begin() + static_cast<std::ptrdiff_t>(i), {0, 0});
+            break;
+        }
+    }
+    ASSERT_EQ(padded.size(), good.size() + 2);
+    DecodedImage image;
+    ASSERT_TRUE(Decode(padded, &image));
+    ExpectPixelsNear(image, GreyOf(source, false), 6, 0);
+}
+
 TEST(JpegDecoderTest, DamagedFilesFailWithoutEndingTheProcess) {
     const Bytes good = EncodeJpeg(PatternPicture(16, 16), 75, false, false);
     // Find the frame header (FFC0) and give it a height of 0, then a component count of 9.

@@ -117,12 +117,20 @@ void Model::ResetFields() {
 
 bool Model::LoadFromStream(ArchiveStream* stream) {
     if (!stream || !stream->entry) return false;
+    const ArchiveEntry& entry = *stream->entry;
+    // The sizes come from the archive's directory: a deflated entry cannot grow by more than
+    // deflate's ratio (about 1032:1), and no model comes near 256 MB; anything else is refused
+    // before the buffer is allocated.
+    const std::uint64_t limit = (entry.flags & EntryFlagCompressed)
+                                    ? static_cast<std::uint64_t>(entry.storedSize) * 1032u + 1024u
+                                    : entry.storedSize;
+    if (entry.uncompressedSize > limit || entry.uncompressedSize > (256u << 20)) return false;
     // The whole entry is read first, so that the reader works on bytes of a known size.
-    std::vector<std::uint8_t> bytes(stream->entry->uncompressedSize);
+    std::vector<std::uint8_t> bytes(entry.uncompressedSize);
     if (!bytes.empty()) {
         const std::uint32_t got = stream->Read(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
         if (got == 0) return false;
-        if (!(stream->entry->flags & EntryFlagCompressed) && got != bytes.size()) return false;
+        if (!(entry.flags & EntryFlagCompressed) && got != bytes.size()) return false;
     }
     return LoadFromMemory(bytes.data(), bytes.size());
 }

@@ -75,7 +75,11 @@ TEST_F(ModelCacheTest, DamagedModelsGiveNull) {
     zip.Add("cut.avr2", cut, 0);
     zip.Add("cutdeflated.avr2", cut, 8);
     zip.Add("empty.avr2", Bytes{}, 0);
+    // A deflated entry whose directory claims 2 GB after inflation is refused before any buffer.
+    zip.Add("huge.avr2", FileBytes(MakeSampleModel(3, 2, 2, true)), 8).uncompressedSizeOverride = 0x7FFFFFF0u;
     Mount(zip);
+    ASSERT_NE(ArchiveManager::Instance()->FindEntry("huge.avr2"), nullptr);
+    EXPECT_EQ(ModelCache::Acquire("huge.avr2"), nullptr);
     for (const char* name : {"tag.avr2", "frame.avr2", "affector.avr2", "cut.avr2", "cutdeflated.avr2", "empty.avr2"}) {
         EXPECT_EQ(ModelCache::Acquire(name), nullptr) << name;
         EXPECT_EQ(ArchiveManager::Instance()->FindEntry(name)->resource, nullptr) << name;

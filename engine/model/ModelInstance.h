@@ -61,11 +61,14 @@ public:
     ModelInstance(const ModelInstance&) = delete;
     ModelInstance& operator=(const ModelInstance&) = delete;
 
-    // Starts an animation (index below the model's animationCount) at its first keyframe.
+    // Starts an animation at its first keyframe. An index not below the model's animationCount
+    // (such as the -1 of a failed FindAnimation) is ignored.
     void SetAnimation(std::uint16_t animation);
-    // Moves to an animation's first keyframe over blendTime seconds.
+    // Moves to an animation's first keyframe over blendTime seconds (out-of-range index: ignored).
     void BlendTo(std::uint16_t animation, float blendTime);
     // Advances playback and emitters by dt seconds; the two further arguments are ignored.
+    // Keyframes of no length cannot stall it: past 100,000 keyframe steps in one advance the rest
+    // of the step is dropped.
     void Advance(float dt, std::uint32_t unused1 = 0, std::uint32_t unused2 = 0);
     // Sum of liveCount over all emitters.
     std::uint32_t CountLiveParticles() const;

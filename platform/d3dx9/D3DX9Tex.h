@@ -68,19 +68,24 @@ struct PALETTEENTRY {
 
 // Creates a texture from an image file in memory:
 // - width, height: 0 or D3DX_DEFAULT take the file's size rounded up to powers of two;
-//   D3DX_DEFAULT_NONPOW2 or D3DX_FROM_FILE take it as it is; anything else is used as given. Sizes are
-//   limited to the device's maximum texture size (keeping the proportions).
-// - mipLevels: 0 or D3DX_DEFAULT give the full chain down to 1 x 1; D3DX_FROM_FILE one level.
+//   D3DX_DEFAULT_NONPOW2 or D3DX_FROM_FILE take it as it is; anything else is used as given. A device
+//   that needs powers of two (D3DPTEXTURECAPS_POW2) gets them; each side is limited to the device's
+//   maximum texture size.
+// - mipLevels: 0 or D3DX_DEFAULT give the full chain down to 1 x 1; D3DX_FROM_FILE one level; a device
+//   without mipmaps one level.
 // - format: D3DFMT_UNKNOWN or D3DFMT_FROM_FILE choose the nearest format the loader can write to the
 //   file's own (A8R8G8B8 when the file has alpha, X8R8G8B8 otherwise, the 16-bit and A2R10G10B10 layouts
 //   as they are). Writable formats: A8R8G8B8, X8R8G8B8, A4R4G4B4, R5G6B5, X1R5G5B5, A1R5G5B5, A2R10G10B10.
 // - filter (the top level from the file) and mipFilter (each level from the one above): D3DX_FILTER_*
-//   values; D3DX_DEFAULT is TRIANGLE | DITHER for the filter and BOX for the mip filter.
+//   values; D3DX_DEFAULT is TRIANGLE | DITHER for the filter and BOX for the mip filter. Samples beyond
+//   an edge wrap around unless MIRROR_U / MIRROR_V are given; DITHER applies to the 16-bit formats;
+//   the SRGB flags are accepted and change nothing.
+// - pool: default-pool textures without D3DUSAGE_DYNAMIC are filled through a system-memory copy.
 // - colorKey: a non-zero 0xAARRGGBB value; file pixels of exactly that colour become transparent black.
 // - srcInfo (may be null) receives the file's description; palette is ignored.
 // Results: D3D_OK; D3DERR_INVALIDCALL for null pointers, unknown filters or formats that cannot be
-// written; D3DXERR_INVALIDDATA for data that is not a readable image; the device's error when it cannot
-// create or lock the texture.
+// written; D3DXERR_INVALIDDATA for data that is not a readable image; E_OUTOFMEMORY; the device's error
+// when it cannot create or lock the texture. On failure *texture is null.
 HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, LPCVOID srcData, UINT srcDataSize, UINT width,
                                             UINT height, UINT mipLevels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                             DWORD filter, DWORD mipFilter, D3DCOLOR colorKey,

@@ -314,6 +314,26 @@ TEST(Win32Libraries, LoadLookUpAndFree)
     EXPECT_NE(GetModuleHandleA(nullptr), nullptr);
 }
 
+TEST(Win32Libraries, BareNamesAreFoundBesideTheProgramAlsoUnderTheirDllName)
+{
+    char original[4096];
+    GetCurrentDirectoryA(sizeof(original), original);
+    ASSERT_TRUE(SetCurrentDirectoryA("/"));  // not where the program lies
+    for (const char* name : {"probe_library.so", "probe_library.dll", "PROBE_LIBRARY.DLL"}) {
+        HMODULE library = LoadLibraryA(name);
+        if (name[0] == 'P') {
+            EXPECT_EQ(library, nullptr) << name;  // file names keep their case
+            continue;
+        }
+        ASSERT_NE(library, nullptr) << name;
+        auto answer = reinterpret_cast<int (*)()>(GetProcAddress(library, "ProbeLibraryAnswer"));
+        ASSERT_NE(answer, nullptr);
+        EXPECT_EQ(answer(), 4711);
+        EXPECT_TRUE(FreeLibrary(library));
+    }
+    SetCurrentDirectoryA(original);
+}
+
 TEST(Win32Memory, StatusFromTheSystem)
 {
     MEMORYSTATUSEX status{};

@@ -153,6 +153,27 @@ TEST_F(Devices, MouseAxesWheelAndButtons)
     EXPECT_EQ(records[4].dwData, 0u);
 }
 
+TEST_F(Devices, MouseStateSumsMovementSinceTheLastRead)
+{
+    IDirectInputDevice8A* mouse = Mouse();
+    Win32TestMouseMotion(m_Window, 3, 4);
+    Win32TestMouseMotion(m_Window, 1, -1);
+    Win32TestMouseWheel(m_Window, 1);
+    Win32TestMouseButton(m_Window, 2, true);
+    Pump();
+    DIMOUSESTATE state{};
+    EXPECT_EQ(mouse->GetDeviceState(sizeof(state) - 1, &state), DIERR_INVALIDPARAM);
+    ASSERT_EQ(mouse->GetDeviceState(sizeof(state), &state), DI_OK);
+    EXPECT_EQ(state.lX, 4);
+    EXPECT_EQ(state.lY, 3);
+    EXPECT_EQ(state.lZ, 120);
+    EXPECT_EQ(state.rgbButtons[2], 0x80);
+    ASSERT_EQ(mouse->GetDeviceState(sizeof(state), &state), DI_OK);
+    EXPECT_EQ(state.lX, 0);
+    EXPECT_EQ(state.lZ, 0);
+    EXPECT_EQ(state.rgbButtons[2], 0x80);  // still held
+}
+
 TEST_F(Devices, EventsPastTheBufferSizeAreLostAndReported)
 {
     IDirectInputDevice8A* keyboard = Keyboard(4);

@@ -178,6 +178,20 @@ TEST_F(SoundLayerTest, DuplicatedBuffersShareOneCopyOfTheSound) {
     EXPECT_EQ(sound->GetBuffer(7), nullptr);
 }
 
+TEST_F(SoundLayerTest, EffectBuffersAreMadeOnTheirOwnAndEachFilled) {
+    Bytes samples = Ramp16(200);
+    std::unique_ptr<Sound> sound(FromImage(PcmWave(1, 44100, 16, samples), 3, DSBCAPS_CTRLFX));
+    ASSERT_TRUE(sound);
+    void *first = nullptr, *other = nullptr;
+    DWORD n = 0;
+    sound->GetBuffer(0)->Lock(0, 400, &first, &n, nullptr, nullptr, 0);
+    sound->GetBuffer(0)->Unlock(first, n, nullptr, 0);
+    sound->GetBuffer(2)->Lock(0, 400, &other, &n, nullptr, nullptr, 0);
+    sound->GetBuffer(2)->Unlock(other, n, nullptr, 0);
+    EXPECT_NE(first, other);
+    for (DWORD i = 0; i < 3; ++i) EXPECT_EQ(Contents(sound->GetBuffer(i), 400), samples) << i;
+}
+
 TEST_F(SoundLayerTest, SoundShorterThanItsBufferIsPaddedWithSilence) {
     for (WORD bits : {8, 16}) {
         SCOPED_TRACE(bits);
@@ -276,6 +290,15 @@ TEST_F(SoundLayerTest, StreamingSoundRefillsBehindTheCursorAndStopsAfterTheEnd) 
     DirectSoundTestMix(1000);
     ASSERT_EQ(stream->OnNotify(false), S_OK);
     EXPECT_EQ(Status(b), 0u);
+    // Rewind clears the counters and starts the wave again at play position 0.
+    ASSERT_EQ(stream->Rewind(), DS_OK);
+    EXPECT_EQ(stream->fillWithSilence, 0u);
+    EXPECT_EQ(stream->nextWriteOffset, 0u);
+    DWORD position = 1;
+    b->GetCurrentPosition(&position, nullptr);
+    EXPECT_EQ(position, 0u);
+    ASSERT_EQ(stream->OnNotify(false), S_OK);
+    EXPECT_TRUE(std::equal(samples.begin(), samples.begin() + 1000, Contents(b, 1000).begin()));
     CloseHandle(event);
     std::remove(path.c_str());
 }

@@ -81,7 +81,9 @@ void ModelInstance::ComputeTagFrames(const D3DXMATRIX& world, float x, float y, 
         return;
     }
     const ModelFrame& a = model->frames[model->animations[currentAnimation].keyframes[currentKeyframe].meshFrame];
-    const ModelFrame& b = model->frames[model->animations[nextAnimation].keyframes[nextKeyframe].meshFrame];
+    const ModelFrame& b = HasKeyframes(model, nextAnimation)
+                              ? model->frames[model->animations[nextAnimation].keyframes[nextKeyframe].meshFrame]
+                              : a;
     for (unsigned k = 0; k < tags; ++k) {
         const D3DXQUATERNION qa = Rotation(a.tags[k]);
         const D3DXQUATERNION qb = Rotation(b.tags[k]);
@@ -195,7 +197,9 @@ void ModelInstance::RenderWithWorld(const D3DXMATRIX& world, float x, float y, f
         if (model->triangleCount)
             device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, model->vertexCount, 0, model->triangleCount);
     } else {
-        const ModelFrame& b = model->frames[model->animations[nextAnimation].keyframes[nextKeyframe].meshFrame];
+        const ModelFrame& b = HasKeyframes(model, nextAnimation)
+                                  ? model->frames[model->animations[nextAnimation].keyframes[nextKeyframe].meshFrame]
+                                  : a;
         device->SetRenderState(D3DRS_VERTEXBLEND, D3DVBF_TWEENING);
         device->SetRenderState(D3DRS_TWEENFACTOR, FloatBits(t));
         device->SetStreamSource(0, a.vertexBuffer, 0, 24);

@@ -93,11 +93,8 @@ void ParticleSystem::RenderPointSprites() {
         // The count bounds the writes even if a list and its count disagreed.
         unsigned written = 0;
         for (Particle* p = list; p && written < count; p = p->next, ++written) {
-            v[written].x = p->position.x;
-            v[written].y = p->position.y;
-            v[written].z = p->position.z;
-            v[written].size = p->size;
-            v[written].colour = PackParticleColour(p->colour);
+            v[written] = ParticleVertex{p->position.x, p->position.y, p->position.z, p->size,
+                                        PackParticleColour(p->colour)};
         }
         if (freeStanding) SetBlend(device, destBlend);
         if (vb->Unlock() && written > 0) device->DrawPrimitive(D3DPT_POINTLIST, first, written);
@@ -139,21 +136,18 @@ void ParticleSystem::RenderQuads(const D3DXMATRIX* view) {
         for (Particle* p = list; p && written < count; p = p->next, ++written) {
             const DWORD c = PackParticleColour(p->colour);
             const float s = p->size;
-            auto put = [&](WorldVertex& w, const D3DXVECTOR3& corner, float u, float tv) {
-                w.x = p->position.x + s * corner.x;
-                w.y = p->position.y + s * corner.y;
-                w.z = p->position.z + s * corner.z;
-                w.colour = c;
-                w.u = u;
-                w.v = tv;
-            };
+            const D3DXVECTOR3& at = p->position;
+            const D3DXVECTOR3 tl = at + s * topLeft;
+            const D3DXVECTOR3 bl = at + s * bottomLeft;
+            const D3DXVECTOR3 br = at + s * bottomRight;
+            const D3DXVECTOR3 tr = at + s * topRight;
             WorldVertex* q = v + written * 6;
-            put(q[0], topLeft, 0.0f, 0.0f);
-            put(q[1], bottomLeft, 0.0f, 1.0f);
-            put(q[2], bottomRight, 1.0f, 1.0f);
-            put(q[3], topLeft, 0.0f, 0.0f);
-            put(q[4], bottomRight, 1.0f, 1.0f);
-            put(q[5], topRight, 1.0f, 0.0f);
+            q[0] = WorldVertex{tl.x, tl.y, tl.z, c, 0.0f, 0.0f};
+            q[1] = WorldVertex{bl.x, bl.y, bl.z, c, 0.0f, 1.0f};
+            q[2] = WorldVertex{br.x, br.y, br.z, c, 1.0f, 1.0f};
+            q[3] = q[0];
+            q[4] = q[2];
+            q[5] = WorldVertex{tr.x, tr.y, tr.z, c, 1.0f, 0.0f};
         }
         if (freeStanding) SetBlend(device, destBlend);
         if (vb->Unlock() && written > 0) device->DrawPrimitive(D3DPT_TRIANGLELIST, first, written * 6 / 3);

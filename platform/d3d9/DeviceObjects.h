@@ -317,7 +317,8 @@ public:
     // Around every device call from another thread than the device's (OpenGL context hand-over).
     virtual void EnterThread() {}
     virtual void LeaveThread() {}
-    virtual void ResourceDestroyed(ResourceCore&) {}
+    // A resource goes: the back end disposes of its object (at once, or later on its own thread).
+    virtual void ReleaseBackend(ResourceCore& core) { core.backend.reset(); }
     virtual D3D9Recording* Recording() { return nullptr; }
     // Test control of the loss condition (recording back end only).
     virtual bool SetTestLoss(bool) { return false; }

@@ -311,6 +311,7 @@ public:
 
     ~GlRenderer() override {
         SDL_GL_MakeCurrent(window_, context_);
+        graveyard_.clear();
         for (auto& p : programs_) glDeleteProgram(p.second.program);
         for (auto& s : samplers_) glDeleteSamplers(1, &s.second);
         GLuint buffers[2] = {streamVertices_, streamIndices_};
@@ -369,33 +370,56 @@ public:
         return !focused || minimized;
     }
 
+    // The context stays current on the thread that created the device. Calls from other threads
+    // (the video renderer's) do no OpenGL work: object deletions and uploads wait for the device's
+    // thread, copies into targets are made in memory, and draws are dropped.
+    bool OnOwner() const { return std::this_thread::get_id() == owner_; }
     void EnterThread() override {
-        if (std::this_thread::get_id() != owner_) SDL_GL_MakeCurrent(window_, context_);
+        if (OnOwner() && (!graveyard_.empty() || !pendingUploads_.empty())) FlushForeignWork();
     }
-    void LeaveThread() override {
-        if (std::this_thread::get_id() != owner_) SDL_GL_MakeCurrent(window_, nullptr);
+
+    void FlushForeignWork() {
+        for (auto& object : graveyard_) Forget(object.get());
+        graveyard_.clear();
+        std::vector<std::pair<Surface*, RECT>> uploads;
+        uploads.swap(pendingUploads_);
+        for (auto& u : uploads) UploadRect(u.first, u.second);
     }
 
     bool RendersTargets() const override { return true; }
 
-    void ResourceDestroyed(ResourceCore& core) override {
-        // Forget cached bindings of objects that are about to go.
+    void ReleaseBackend(ResourceCore& core) override {
+        pendingUploads_.erase(std::remove_if(pendingUploads_.begin(), pendingUploads_.end(),
+                                             [&](const auto& u) { return u.first == core.object; }),
+                              pendingUploads_.end());
+        if (!core.backend) return;
+        if (!OnOwner()) {
+            graveyard_.push_back(std::move(core.backend));
+            return;
+        }
+        Forget(core.backend.get());
+        core.backend.reset();
+    }
+
+    // Forgets cached bindings of an object that is about to be deleted.
+    void Forget(BackendObject* object) {
         GLuint texture = 0;
-        if (auto* s = dynamic_cast<GlSurface*>(core.backend.get())) {
+        if (auto* s = dynamic_cast<GlSurface*>(object)) {
             if (s->framebuffer == boundFramebuffer_) boundFramebuffer_ = ~0u;
             if (s->ownsTexture) texture = s->texture;
         }
-        if (auto* t = dynamic_cast<GlTexture*>(core.backend.get())) texture = t->texture;
+        if (auto* t = dynamic_cast<GlTexture*>(object)) texture = t->texture;
         for (GLuint& bound : boundTextures_)
             if (texture && bound == texture) bound = ~0u;
-        if (auto* b = dynamic_cast<GlBuffer*>(core.backend.get())) {
+        if (auto* b = dynamic_cast<GlBuffer*>(object)) {
             for (auto& a : attribCache_)
                 if (a.buffer == b->buffer) a = AttribState{};
-            if (boundIndexBuffer_ == b->buffer) boundIndexBuffer_ = 0;
+            if (boundIndexBuffer_ == b->buffer) boundIndexBuffer_ = ~0u;
         }
     }
 
     void Clear(const ClearCall& c) override {
+        if (!OnOwner()) return;
         const DeviceState& s = device->state();
         Surface* rt = s.renderTarget;
         if (!rt) return;
@@ -440,6 +464,7 @@ public:
     void Draw(const DrawCall& d) override;
 
     HRESULT Present() override {
+        if (!OnOwner()) return D3D_OK;
         Surface* bb = device->backBuffer();
         if (!bb) return D3DERR_INVALIDCALL;
         GlSurface* gs = TargetOf(bb);
@@ -458,6 +483,14 @@ public:
 
     void StretchToTarget(Surface* src, const RECT& sr, Surface* dst, const RECT& dr,
                          D3DTEXTUREFILTERTYPE filter) override {
+        if (!OnOwner()) {
+            // In memory; the target takes the pixels on the device's thread.
+            if (src->gpuTarget) return;  // its pixels cannot be read here
+            StretchImage(ImageView{src->Bits(), src->pitch, src->width, src->height, src->format}, sr,
+                         ImageView{dst->Bits(), dst->pitch, dst->width, dst->height, dst->format}, dr, filter);
+            pendingUploads_.push_back({dst, dr});
+            return;
+        }
         GlSurface* d = TargetOf(dst);
         GLuint readFb = 0;
         if (src->gpuTarget) {
@@ -477,6 +510,7 @@ public:
     }
 
     void ReadTarget(Surface* s) override {
+        if (!OnOwner()) return;  // memory keeps what it had
         GlSurface* g = TargetOf(s);
         std::vector<DWORD> argb(static_cast<size_t>(s->width) * s->height);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, g->framebuffer);
@@ -490,24 +524,42 @@ public:
     }
 
     void TargetMemoryWritten(Surface* s) override {
+        RECT whole{0, 0, static_cast<LONG>(s->width), static_cast<LONG>(s->height)};
+        if (!OnOwner()) {
+            pendingUploads_.push_back({s, whole});
+            return;
+        }
+        UploadRect(s, whole);
+        s->memoryStale = false;
+    }
+
+    // Memory pixels of a rectangle into the target's texture.
+    void UploadRect(Surface* s, const RECT& r) {
         GlSurface* g = TargetOf(s);
-        std::vector<DWORD> argb(static_cast<size_t>(s->width) * s->height);
+        const UINT w = static_cast<UINT>(r.right - r.left), h = static_cast<UINT>(r.bottom - r.top);
+        std::vector<DWORD> argb(static_cast<size_t>(w) * h);
         const BYTE* bits = s->Bits();
-        for (UINT y = 0; y < s->height; ++y)
-            DecodeToArgb(s->format, bits + static_cast<size_t>(y) * s->pitch, s->width,
-                         &argb[static_cast<size_t>(y) * s->width]);
+        const UINT bpp = BytesPerPixel(s->format);
+        for (UINT y = 0; y < h; ++y)
+            DecodeToArgb(s->format, bits + static_cast<size_t>(r.top + y) * s->pitch + static_cast<size_t>(r.left) * bpp,
+                         w, &argb[static_cast<size_t>(y) * w]);
         glBindTexture(GL_TEXTURE_2D, g->texture);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        glTexSubImage2D(GL_TEXTURE_2D, s->container ? static_cast<GLint>(s->level) : 0, 0, 0,
-                        static_cast<GLsizei>(s->width), static_cast<GLsizei>(s->height), GL_BGRA,
-                        GL_UNSIGNED_INT_8_8_8_8_REV, argb.data());
+        glTexSubImage2D(GL_TEXTURE_2D, s->container ? static_cast<GLint>(s->level) : 0, r.left, r.top,
+                        static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                        argb.data());
         boundTextures_[activeUnit_] = ~0u;
-        s->memoryStale = false;
+        s->memoryStale = true;  // the target holds more than memory outside the rectangle
     }
 
     void BufferUnlocked(ResourceCore& core, BufferData& data) override {
         auto* b = static_cast<GlBuffer*>(core.backend.get());
         if (!b) return;  // uploaded whole at first use
+        if (!OnOwner()) {
+            // Uploaded whole again at the next use on the device's thread.
+            graveyard_.push_back(std::move(core.backend));
+            return;
+        }
         glBindBuffer(GL_COPY_WRITE_BUFFER, b->buffer);
         const BYTE* src = data.bytes.data() + data.lockOffset;
         if (data.lockFlags & D3DLOCK_DISCARD) {
@@ -810,6 +862,8 @@ private:
     GLuint boundSamplers_[8] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
     UINT activeUnit_ = 0;
     AttribState attribCache_[kAttrCount];
+    std::vector<std::unique_ptr<BackendObject>> graveyard_;  // deleted on the device's thread
+    std::vector<std::pair<Surface*, RECT>> pendingUploads_;  // memory to hand to their targets there
     // Other cached fixed state.
     DWORD blendKey_[6] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
     DWORD depthFunc_ = ~0u, cullKey_ = ~0u, fillMode_ = ~0u;
@@ -1053,6 +1107,7 @@ void GlRenderer::BindVertexData(const DeviceState& s, const VertexLayout& l, con
 }
 
 void GlRenderer::Draw(const DrawCall& d) {
+    if (!OnOwner()) return;
     const DeviceState& s = device->state();
     if (!s.renderTarget) return;
     VertexLayout layout;

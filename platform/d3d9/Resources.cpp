@@ -45,8 +45,7 @@ ResourceCore::ResourceCore(Device* d, D3DPOOL p, DWORD u, void* o, Destroy destr
 ResourceCore::~ResourceCore() {
     if (backend) {
         DeviceLock lock(device);
-        device->renderer()->ResourceDestroyed(*this);
-        backend.reset();
+        device->renderer()->ReleaseBackend(*this);
     }
     if (registered) device->Unregister(this);
     if (holdsDevice) device->Release();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 #include <cstring>
 #include <vector>
 
@@ -492,6 +493,39 @@ TEST_F(GlDevice, RenderTargetTextureCanBeDrawnIntoAndSampled) {
     rt->Release();
     bb->Release();
     rtTex->Release();
+}
+
+TEST_F(GlDevice, CallsFromAnotherThreadWaitForTheDevicesThread) {
+    // A copy into the back buffer and a release made on another thread (as the video renderer does).
+    IDirect3DSurface9* frame = nullptr;
+    ASSERT_EQ(device->CreateOffscreenPlainSurface(4, 4, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &frame, nullptr), D3D_OK);
+    ASSERT_EQ(device->ColorFill(frame, nullptr, 0xFF0000FF), D3D_OK);
+    IDirect3DTexture9* t = MakeTexture(1, 1, D3DFMT_A8R8G8B8, {0xFFFFFFFF});
+    device->SetTexture(0, t);
+    DrawScreenQuad(-0.5f, -0.5f, 0.5f, 0.5f, 0xFFFFFFFF);  // the texture now has an OpenGL object
+    device->SetTexture(0, nullptr);
+    device->EndScene();
+    IDirect3DSurface9* bb = nullptr;
+    device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb);
+    HRESULT copied = E_FAIL;
+    std::thread other([&] {
+        RECT dst{8, 8, 24, 24};
+        copied = device->StretchRect(frame, nullptr, bb, &dst, D3DTEXF_NONE);
+        t->Release();
+        frame->Release();
+    });
+    other.join();
+    bb->Release();
+    EXPECT_EQ(copied, D3D_OK);
+    ReadBack();
+    ExpectColour(16, 16, 0, 0, 255);
+    ExpectColour(4, 30, 0, 0, 0);
+    ExpectColour(0, 0, 255, 255, 255);  // drawn before, outside the copied rectangle
+    device->BeginScene();
+    DrawScreenQuad(31.5f, 31.5f, 39.5f, 39.5f, 0xFF00FF00);
+    ReadBack();
+    ExpectColour(35, 35, 0, 255, 0);
+    ExpectColour(16, 16, 0, 0, 255);
 }
 
 TEST_F(GlDevice, WindowedDeviceIsNeverLost) {

@@ -220,6 +220,7 @@ void Device::SetDefaultState() {
     SetTargetRef(state_.depthStencil, autoDepth_);
     ++state_.transformSerial;
     ++state_.lightSerial;
+    ++state_.renderStateSerial;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -460,6 +461,7 @@ HRESULT Device::SetRenderTarget(DWORD index, IDirect3DSurface9* target) {
     // Setting a render target resets the viewport to the whole of it.
     state_.viewport = {0, 0, s->width, s->height, 0.0f, 1.0f};
     state_.scissor = {0, 0, static_cast<LONG>(s->width), static_cast<LONG>(s->height)};
+    ++state_.transformSerial;
     return D3D_OK;
 }
 
@@ -617,6 +619,7 @@ HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
     if (state >= D3D9_RENDER_STATE_COUNT) return D3DERR_INVALIDCALL;
     DeviceLock lock(this);
     state_.renderStates[state] = value;
+    ++state_.renderStateSerial;
     if (state == D3DRS_AMBIENT) ++state_.lightSerial;
     return D3D_OK;
 }

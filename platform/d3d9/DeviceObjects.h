@@ -85,6 +85,7 @@ public:
 
     ResourceCore core;
     std::vector<D3DVERTEXELEMENT9> elements;  // without the end marker
+    UINT serial;                              // unique per declaration, for the back ends' caches
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -263,6 +264,7 @@ struct DeviceState {
     // Change counters the back ends use to skip unchanged uploads.
     UINT transformSerial;
     UINT lightSerial;
+    UINT renderStateSerial;
 };
 
 // A draw as the back end receives it.

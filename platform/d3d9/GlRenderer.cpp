@@ -862,6 +862,12 @@ private:
     GLuint boundSamplers_[8] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
     UINT activeUnit_ = 0;
     AttribState attribCache_[kAttrCount];
+    VertexLayout layout_;
+    bool layoutValid_ = false;
+    UINT layoutDeclaration_ = 0;
+    DWORD layoutFvf_ = 0;
+    ProgramKey lastKey_{};
+    GlProgram* lastProgram_ = nullptr;
     std::vector<std::unique_ptr<BackendObject>> graveyard_;  // deleted on the device's thread
     std::vector<std::pair<Surface*, RECT>> pendingUploads_;  // memory to hand to their targets there
     // Other cached fixed state.
@@ -995,7 +1001,9 @@ void GlRenderer::UploadTransformsAndLights(GlProgram& p, const DeviceState& s, c
         }
         p.lightSerial = s.lightSerial;
     }
-    // Cheap per-draw values.
+    // Values from render states, when they changed.
+    if (p.renderStateSerial == s.renderStateSerial) return;
+    p.renderStateSerial = s.renderStateSerial;
     const DWORD* rs = s.renderStates;
     if (u.tween >= 0) glUniform1f(u.tween, D3D9DwordToFloat(rs[D3DRS_TWEENFACTOR]));
     if (u.pointSize >= 0) {
@@ -1110,16 +1118,29 @@ void GlRenderer::Draw(const DrawCall& d) {
     if (!OnOwner()) return;
     const DeviceState& s = device->state();
     if (!s.renderTarget) return;
-    VertexLayout layout;
-    if (s.declaration) {
-        for (const D3DVERTEXELEMENT9& e : s.declaration->elements) AddDeclElement(layout, e);
-    } else {
-        layout = LayoutFromFvf(s.fvf);
+    // The layout of the last format or declaration is kept (declarations never change).
+    UINT layoutId = s.declaration ? s.declaration->serial : 0;
+    if (!layoutValid_ || layoutId != layoutDeclaration_ || (!s.declaration && s.fvf != layoutFvf_)) {
+        layout_ = VertexLayout{};
+        if (s.declaration) {
+            for (const D3DVERTEXELEMENT9& e : s.declaration->elements) AddDeclElement(layout_, e);
+        } else {
+            layout_ = LayoutFromFvf(s.fvf);
+        }
+        layoutDeclaration_ = layoutId;
+        layoutFvf_ = s.fvf;
+        layoutValid_ = true;
     }
+    const VertexLayout& layout = layout_;
     int lightIndices[kMaxGlLights] = {};
     ProgramKey key = BuildKey(s, layout, d, lightIndices);
-    GlProgram* program = ProgramFor(key);
-    if (!program) return;
+    GlProgram* program = lastProgram_;
+    if (!program || std::memcmp(&key, &lastKey_, sizeof key) != 0) {
+        program = ProgramFor(key);
+        if (!program) return;
+        lastKey_ = key;
+        lastProgram_ = program;
+    }
     BindTargets(s.renderTarget, s.depthStencil);
     if (currentProgram_ != program->program) {
         glUseProgram(program->program);

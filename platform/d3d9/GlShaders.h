@@ -68,6 +68,7 @@ struct GlProgram {
     // Change counters of the device state last uploaded into this program.
     unsigned transformSerial = ~0u;
     unsigned lightSerial = ~0u;
+    unsigned renderStateSerial = ~0u;
 };
 
 // Builds and links the program of a key; 0 (with a message on stderr) when it does not compile.

@@ -80,7 +80,10 @@ void ResourceCore::UnbindRef() {
 
 // ---------------------------------------------------------------------------------------------
 VertexDeclaration::VertexDeclaration(Device* d, const D3DVERTEXELEMENT9* e, UINT count)
-    : core(d, D3DPOOL_SYSTEMMEM, 0, this, &DestroyObject<VertexDeclaration>, false), elements(e, e + count) {}
+    : core(d, D3DPOOL_SYSTEMMEM, 0, this, &DestroyObject<VertexDeclaration>, false), elements(e, e + count) {
+    static std::atomic<UINT> next{1};
+    serial = next++;
+}
 
 VertexDeclaration::~VertexDeclaration() = default;
 

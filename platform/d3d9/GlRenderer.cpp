@@ -310,6 +310,12 @@ public:
         : window_(window), hwnd_(hwnd), context_(context), owner_(std::this_thread::get_id()) {}
 
     ~GlRenderer() override {
+        if (dead_) {
+            for (auto& object : graveyard_) Disarm(object.get());
+            graveyard_.clear();
+            SDL_GL_DeleteContext(context_);
+            return;
+        }
         SDL_GL_MakeCurrent(window_, context_);
         graveyard_.clear();
         for (auto& p : programs_) glDeleteProgram(p.second.program);
@@ -375,7 +381,28 @@ public:
     // thread, copies into targets are made in memory, and draws are dropped.
     bool OnOwner() const { return std::this_thread::get_id() == owner_; }
     void EnterThread() override {
-        if (OnOwner() && (!graveyard_.empty() || !pendingUploads_.empty())) FlushForeignWork();
+        if (!OnOwner() || dead_) return;
+        if (SDL_GL_GetCurrentContext() != context_) {
+            // SDL drops the context when its window is destroyed; a device that outlives its window
+            // draws nothing more and frees no OpenGL objects (they went with the window's context).
+            const WindowQueries& q = CurrentWindowQueries();
+            SDL_Window* window = q.getSdlWindow ? q.getSdlWindow(hwnd_) : nullptr;
+            if (window != window_ || SDL_GL_MakeCurrent(window_, context_) != 0) {
+                dead_ = true;
+                for (auto& object : graveyard_) Disarm(object.get());
+                graveyard_.clear();
+                pendingUploads_.clear();
+                return;
+            }
+        }
+        if (!graveyard_.empty() || !pendingUploads_.empty()) FlushForeignWork();
+    }
+
+    // Forgets the OpenGL names of an object whose context is gone.
+    static void Disarm(BackendObject* object) {
+        if (auto* s = dynamic_cast<GlSurface*>(object)) s->texture = s->framebuffer = s->depth = 0;
+        if (auto* t = dynamic_cast<GlTexture*>(object)) t->texture = 0;
+        if (auto* b = dynamic_cast<GlBuffer*>(object)) b->buffer = 0;
     }
 
     void FlushForeignWork() {
@@ -393,6 +420,11 @@ public:
                                              [&](const auto& u) { return u.first == core.object; }),
                               pendingUploads_.end());
         if (!core.backend) return;
+        if (dead_) {
+            Disarm(core.backend.get());
+            core.backend.reset();
+            return;
+        }
         if (!OnOwner()) {
             graveyard_.push_back(std::move(core.backend));
             return;
@@ -419,6 +451,7 @@ public:
     }
 
     void Clear(const ClearCall& c) override {
+        if (dead_) return;
         if (!OnOwner()) return;
         const DeviceState& s = device->state();
         Surface* rt = s.renderTarget;
@@ -464,6 +497,7 @@ public:
     void Draw(const DrawCall& d) override;
 
     HRESULT Present() override {
+        if (dead_) return D3D_OK;
         if (!OnOwner()) return D3D_OK;
         Surface* bb = device->backBuffer();
         if (!bb) return D3DERR_INVALIDCALL;
@@ -483,6 +517,7 @@ public:
 
     void StretchToTarget(Surface* src, const RECT& sr, Surface* dst, const RECT& dr,
                          D3DTEXTUREFILTERTYPE filter) override {
+        if (dead_) return;
         if (!OnOwner()) {
             // In memory; the target takes the pixels on the device's thread.
             if (src->gpuTarget) return;  // its pixels cannot be read here
@@ -510,6 +545,7 @@ public:
     }
 
     void ReadTarget(Surface* s) override {
+        if (dead_) return;
         if (!OnOwner()) return;  // memory keeps what it had
         GlSurface* g = TargetOf(s);
         std::vector<DWORD> argb(static_cast<size_t>(s->width) * s->height);
@@ -525,6 +561,7 @@ public:
 
     void TargetMemoryWritten(Surface* s) override {
         RECT whole{0, 0, static_cast<LONG>(s->width), static_cast<LONG>(s->height)};
+        if (dead_) return;
         if (!OnOwner()) {
             pendingUploads_.push_back({s, whole});
             return;
@@ -555,6 +592,7 @@ public:
     void BufferUnlocked(ResourceCore& core, BufferData& data) override {
         auto* b = static_cast<GlBuffer*>(core.backend.get());
         if (!b) return;  // uploaded whole at first use
+        if (dead_) return;
         if (!OnOwner()) {
             // Uploaded whole again at the next use on the device's thread.
             graveyard_.push_back(std::move(core.backend));
@@ -846,6 +884,7 @@ private:
     HWND hwnd_;
     SDL_GLContext context_;
     std::thread::id owner_;
+    bool dead_ = false;  // the window and with it the context are gone
     bool windowed_ = true;
     GLuint vao_ = 0, white_ = 0, streamVertices_ = 0, streamIndices_ = 0;
     size_t streamVertexHead_ = 0, streamIndexHead_ = 0;
@@ -1115,6 +1154,7 @@ void GlRenderer::BindVertexData(const DeviceState& s, const VertexLayout& l, con
 }
 
 void GlRenderer::Draw(const DrawCall& d) {
+    if (dead_) return;
     if (!OnOwner()) return;
     const DeviceState& s = device->state();
     if (!s.renderTarget) return;

@@ -18,7 +18,14 @@ bool g_focused = true;
 bool g_minimized = false;
 HWND const kWindow = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x5150));
 
-SDL_Window* TestGetWindow(HWND h) { return h == kWindow ? g_window : nullptr; }
+SDL_Window* g_otherWindow = nullptr;
+HWND const kOtherWindow = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x5151));
+
+SDL_Window* TestGetWindow(HWND h) {
+    if (h == kWindow) return g_window;
+    if (h == kOtherWindow) return g_otherWindow;
+    return nullptr;
+}
 bool TestFocused(HWND) { return g_focused; }
 bool TestMinimized(HWND) { return g_minimized; }
 
@@ -526,6 +533,36 @@ TEST_F(GlDevice, CallsFromAnotherThreadWaitForTheDevicesThread) {
     ReadBack();
     ExpectColour(35, 35, 0, 255, 0);
     ExpectColour(16, 16, 0, 0, 255);
+}
+
+TEST_F(GlDevice, DeviceAndResourcesOutliveTheirWindow) {
+    g_otherWindow = SDL_CreateWindow("other", 0, 0, 32, 32, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_NE(g_otherWindow, nullptr);
+    D3DPRESENT_PARAMETERS p = Params(TRUE);
+    p.hDeviceWindow = kOtherWindow;
+    IDirect3DDevice9* other = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, kOtherWindow, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &other),
+              D3D_OK);
+    IDirect3DVertexBuffer9* vb = nullptr;
+    ASSERT_EQ(other->CreateVertexBuffer(sizeof(ScreenVertex) * 4, 0, 0, D3DPOOL_MANAGED, &vb, nullptr), D3D_OK);
+    other->SetFVF(kScreenFvf);
+    other->SetStreamSource(0, vb, 0, sizeof(ScreenVertex));
+    other->BeginScene();
+    EXPECT_EQ(other->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);  // the buffer has an OpenGL object now
+    other->EndScene();
+    other->SetStreamSource(0, nullptr, 0, 0);
+    SDL_DestroyWindow(g_otherWindow);
+    g_otherWindow = nullptr;
+    // Nothing of this may touch OpenGL any more.
+    other->BeginScene();
+    EXPECT_EQ(other->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
+    other->EndScene();
+    vb->Release();
+    EXPECT_EQ(other->Release(), 0u);
+    // The first device still works.
+    DrawScreenQuad(-0.5f, -0.5f, 3.5f, 3.5f, 0xFFFF00FF);
+    ReadBack();
+    ExpectColour(1, 1, 255, 0, 255);
 }
 
 TEST_F(GlDevice, WindowedDeviceIsNeverLost) {

@@ -169,6 +169,8 @@ protected:
         }
         ShutdownEngine();
         DestroyEngineWindow();
+        // The shared buffer belongs to one device's life; the next test makes a new device.
+        DestroyQuadVertexBuffer();
         LoadDefaultConfig();
     }
     void LinkNode(CallbackList* list, bool (DeviceEvents::*method)()) {

@@ -234,7 +234,7 @@ HRESULT Device::QueryInterface(REFIID riid, void** object) {
 
 HRESULT Device::TestCooperativeLevel() {
     DeviceLock lock(this);
-    bool lossNow = renderer_->LossCondition();
+    bool lossNow = renderer_->LossCondition(lost_ == LostState::Operational);
     if (lost_ == LostState::Operational && lossNow) lost_ = LostState::Lost;
     if (lost_ == LostState::Lost && !lossNow) lost_ = LostState::NotReset;
     switch (lost_) {
@@ -282,7 +282,7 @@ HRESULT Device::GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* parameters)
 HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pp) {
     if (!pp) return D3DERR_INVALIDCALL;
     DeviceLock lock(this);
-    if (renderer_->LossCondition()) {
+    if (renderer_->LossCondition(lost_ == LostState::Operational)) {
         lost_ = LostState::Lost;
         return D3DERR_DEVICELOST;
     }
@@ -332,7 +332,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pp) {
 HRESULT Device::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
     DeviceLock lock(this);
     if (inScene_) return D3DERR_INVALIDCALL;
-    if (lost_ != LostState::Operational || renderer_->LossCondition()) {
+    if (lost_ != LostState::Operational || renderer_->LossCondition(true)) {
         if (lost_ == LostState::Operational) lost_ = LostState::Lost;
         return D3DERR_DEVICELOST;
     }

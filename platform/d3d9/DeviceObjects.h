@@ -299,8 +299,9 @@ public:
     virtual ~Renderer() = default;
     // Called once the device object exists, and again by every successful reset.
     virtual HRESULT Configure(const D3DPRESENT_PARAMETERS& params) = 0;
-    // Whether Direct3D 9 would count the device as lost now.
-    virtual bool LossCondition() = 0;
+    // Whether Direct3D 9 would count the device as lost now; with `sinceLastAsked` also when a loss
+    // came and went since the last question (an operational device notices every loss).
+    virtual bool LossCondition(bool sinceLastAsked) = 0;
     virtual void Clear(const ClearCall& clear) = 0;
     virtual void Draw(const DrawCall& draw) = 0;
     virtual HRESULT Present() = 0;

@@ -45,7 +45,7 @@ HRESULT Device::StretchRect(IDirect3DSurface9* sourceSurface, const RECT* source
     RECT dr = destRect ? *destRect : Whole(dst);
     if (!Inside(sr, src) || !Inside(dr, dst)) return D3DERR_INVALIDCALL;
     DeviceLock lock(this);
-    if (lost_ != LostState::Operational || renderer_->LossCondition()) {
+    if (lost_ != LostState::Operational || renderer_->LossCondition(true)) {
         if (lost_ == LostState::Operational) lost_ = LostState::Lost;
         return D3DERR_DEVICELOST;
     }

@@ -5,7 +5,11 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -310,6 +314,7 @@ public:
         : window_(window), hwnd_(hwnd), context_(context), owner_(std::this_thread::get_id()) {}
 
     ~GlRenderer() override {
+        StopWatcher();
         if (dead_) {
             for (auto& object : graveyard_) Disarm(object.get());
             graveyard_.clear();
@@ -351,6 +356,9 @@ public:
     // ---- Renderer -------------------------------------------------------------------------
     HRESULT Configure(const D3DPRESENT_PARAMETERS& p) override {
         windowed_ = p.Windowed != FALSE;
+        lossSeen_ = false;
+        if (windowed_) StopWatcher();
+        else StartWatcher();
         if (!windowed_) {
             SDL_DisplayMode mode{};
             int display = SDL_GetWindowDisplayIndex(window_);
@@ -368,12 +376,42 @@ public:
         return D3D_OK;
     }
 
-    bool LossCondition() override {
+    // A full-screen device is lost while its window has no focus or is minimised, and also when
+    // that happened since the last question (the program may not call the device at all while it
+    // is inactive, so a watcher thread notices the loss).
+    bool LossCondition(bool sinceLastAsked) override {
         if (windowed_) return false;
+        bool seen = lossSeen_.exchange(false);
+        return (seen && sinceLastAsked) || LostNow();
+    }
+
+    bool LostNow() const {
         const WindowQueries& q = CurrentWindowQueries();
         bool focused = q.isFocused ? q.isFocused(hwnd_) : true;
         bool minimized = q.isMinimized ? q.isMinimized(hwnd_) : false;
         return !focused || minimized;
+    }
+
+    void StartWatcher() {
+        if (watcher_.joinable()) return;
+        stopWatcher_ = false;
+        watcher_ = std::thread([this] {
+            std::unique_lock<std::mutex> lock(watchMutex_);
+            while (!stopWatcher_) {
+                if (LostNow()) lossSeen_ = true;
+                watchWake_.wait_for(lock, std::chrono::milliseconds(4));
+            }
+        });
+    }
+
+    void StopWatcher() {
+        if (!watcher_.joinable()) return;
+        {
+            std::lock_guard<std::mutex> lock(watchMutex_);
+            stopWatcher_ = true;
+        }
+        watchWake_.notify_all();
+        watcher_.join();
     }
 
     // The context stays current on the thread that created the device. Calls from other threads
@@ -885,6 +923,11 @@ private:
     SDL_GLContext context_;
     std::thread::id owner_;
     bool dead_ = false;  // the window and with it the context are gone
+    std::atomic<bool> lossSeen_{false};
+    std::thread watcher_;
+    std::mutex watchMutex_;
+    std::condition_variable watchWake_;
+    bool stopWatcher_ = false;
     bool windowed_ = true;
     GLuint vao_ = 0, white_ = 0, streamVertices_ = 0, streamIndices_ = 0;
     size_t streamVertexHead_ = 0, streamIndexHead_ = 0;

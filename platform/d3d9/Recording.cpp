@@ -15,7 +15,7 @@ public:
     explicit RecordingRenderer(bool recordVertexData) : recordVertexData_(recordVertexData) {}
 
     HRESULT Configure(const D3DPRESENT_PARAMETERS&) override { return D3D_OK; }
-    bool LossCondition() override { return lossHeld; }
+    bool LossCondition(bool) override { return lossHeld; }
 
     void Clear(const ClearCall& c) override {
         D3D9RecordedClear r;

@@ -618,6 +618,12 @@ TEST_F(GlDevice, FullScreenDeviceIsLostWithFocusAndResetAfterwards) {
     ExpectColour(4, 4, 0, 255, 0);
     EXPECT_EQ(device->EndScene(), D3D_OK);
     EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    // A loss that came and went while the program did not call the device is still noticed.
+    g_focused = false;
+    SDL_Delay(60);
+    g_focused = true;
+    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
     device->BeginScene();
     managed->Release();
 }

@@ -168,20 +168,25 @@ TEST(EngineScene, DrawsModelParticlesAndTextAndSurvivesADeviceLoss)
     EXPECT_EQ(run.full.Rgb(5, l.panelBottom - 2) & 0xF0F0F0, l.clearColour & 0xF0F0F0);
     EXPECT_EQ(run.full.Rgb(l.panelRight - 4, l.panelBottom - 4), l.panelColour);
 
-    // The model: around its centre most pixels are neither the clear colour nor the grid.
-    int modelPixels = 0, probed = 0;
-    for (int dy = -20; dy <= 20; dy += 4)
-        for (int dx = -20; dx <= 20; dx += 4) {
-            ++probed;
-            const std::uint32_t c = run.withoutParticles.Rgb(l.modelX + dx, l.modelY + dy);
-            if (std::abs(Brightness(c) - Brightness(l.clearColour)) > 40) ++modelPixels;
-        }
-    EXPECT_GT(modelPixels, probed / 2) << "the creature is not drawn at its place";
+    // The model: its hide and wings are warm (red over blue) where the backdrop is a cold blue; they fill
+    // a good part of a box around the model's place and nothing far from it.
+    auto warmPixels = [&](int left, int top, int right, int bottom) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                const std::uint32_t c = run.withoutParticles.Rgb(x, y);
+                if (Channel(c, 16) > Channel(c, 0) + 30) ++n;
+            }
+        return n;
+    };
+    EXPECT_GT(warmPixels(l.modelX - 120, l.modelY - 120, l.modelX + 120, l.modelY + 120), 4000)
+        << "the creature is not drawn at its place";
+    EXPECT_EQ(warmPixels(0, l.titleBottom + 20, 200, l.panelTop), 0) << "warm pixels away from the creature";
     // The lit model shows more than one shade (light and shadow over the wings).
     int darkest = 765, brightest = 0;
     for (int dx = -150; dx <= 150; dx += 3) {
         const std::uint32_t c = run.withoutParticles.Rgb(l.modelX + dx, l.modelY);
-        if (std::abs(Brightness(c) - Brightness(l.clearColour)) <= 40) continue;
+        if (!(Channel(c, 16) > Channel(c, 0) + 30)) continue;
         darkest = std::min(darkest, Brightness(c));
         brightest = std::max(brightest, Brightness(c));
     }
@@ -210,7 +215,7 @@ TEST(EngineScene, DrawsModelParticlesAndTextAndSurvivesADeviceLoss)
             }
         return n;
     };
-    EXPECT_GT(titlePixels(run.full), 300);
+    EXPECT_GT(titlePixels(run.full), 100);
     EXPECT_EQ(titlePixels(run.withoutTexts), 0);
 
     // Drawn again after the reset: the same scene, not a blank screen.

@@ -30,16 +30,18 @@ namespace {
 
 thread_local DWORD t_LastError = ERROR_SUCCESS;
 
+// The wait mutex and condition live for the whole process and are never destroyed: a thread that has
+// been joined may still be inside its last notify while the program's static objects go away.
 std::mutex& WaitMutex()
 {
-    static std::mutex mutex;
-    return mutex;
+    static std::mutex* mutex = new std::mutex;
+    return *mutex;
 }
 
 std::condition_variable& WaitCondition()
 {
-    static std::condition_variable condition;
-    return condition;
+    static std::condition_variable* condition = new std::condition_variable;
+    return *condition;
 }
 
 std::mutex& RegistryMutex()

@@ -9,9 +9,11 @@ namespace dialogsgtk {
 
 namespace {
 
-// Lets GTK finish what a closed dialog or menu left (unmapping, clipboard requests).
+// Lets GTK finish what a closed dialog or menu left (unmapping, clipboard requests), for at most
+// a quarter of a second: some widgets keep sources running that would never let the queue empty.
 void Drain() {
-    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+    const gint64 end = g_get_monotonic_time() + 250000;
+    while (gtk_events_pending() && g_get_monotonic_time() < end) gtk_main_iteration_do(FALSE);
 }
 
 // Adds the filters of a Windows filter list: description, patterns separated by ';', ..., "".
@@ -75,6 +77,8 @@ bool RunFileChooser(bool save, const OPENFILENAMEA& dialog, std::vector<std::str
         save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel", GTK_RESPONSE_CANCEL,
         save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(widget);
+    // Return in the name field confirms, as in the Windows dialogs.
+    gtk_dialog_set_default_response(GTK_DIALOG(widget), GTK_RESPONSE_ACCEPT);
     gtk_file_chooser_set_local_only(chooser, TRUE);
     // The caller asks about overwriting itself.
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, FALSE);

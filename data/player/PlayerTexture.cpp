@@ -27,10 +27,11 @@ SKYVORN_RECIPE(PlayerTexture)
         float n = Noise(u, v, 4, 1), scales = 0.5f + 0.5f * std::sin(u * 60) * std::sin(v * 60);
         return Mix(Colour{0.45f, 0.22f, 0.12f, 1}, Colour{0.75f, 0.42f, 0.22f, 1}, n * 0.8f + scales * 0.2f);
     });
-    Cell(atlas, 1, 0, [](float u, float v, Colour) {  // membrane: warm orange with darker veins
-        float veins = std::pow(std::fabs(std::sin(u * 14 + Noise(u, v, 2, 2) * 3)), 12.0f);
-        Colour c = Mix(Colour{0.85f, 0.5f, 0.25f, 1}, Colour{0.95f, 0.68f, 0.4f, 1}, Noise(u, v, 3, 3));
-        return Mix(c, Colour{0.4f, 0.16f, 0.08f, 1}, veins * 0.7f);
+    Cell(atlas, 1, 0, [](float u, float v, Colour) {  // membrane: thin skin, fine wrinkles and a few veins
+        float wrinkles = 0.5f + 0.5f * std::sin(v * 90 + Noise(u, v, 4, 2) * 6);
+        float veins = std::pow(std::fabs(std::sin(u * 9 + Noise(u, v, 2, 12) * 2.5f)), 30.0f);
+        Colour c = Mix(Colour{0.62f, 0.30f, 0.16f, 1}, Colour{0.86f, 0.55f, 0.32f, 1}, Noise(u, v, 3, 3) * 0.7f + wrinkles * 0.3f);
+        return Mix(c, Colour{0.38f, 0.15f, 0.08f, 1}, veins * 0.5f);
     });
     Cell(atlas, 2, 0, [](float u, float v, Colour) {  // bone
         return Mix(Colour{0.8f, 0.76f, 0.62f, 1}, Colour{0.95f, 0.92f, 0.82f, 1}, Noise(u, v, 4, 4));

@@ -24,29 +24,33 @@ constexpr float kDegrees = 3.14159265f / 180.0f;
 baker::Mesh BuildMesh()
 {
     baker::Mesh mesh;
-    // Body: a flattened lathe from tail to neck.
-    mesh.AddLathe({0, 2, 0}, {{-30, 0}, {-24, 1.5f}, {-14, 4.5f}, {-2, 7.0f}, {8, 6.5f}, {14, 4.5f}, {19, 3.5f}}, 10, 0.75f,
+    // Body: a short, flattened lathe from the stubby tail to the neck.
+    mesh.AddLathe({0, 2, 0}, {{-20, 0}, {-16, 2.0f}, {-9, 4.8f}, {0, 6.2f}, {8, 5.2f}, {13, 3.4f}, {18, 2.4f}}, 10, 0.75f,
                   atlas::Hide());
-    // Head, beak and crest.
-    mesh.AddEllipsoid({0, 4, 22}, {4.0f, 3.5f, 5.0f}, 8, 5, atlas::Hide());
-    mesh.AddLathe({0, 3.5f, 0}, {{25, 2.6f}, {31, 1.6f}, {38, 0.0f}}, 6, 0.7f, atlas::Bone());
-    mesh.AddTriangle({0, 6.5f, 20}, {-0.8f, 5, 25}, {0, 7.5f, 9}, {-1, 0.3f, 0}, atlas::Bone());
-    mesh.AddTriangle({0, 6.5f, 20}, {0.8f, 5, 25}, {0, 7.5f, 9}, {1, 0.3f, 0}, atlas::Bone());
-    mesh.AddTriangle({-0.8f, 5, 25}, {0.8f, 5, 25}, {0, 7.5f, 9}, {0, 1, 0.2f}, atlas::Bone());
-    mesh.AddEllipsoid({-3.2f, 5.2f, 23.5f}, {0.9f, 0.9f, 0.9f}, 5, 3, atlas::Dark());
-    mesh.AddEllipsoid({3.2f, 5.2f, 23.5f}, {0.9f, 0.9f, 0.9f}, 5, 3, atlas::Dark());
+    // Head with the long beak in front and the crest sweeping back over the neck.
+    mesh.AddEllipsoid({0, 3.8f, 21}, {3.4f, 3.0f, 4.6f}, 8, 5, atlas::Hide());
+    mesh.AddLathe({0, 3.4f, 0}, {{24, 2.3f}, {30, 1.5f}, {40, 0.0f}}, 6, 0.65f, atlas::Bone());
+    mesh.AddExtrusion({{0, 23}, {1.6f, 19}, {0.6f, 8}, {-0.6f, 8}, {-1.6f, 19}}, 5.6f, 6.8f, atlas::Bone());
+    mesh.AddEllipsoid({-2.9f, 4.9f, 22.6f}, {0.8f, 0.8f, 0.8f}, 5, 3, atlas::Dark());
+    mesh.AddEllipsoid({2.9f, 4.9f, 22.6f}, {0.8f, 0.8f, 0.8f}, 5, 3, atlas::Dark());
     // Saddle on the back.
-    mesh.AddBox({0, 8.2f, 4}, {7, 1.6f, 9}, atlas::Saddle());
-    // Legs folded under the tail.
-    mesh.AddBox({-3, -1.5f, -16}, {1.6f, 1.6f, 8}, atlas::Hide());
-    mesh.AddBox({3, -1.5f, -16}, {1.6f, 1.6f, 8}, atlas::Hide());
-    // Left wing: membrane, an arm bone along the leading edge and a claw; mirrored for the right wing.
+    mesh.AddBox({0, 7.6f, 3}, {6.5f, 1.4f, 8}, atlas::Saddle());
+    // Legs trailing under the tail, with the feet spread.
+    mesh.AddBox({-2.6f, 0.5f, -19}, {1.4f, 1.4f, 9}, atlas::Hide());
+    mesh.AddBox({2.6f, 0.5f, -19}, {1.4f, 1.4f, 9}, atlas::Hide());
+    mesh.AddTriangle({-2.6f, 0.5f, -23}, {-4.6f, 0.5f, -27}, {-1.2f, 0.5f, -27}, {0, 1, 0}, atlas::Dark());
+    mesh.AddTriangle({2.6f, 0.5f, -23}, {4.6f, 0.5f, -27}, {1.2f, 0.5f, -27}, {0, 1, 0}, atlas::Dark());
+    // Left wing: a thin membrane from the shoulder to the pointed tip, its trailing edge curving back to the
+    // hip; the arm bone and the claw along the leading edge. The right wing is its mirror image.
     mesh.BeginGroup("wingR");  // declared first so that the mirrored copy of "wingL" finds it
     mesh.BeginGroup("wingL");
     const std::size_t wingStart = mesh.VertexCount();
-    mesh.AddWing({-5, 2.5f, 2}, {-46, 2.0f, -2}, 24, 7, 1.2f, atlas::Membrane());
-    mesh.AddBox({-20, 3.2f, 9.5f}, {30, 1.8f, 2.2f}, atlas::Hide());
-    mesh.AddTriangle({-36, 3, 8}, {-39, 3, 12}, {-37, 4.5f, 9}, {0, 1, 0.5f}, atlas::Dark());
+    const std::vector<Point2> membrane = {{-4, 11}, {-16, 11.5f}, {-30, 9}, {-40, 3}, {-50, -7},
+                                          {-38, -6}, {-26, -8}, {-14, -12}, {-4, -10}};
+    mesh.AddExtrusion(membrane, 1.6f, 2.6f, atlas::Membrane());
+    mesh.AddBox({-16, 3.0f, 10.6f}, {24, 1.4f, 1.6f}, atlas::Hide());
+    mesh.AddLathe({-30, 3.0f, 9}, {{0, 0.8f}, {0.01f, 0.8f}}, 4, 1.0f, atlas::Hide());
+    mesh.AddTriangle({-30, 3.4f, 9.5f}, {-32, 3.4f, 13}, {-29, 3.6f, 10.5f}, {0, 1, 0}, atlas::Dark());
     mesh.MirrorX(wingStart);
     mesh.BeginGroup("body");
     mesh.SmoothNormals(50.0f);
@@ -88,21 +92,21 @@ SKYVORN_RECIPE(Pteranodon)
         const char* group;
     };
     const TagSpec tags[] = {
-        {"outline_left_trailing", {-22, 2, -10}, "wingL"},  // frame 1
-        {"outline_right_tip", {46, 2, -2}, "wingR"},        // frame 2
-        {"rider_seat", {0, 9, 4}, nullptr},                 // frame 3
-        {"outline_left_shoulder", {-8, 3, 12}, nullptr},    // frame 4
-        {"outline_left_front", {-18, 3, 10}, "wingL"},      // frame 5
-        {"rocket_pod_left", {-28, 1, 6}, "wingL"},          // frame 6
-        {"outline_left_tip", {-46, 2, -2}, "wingL"},        // frame 7
-        {"outline_left_hip", {-6, 2, -14}, nullptr},        // frame 8
-        {"outline_tail_left", {-3, 2, -32}, nullptr},       // frame 9
-        {"outline_tail_right", {3, 2, -32}, nullptr},       // frame 10
-        {"outline_right_hip", {6, 2, -14}, nullptr},        // frame 11
-        {"outline_right_trailing", {22, 2, -10}, "wingR"},  // frame 12
-        {"outline_right_front", {38, 2.5f, 2}, "wingR"},    // frame 13
-        {"rocket_pod_right", {28, 1, 6}, "wingR"},          // frame 14
-        {"outline_beak", {0, 3.5f, 38}, nullptr},           // frame 15
+        {"outline_left_trailing", {-26, 2, -8}, "wingL"},   // frame 1
+        {"outline_right_tip", {50, 2, -7}, "wingR"},        // frame 2
+        {"rider_seat", {0, 8.4f, 3}, nullptr},              // frame 3
+        {"outline_left_shoulder", {-6, 3, 12}, nullptr},    // frame 4
+        {"outline_left_front", {-18, 3, 11}, "wingL"},      // frame 5
+        {"rocket_pod_left", {-26, 1, 5}, "wingL"},          // frame 6
+        {"outline_left_tip", {-50, 2, -7}, "wingL"},        // frame 7
+        {"outline_left_hip", {-6, 2, -12}, nullptr},        // frame 8
+        {"outline_tail_left", {-4, 1, -27}, nullptr},       // frame 9
+        {"outline_tail_right", {4, 1, -27}, nullptr},       // frame 10
+        {"outline_right_hip", {6, 2, -12}, nullptr},        // frame 11
+        {"outline_right_trailing", {26, 2, -8}, "wingR"},   // frame 12
+        {"outline_right_front", {40, 2.5f, 3}, "wingR"},    // frame 13
+        {"rocket_pod_right", {26, 1, 5}, "wingR"},          // frame 14
+        {"outline_beak", {0, 3.4f, 40}, nullptr},           // frame 15
     };
     for (const TagSpec& t : tags) {
         model.AddTag(t.name, t.position);

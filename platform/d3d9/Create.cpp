@@ -58,7 +58,13 @@ const D3D9Recording* D3D9GetRecording(IDirect3DDevice9* device) {
 void D3D9ClearRecording(IDirect3DDevice9* device) {
     if (!device) return;
     DeviceLock lock(AsDevice(device));
-    if (D3D9Recording* rec = AsDevice(device)->renderer()->Recording()) *rec = D3D9Recording{};
+    if (D3D9Recording* rec = AsDevice(device)->renderer()->Recording()) {
+        // Keep the storage: a test that clears every frame does not pay for it again.
+        rec->draws.clear();
+        rec->clears.clear();
+        rec->stretches.clear();
+        rec->beginSceneCount = rec->endSceneCount = rec->presentCount = rec->resetCount = 0;
+    }
 }
 
 bool D3D9LoseDevice(IDirect3DDevice9* device) {

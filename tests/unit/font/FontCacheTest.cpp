@@ -124,9 +124,10 @@ TEST_F(FontCacheTest, StoredAndDeflatedEntriesLoadAndAreShared) {
         ASSERT_NE(font->pages[1].glyphs[static_cast<unsigned char>('a')], nullptr);
         EXPECT_EQ(font->pages[1].glyphs[static_cast<unsigned char>('a')]->bottom, 9);
         EXPECT_EQ(font->entry, ArchiveManager::Instance()->FindEntry(name));
-        EXPECT_EQ(FontCache::Acquire(name), font);
+        BitmapFont* again = FontCache::Acquire(name);
+        EXPECT_EQ(again, font);
         EXPECT_EQ(font->entry->refCount, 2);
-        EXPECT_FALSE(FontCache::Release(font));
+        EXPECT_FALSE(FontCache::Release(again));
         EXPECT_TRUE(FontCache::Release(font));
     }
 }

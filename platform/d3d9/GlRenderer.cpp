@@ -694,7 +694,7 @@ private:
             glBindRenderbuffer(GL_RENDERBUFFER, g->depth);
             GLenum fmt = GL_DEPTH_COMPONENT24;
             if (s->format == D3DFMT_D16 || s->format == D3DFMT_D16_LOCKABLE) fmt = GL_DEPTH_COMPONENT16;
-            if (s->format == D3DFMT_D32) fmt = GL_DEPTH_COMPONENT32;
+            if (s->format == D3DFMT_D32 || s->format == D3DFMT_D32F_LOCKABLE) fmt = GL_DEPTH_COMPONENT32F;  // always renderable
             if (s->format == D3DFMT_D24S8 || s->format == D3DFMT_D24FS8 || s->format == D3DFMT_D24X4S4) {
                 fmt = GL_DEPTH24_STENCIL8;
                 g->depthHasStencil = true;
@@ -837,6 +837,8 @@ private:
                                           GL_RENDERBUFFER, depthRb);
             g->attachedDepth = depthRb;
             boundFramebuffer_ = g->framebuffer;
+            GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+            if (status != GL_FRAMEBUFFER_COMPLETE) std::fprintf(stderr, "d3d9: render target incomplete (0x%x)\n", status);
         }
         if (boundFramebuffer_ != g->framebuffer) {
             glBindFramebuffer(GL_FRAMEBUFFER, g->framebuffer);

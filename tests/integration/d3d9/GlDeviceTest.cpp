@@ -565,6 +565,48 @@ TEST_F(GlDevice, DeviceAndResourcesOutliveTheirWindow) {
     ExpectColour(1, 1, 255, 0, 255);
 }
 
+TEST_F(GlDevice, DepthTestAndWritesWithEachDepthFormat) {
+    device->EndScene();
+    for (D3DFORMAT format : {D3DFMT_D16, D3DFMT_D24S8, D3DFMT_D24X8, D3DFMT_D32}) {
+        SCOPED_TRACE(format);
+        quads->Release();
+        quads = nullptr;
+        D3DPRESENT_PARAMETERS p = Params(TRUE);
+        p.AutoDepthStencilFormat = format;
+        ASSERT_EQ(device->Reset(&p), D3D_OK);
+        ASSERT_EQ(device->CreateVertexBuffer(sizeof(ScreenVertex) * 4, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0,
+                                             D3DPOOL_DEFAULT, &quads, nullptr),
+                  D3D_OK);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        device->BeginScene();
+        auto quadAt = [&](float z, D3DCOLOR c, float x0, float x1) {
+            ScreenVertex* v = nullptr;
+            quads->Lock(0, 0, reinterpret_cast<void**>(&v), D3DLOCK_DISCARD);
+            v[0] = {x0, -0.5f, z, 1, c, 0, 0};
+            v[1] = {x1, -0.5f, z, 1, c, 0, 0};
+            v[2] = {x0, 15.5f, z, 1, c, 0, 0};
+            v[3] = {x1, 15.5f, z, 1, c, 0, 0};
+            quads->Unlock();
+            device->SetFVF(kScreenFvf);
+            device->SetStreamSource(0, quads, 0, sizeof(ScreenVertex));
+            device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+        };
+        quadAt(0.25f, 0xFFFF0000, -0.5f, 31.5f);  // near, left half
+        quadAt(0.75f, 0xFF00FF00, -0.5f, 63.5f);  // far: hidden where the near one is
+        device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+        quadAt(0.5f, 0xFF0000FF, 47.5f, 63.5f);   // nearer than the far one, writes no depth
+        device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+        quadAt(0.6f, 0xFFFFFFFF, 55.5f, 63.5f);   // behind the blue quad, which wrote no depth: drawn
+        device->EndScene();
+        ReadBack();
+        ExpectColour(8, 8, 255, 0, 0);
+        ExpectColour(40, 8, 0, 255, 0);
+        ExpectColour(50, 8, 0, 0, 255);
+        ExpectColour(60, 8, 255, 255, 255);
+    }
+    device->BeginScene();
+}
+
 TEST_F(GlDevice, WindowedDeviceIsNeverLost) {
     device->EndScene();
     g_focused = false;

@@ -1041,7 +1041,7 @@ void GlRenderer::UploadTransformsAndLights(GlProgram& p, const DeviceState& s, c
         ColorUniform(u.matEmissive, s.material.Emissive);
         if (u.matPower >= 0) glUniform1f(u.matPower, s.material.Power);
         ArgbUniform(u.ambient, s.renderStates[D3DRS_AMBIENT]);
-        float diffuse[32] = {}, specular[32] = {}, ambient[32] = {}, dir[24] = {}, pos[24] = {}, att[32] = {};
+        float diffuse[32] = {}, specular[32] = {}, ambient[32] = {}, dir[24] = {}, pos[24] = {}, att[32] = {}, spot[24] = {};
         int n = 0;
         for (size_t i = 0; i < s.lights.size() && n < kMaxGlLights; ++i) {
             if (!s.lights[i].enabled) continue;
@@ -1073,6 +1073,9 @@ void GlRenderer::UploadTransformsAndLights(GlProgram& p, const DeviceState& s, c
             att[4 * n + 1] = L.Attenuation1;
             att[4 * n + 2] = L.Attenuation2;
             att[4 * n + 3] = L.Range > 0 ? L.Range : 1e30f;
+            spot[3 * n] = std::cos(L.Theta * 0.5f);
+            spot[3 * n + 1] = std::cos(L.Phi * 0.5f);
+            spot[3 * n + 2] = L.Falloff;
             ++n;
         }
         if (n > 0) {
@@ -1082,6 +1085,7 @@ void GlRenderer::UploadTransformsAndLights(GlProgram& p, const DeviceState& s, c
             if (u.lightDirection >= 0) glUniform3fv(u.lightDirection, n, dir);
             if (u.lightPosition >= 0) glUniform3fv(u.lightPosition, n, pos);
             if (u.lightAttenuation >= 0) glUniform4fv(u.lightAttenuation, n, att);
+            if (u.lightSpot >= 0) glUniform3fv(u.lightSpot, n, spot);
         }
         p.lightSerial = s.lightSerial;
     }

@@ -43,6 +43,7 @@ uniform vec4 uAmbient;
 uniform vec4 uLightDiffuse[8], uLightSpecular[8], uLightAmbient[8];
 uniform vec3 uLightDir[8], uLightPos[8];
 uniform vec4 uLightAtt[8];
+uniform vec3 uLightSpot[8];
 uniform vec4 uPointSize;
 uniform vec3 uPointScale;
 uniform vec4 uFog;
@@ -94,6 +95,11 @@ out float vFog;
                 s += "    vec3 D = uLightPos" + I + " - P; float d = length(D); L = d > 0.0 ? D / d : vec3(0.0, 0.0, 1.0);\n";
                 s += "    vec4 a = uLightAtt" + I + ";\n";
                 s += "    att = d > a.w ? 0.0 : 1.0 / max(a.x + a.y * d + a.z * d * d, 1e-6);\n";
+                if (k.lightTypes[i] == D3DLIGHT_SPOT) {
+                    // Full inside the inner cone, none outside the outer one, the falloff power between.
+                    s += "    vec3 sp = uLightSpot" + I + "; float rho = dot(uLightDir" + I + ", L);\n";
+                    s += "    att *= rho > sp.x ? 1.0 : (rho <= sp.y ? 0.0 : pow((rho - sp.y) / max(sp.x - sp.y, 1e-6), sp.z));\n";
+                }
             }
             s += "    amb += uLightAmbient" + I + ".rgb * att;\n";
             s += "    dif += uLightDiffuse" + I + ".rgb * max(dot(Nv, L), 0.0) * att;\n";
@@ -299,6 +305,7 @@ void LocateUniforms(GLuint p, ProgramUniforms* u) {
     u->lightDirection = glGetUniformLocation(p, "uLightDir");
     u->lightPosition = glGetUniformLocation(p, "uLightPos");
     u->lightAttenuation = glGetUniformLocation(p, "uLightAtt");
+    u->lightSpot = glGetUniformLocation(p, "uLightSpot");
     u->pointSize = glGetUniformLocation(p, "uPointSize");
     u->pointScale = glGetUniformLocation(p, "uPointScale");
     u->fog = glGetUniformLocation(p, "uFog");

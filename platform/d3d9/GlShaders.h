@@ -57,7 +57,7 @@ struct ProgramKey {
 struct ProgramUniforms {
     GLint worldView, projection, normalMatrix, viewport, tween;
     GLint matDiffuse, matAmbient, matSpecular, matEmissive, matPower, ambient;
-    GLint lightDiffuse, lightSpecular, lightAmbient, lightDirection, lightPosition, lightAttenuation;
+    GLint lightDiffuse, lightSpecular, lightAmbient, lightDirection, lightPosition, lightAttenuation, lightSpot;
     GLint pointSize, pointScale, fog, fogColor, textureFactor, alphaRef;
     GLint samplers[8];
 };

@@ -333,6 +333,54 @@ TEST_F(GlDevice, SpecularIsAddedWhenEnabled) {
     ExpectColour(32, 32, 128, 64, 0);
 }
 
+TEST_F(GlDevice, PointAndSpotLightsReachOnlyTheirRangeAndCone) {
+    D3DMATERIAL9 m{};
+    m.Diffuse = {1, 1, 1, 1};
+    device->SetMaterial(&m);
+    const LitVertex quad[] = {{-1, -1, 0.5f, 0, 0, -1}, {-1, 1, 0.5f, 0, 0, -1}, {1, -1, 0.5f, 0, 0, -1},
+                              {1, 1, 0.5f, 0, 0, -1}};
+    device->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL);
+    struct Case {
+        D3DLIGHTTYPE type;
+        float range, theta, phi;
+    };
+    for (const Case& c : {Case{D3DLIGHT_POINT, 0.7f, 0, 0}, Case{D3DLIGHT_SPOT, 10.0f, 0.5f, 1.2f}}) {
+        SCOPED_TRACE(c.type);
+        D3DLIGHT9 light{};
+        light.Type = c.type;
+        light.Diffuse = {1, 1, 1, 0};
+        light.Position = {0, 0, 0};
+        light.Direction = {0, 0, 1};
+        light.Range = c.range;
+        light.Attenuation0 = 1.0f;
+        light.Theta = c.theta;
+        light.Phi = c.phi;
+        light.Falloff = 1.0f;
+        ASSERT_EQ(device->SetLight(0, &light), D3D_OK);
+        device->LightEnable(0, TRUE);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(LitVertex));
+        ReadBack();
+        // Lighting is per vertex: the corners (distance 1.5, 71 degrees off the axis) get none,
+        // so the quad is dark; with the light at a corner's reach it would be lit everywhere.
+        Rgba centre = At(32, 32);
+        EXPECT_LT(centre.r, 8);
+    }
+    // A point light in range of the vertices lights them, falling off with its attenuation.
+    D3DLIGHT9 near{};
+    near.Type = D3DLIGHT_POINT;
+    near.Diffuse = {1, 1, 1, 0};
+    near.Position = {-1, -1, 0.5f - 0.01f};  // right in front of the bottom-left vertex
+    near.Range = 1.0f;
+    near.Attenuation0 = 1.0f;
+    device->SetLight(0, &near);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(LitVertex));
+    ReadBack();
+    EXPECT_GT(At(0, 63).r, 240);  // the lit vertex
+    EXPECT_LT(At(63, 0).r, 8);    // the far corner, out of range
+}
+
 TEST_F(GlDevice, TweenedMeshIsHalfWayBetweenItsFrames) {
     const D3DVERTEXELEMENT9 decl[] = {
         {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
@@ -605,6 +653,74 @@ TEST_F(GlDevice, DepthTestAndWritesWithEachDepthFormat) {
         ExpectColour(60, 8, 255, 255, 255);
     }
     device->BeginScene();
+}
+
+struct ColourVertex {
+    float x, y, z;
+    D3DCOLOR colour;
+};
+
+// A left-handed perspective projection (field of view 90 degrees, square, near 1, far 100).
+D3DMATRIX Perspective() {
+    const float zn = 1.0f, zf = 100.0f;
+    D3DMATRIX m{};
+    m._11 = 1.0f;
+    m._22 = 1.0f;
+    m._33 = zf / (zf - zn);
+    m._34 = 1.0f;
+    m._43 = -zn * zf / (zf - zn);
+    return m;
+}
+
+TEST_F(GlDevice, PerspectiveDepthRunsFromZeroAtNearToOneAtFar) {
+    D3DMATRIX proj = Perspective();
+    device->SetTransform(D3DTS_PROJECTION, &proj);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    auto square = [&](float z, D3DCOLOR c, float x0, float x1) {
+        // Spans x0..x1 (at depth z, in units of z) and the whole height.
+        const ColourVertex v[4] = {{x0 * z, -z, z, c}, {x0 * z, z, z, c}, {x1 * z, -z, z, c}, {x1 * z, z, z, c}};
+        device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ColourVertex));
+    };
+    square(50.0f, 0xFF0000FF, -1.0f, 1.0f);   // far, whole width
+    square(2.0f, 0xFFFF0000, -1.0f, 0.0f);    // near, left half
+    square(99.0f, 0xFF00FF00, -1.0f, 1.0f);   // behind everything: only hidden
+    square(0.5f, 0xFFFFFFFF, 0.5f, 1.0f);     // before the near plane: clipped away
+    square(101.0f, 0xFFFFFFFF, -1.0f, 1.0f);  // beyond the far plane: clipped away
+    ReadBack();
+    ExpectColour(10, 32, 255, 0, 0);
+    ExpectColour(40, 32, 0, 0, 255);
+    ExpectColour(60, 32, 0, 0, 255);
+    // Pixel centres lie on integer coordinates: an edge projected to x = 48.4 leaves pixel 48 out.
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    square(10.0f, 0xFFFFFFFF, 0.5125f, 1.0f);
+    ReadBack();
+    ExpectColour(48, 32, 0, 0, 0);
+    ExpectColour(49, 32, 255, 255, 255);
+}
+
+TEST_F(GlDevice, LinearFogBlendsTowardsTheFogColourAndOffLeavesColours) {
+    D3DMATRIX proj = Perspective();
+    device->SetTransform(D3DTS_PROJECTION, &proj);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetRenderState(D3DRS_FOGCOLOR, 0xFF00FF00);
+    device->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
+    device->SetRenderState(D3DRS_FOGSTART, D3D9FloatToDword(10.0f));
+    device->SetRenderState(D3DRS_FOGEND, D3D9FloatToDword(30.0f));
+    device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    auto square = [&](float z, float x0, float x1) {
+        const ColourVertex v[4] = {{x0 * z, -z, z, 0xFFFF0000}, {x0 * z, z, z, 0xFFFF0000},
+                                   {x1 * z, -z, z, 0xFFFF0000}, {x1 * z, z, z, 0xFFFF0000}};
+        device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ColourVertex));
+    };
+    device->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    square(20.0f, -1.0f, 0.0f);  // half way into the fog
+    device->SetRenderState(D3DRS_FOGENABLE, FALSE);
+    square(20.0f, 0.0f, 1.0f);
+    ReadBack();
+    ExpectColour(16, 32, 128, 127, 0, 4);
+    ExpectColour(48, 32, 255, 0, 0);
 }
 
 TEST_F(GlDevice, WindowedDeviceIsNeverLost) {

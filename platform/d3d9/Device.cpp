@@ -864,6 +864,12 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIndex,
     if (FAILED(hr)) return hr;
     if (!state_.indices || !state_.streams[0].buffer) return D3DERR_INVALIDCALL;
     UINT elements = PrimitiveElements(type, primitiveCount);
+    // The vertex range the draw names must lie inside stream 0.
+    const StreamBinding& s0 = state_.streams[0];
+    long long lastVertex = static_cast<long long>(baseVertexIndex) + minVertexIndex + numVertices;
+    if (baseVertexIndex + static_cast<long long>(minVertexIndex) < 0 ||
+        (s0.stride && static_cast<unsigned long long>(lastVertex) * s0.stride + s0.offset > s0.buffer->data.bytes.size()))
+        return D3DERR_INVALIDCALL;
     UINT indexSize = state_.indices->format == D3DFMT_INDEX32 ? 4 : 2;
     if (static_cast<unsigned long long>(startIndex + elements) * indexSize > state_.indices->data.bytes.size())
         return D3DERR_INVALIDCALL;

@@ -1346,7 +1346,12 @@ std::unique_ptr<Renderer> CreateGlRenderer(SDL_Window* window, HWND hwnd, const 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    // Robust buffer access: an index past the end of its vertices (a damaged model file) reads
+    // zeros instead of foreign memory. Without such a driver, an ordinary context.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_ROBUST_ACCESS_FLAG);
     SDL_GLContext context = SDL_GL_CreateContext(window);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
+    if (!context) context = SDL_GL_CreateContext(window);
     if (!context) {
         std::fprintf(stderr, "d3d9: no OpenGL 3.3 context: %s\n", SDL_GetError());
         *result = D3DERR_NOTAVAILABLE;

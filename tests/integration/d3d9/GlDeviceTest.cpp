@@ -191,6 +191,34 @@ TEST_F(GlDevice, QuadFromMinusHalfCoversExactlyItsPixels) {
     ExpectColour(kW - 1, kH - 3, 0, 0, 0);
 }
 
+TEST_F(GlDevice, RingFilledDynamicBufferKeepsEveryDrawsVertices) {
+    // Quads appended with NOOVERWRITE behind the ones already drawn, then a restart with DISCARD.
+    const D3DCOLOR colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF};
+    device->SetFVF(kScreenFvf);
+    device->SetStreamSource(0, quads, 0, sizeof(ScreenVertex));
+    for (UINT i = 0; i < 5; ++i) {
+        const bool restart = i == 4;
+        const UINT first = restart ? 0 : i * 4;
+        ScreenVertex* v = nullptr;
+        ASSERT_EQ(quads->Lock(first * sizeof(ScreenVertex), 4 * sizeof(ScreenVertex), reinterpret_cast<void**>(&v),
+                              restart ? D3DLOCK_DISCARD : D3DLOCK_NOOVERWRITE),
+                  D3D_OK);
+        const float x0 = i * 12.0f - 0.5f, x1 = x0 + 10.0f;
+        v[0] = {x0, -0.5f, 0, 1, colours[i], 0, 0};
+        v[1] = {x1, -0.5f, 0, 1, colours[i], 0, 0};
+        v[2] = {x0, 9.5f, 0, 1, colours[i], 0, 0};
+        v[3] = {x1, 9.5f, 0, 1, colours[i], 0, 0};
+        quads->Unlock();
+        ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, first, 2), D3D_OK);
+    }
+    ReadBack();
+    for (UINT i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        D3DCOLOR c = colours[i];
+        ExpectColour(static_cast<int>(i * 12 + 4), 4, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
+    }
+}
+
 TEST_F(GlDevice, BlendingAndAlphaTest) {
     DrawScreenQuad(-0.5f, -0.5f, kW - 0.5f, kH - 0.5f, 0xFFFF0000);
     // Without a texture, stage 0's default alpha (the texture's) is 1: take the vertex alpha.

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <unistd.h>
 
 #include "tests/unit/font/FontTestSupport.h"
 
@@ -260,7 +262,7 @@ TEST_F(BitmapFontLoad, SavedFileMatchesTheLoadedOne) {
     const auto bytes = GlyBytes({a, PageSpec{}}, 6, 3);
     BitmapFont font(device);
     ASSERT_TRUE(font.LoadFromMemory(bytes.data(), bytes.size()));
-    const std::string path = ::testing::TempDir() + "/saved_font.gly";
+    const std::string path = ::testing::TempDir() + "/" + std::to_string(::getpid()) + "_saved_font.gly";
     ASSERT_TRUE(font.SaveToFile(path.c_str()));
     std::ifstream in(path, std::ios::binary);
     const std::vector<std::uint8_t> saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -4,6 +4,8 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <string>
+#include <unistd.h>
 
 #include "engine/archive/ArchiveManager.h"
 #include "engine/font/FontCache.h"
@@ -97,7 +99,7 @@ protected:
         const auto font = GlyBytes({page, page}, 16, 8);
         auto damaged = font;
         damaged.resize(damaged.size() - 3);
-        path = ::testing::TempDir() + "/font_cache_test.zip";
+        path = ::testing::TempDir() + "/" + std::to_string(::getpid()) + "_font_cache_test.zip";
         const auto zip = Zip({{"stored.gly", font, false}, {"packed.gly", font, true}, {"damaged.gly", damaged, true}});
         std::FILE* f = std::fopen(path.c_str(), "wb");
         ASSERT_NE(f, nullptr);

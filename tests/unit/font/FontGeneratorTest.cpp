@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 #include "platform/dialogs/Dialogs.h"
 #include "tests/unit/font/FontTestSupport.h"
@@ -143,7 +144,7 @@ TEST_F(FontGenerator, RealFontLoadsAndPrintsWithFreeTypeAdvances) {
     EXPECT_FLOAT_EQ(font.pages[0].missingAdvance, static_cast<float>(FreeTypeAdvance(file, 20, ' ')));
 
     // Saved and loaded again, it prints on the device with the same advances.
-    const std::string path = ::testing::TempDir() + "/generated.gly";
+    const std::string path = ::testing::TempDir() + "/" + std::to_string(::getpid()) + "_generated.gly";
     ASSERT_TRUE(font.SaveToFile(path.c_str()));
     BitmapFont loaded(device);
     ASSERT_TRUE(loaded.LoadFromFile(path.c_str()));

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 
 #include "engine/diag/ToolDialogs.h"
 #include "platform/win32/Win32System.h"
@@ -14,11 +15,11 @@ protected:
     void SetUp() override {
         Win32UseHeadlessWindows(true);
         DialogsUseTestBackend();
-        existing = ::testing::TempDir() + "/tool_dialog_existing.txt";
+        existing = ::testing::TempDir() + "/" + std::to_string(::getpid()) + "_tool_dialog_existing.txt";
         std::FILE* f = std::fopen(existing.c_str(), "w");
         ASSERT_NE(f, nullptr);
         std::fclose(f);
-        missing = ::testing::TempDir() + "/tool_dialog_missing.txt";
+        missing = ::testing::TempDir() + "/" + std::to_string(::getpid()) + "_tool_dialog_missing.txt";
         std::remove(missing.c_str());
     }
     void TearDown() override {
@@ -86,7 +87,7 @@ TEST_F(ToolDialogs, SaveAsksBeforeOverwriting) {
 
 TEST_F(ToolDialogs, SaveAddsTheDefaultExtension) {
     FileDialog dialog(nullptr);
-    const std::string bare = ::testing::TempDir() + "/tool_dialog_bare";
+    const std::string bare = ::testing::TempDir() + "/" + std::to_string(::getpid()) + "_tool_dialog_bare";
     TestDialogsQueueFileName(bare.c_str());
     EXPECT_TRUE(dialog.ShowSave("Save", "Fonts\0*.gly\0\0", "gly"));
     EXPECT_EQ(std::string(dialog.fileName), bare + ".gly");

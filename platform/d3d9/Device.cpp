@@ -301,13 +301,17 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pp) {
         return D3DERR_INVALIDCALL;
     }
     D3DPRESENT_PARAMETERS next = *pp;
+    if (!next.hDeviceWindow) next.hDeviceWindow = focusWindow_;
     if (next.BackBufferWidth == 0 || next.BackBufferHeight == 0) {
         if (!next.Windowed) return D3DERR_INVALIDCALL;
+        // A windowed back buffer of 0 x 0 takes the window's client area.
+        UINT w = 0, h = 0;
+        d3d_->source().WindowClientSize(next.hDeviceWindow, &w, &h);
+        if (next.BackBufferWidth == 0) next.BackBufferWidth = w;
+        if (next.BackBufferHeight == 0) next.BackBufferHeight = h;
     }
     if (next.Windowed && next.BackBufferFormat == D3DFMT_UNKNOWN) next.BackBufferFormat = desktop_.Format;
     if (next.BackBufferCount == 0) next.BackBufferCount = 1;
-    if (next.BackBufferWidth == 0) next.BackBufferWidth = params_.BackBufferWidth;
-    if (next.BackBufferHeight == 0) next.BackBufferHeight = params_.BackBufferHeight;
     inScene_ = false;
     ReleaseBindings();
     DestroySwapChainSurfaces();

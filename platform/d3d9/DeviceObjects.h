@@ -507,6 +507,11 @@ public:
     virtual void Caps(UINT adapter, D3DCAPS9* caps) = 0;
     virtual bool DepthFormatSupported(D3DFORMAT format) = 0;
     virtual HMONITOR Monitor(UINT adapter) = 0;
+    // The back-buffer size a windowed device gets when it asks for 0 x 0: the window's client area.
+    virtual void WindowClientSize(HWND window, UINT* width, UINT* height) {
+        *width = 640;
+        *height = 480;
+    }
     // A back end for a new device, or null with the failure in *result.
     virtual std::unique_ptr<Renderer> CreateRenderer(HWND window, const D3DPRESENT_PARAMETERS& params,
                                                      HRESULT* result) = 0;

@@ -167,8 +167,12 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focusWi
     source_->DesktopMode(adapter, &desktop);
     if (params.Windowed) {
         if (params.BackBufferFormat == D3DFMT_UNKNOWN) params.BackBufferFormat = desktop.Format;
-        if (params.BackBufferWidth == 0) params.BackBufferWidth = 640;
-        if (params.BackBufferHeight == 0) params.BackBufferHeight = 480;
+        if (params.BackBufferWidth == 0 || params.BackBufferHeight == 0) {
+            UINT w = 0, h = 0;
+            source_->WindowClientSize(params.hDeviceWindow, &w, &h);
+            if (params.BackBufferWidth == 0) params.BackBufferWidth = w;
+            if (params.BackBufferHeight == 0) params.BackBufferHeight = h;
+        }
     } else {
         if (params.BackBufferWidth == 0 || params.BackBufferHeight == 0) return D3DERR_INVALIDCALL;
         if (!IsBackBufferFormat(params.BackBufferFormat)) return D3DERR_INVALIDCALL;

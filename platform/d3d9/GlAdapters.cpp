@@ -93,6 +93,13 @@ public:
         // A stable non-null handle per display.
         return reinterpret_cast<HMONITOR>(static_cast<std::uintptr_t>(0x20000 + adapter * 0x100));
     }
+    void WindowClientSize(HWND hwnd, UINT* width, UINT* height) override {
+        SDL_Window* window = g_queries.getSdlWindow ? g_queries.getSdlWindow(hwnd) : nullptr;
+        int w = 640, h = 480;
+        if (window) SDL_GetWindowSize(window, &w, &h);
+        *width = static_cast<UINT>(std::max(w, 1));
+        *height = static_cast<UINT>(std::max(h, 1));
+    }
     std::unique_ptr<Renderer> CreateRenderer(HWND hwnd, const D3DPRESENT_PARAMETERS& params,
                                              HRESULT* result) override {
         SDL_Window* window = g_queries.getSdlWindow ? g_queries.getSdlWindow(hwnd) : nullptr;

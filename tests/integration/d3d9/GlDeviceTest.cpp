@@ -751,6 +751,18 @@ TEST_F(GlDevice, LinearFogBlendsTowardsTheFogColourAndOffLeavesColours) {
     ExpectColour(48, 32, 255, 0, 0);
 }
 
+TEST_F(GlDevice, WindowedBackBufferOfSizeZeroTakesTheWindowsClientArea) {
+    device->EndScene();
+    quads->Release();
+    quads = nullptr;
+    D3DPRESENT_PARAMETERS p = Params(TRUE);
+    p.BackBufferWidth = p.BackBufferHeight = 0;
+    ASSERT_EQ(device->Reset(&p), D3D_OK);
+    EXPECT_EQ(p.BackBufferWidth, kW);
+    EXPECT_EQ(p.BackBufferHeight, kH);
+    device->BeginScene();
+}
+
 TEST_F(GlDevice, WindowedDeviceIsNeverLost) {
     device->EndScene();
     g_focused = false;

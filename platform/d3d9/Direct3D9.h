@@ -6,6 +6,17 @@
 //   with OpenGL support (win32internal::GetSdlWindow).
 // - the recording back end (tests): resources in memory, draws recorded instead of rasterised,
 //   capabilities and device loss chosen by the test. It never needs a display.
+//
+// The fixed function covers what this system draws: transforms, per-vertex lighting with one
+// material and directional, point and spot lights, texture stage colour and alpha operations,
+// alpha test, blending, z, culling, fog, point sprites, tweening, sampler filters and addressing.
+// Not provided: programmable shaders, texture-coordinate transforms and generation, stencil
+// operations, vertex blending with weights, multisampling.
+//
+// Every device call locks the device. The OpenGL context belongs to the thread that created the
+// device: calls from other threads (the video renderer's) do no OpenGL work themselves; copies
+// into targets are made in memory and handed over, deletions wait for the device's thread, and
+// draws from other threads are dropped.
 #pragma once
 
 #include <vector>

@@ -133,6 +133,19 @@ GLenum CompareFunc(DWORD c) {
     }
 }
 
+GLenum StencilOp(DWORD op) {
+    switch (op) {
+        case D3DSTENCILOP_ZERO: return GL_ZERO;
+        case D3DSTENCILOP_REPLACE: return GL_REPLACE;
+        case D3DSTENCILOP_INCRSAT: return GL_INCR;
+        case D3DSTENCILOP_DECRSAT: return GL_DECR;
+        case D3DSTENCILOP_INVERT: return GL_INVERT;
+        case D3DSTENCILOP_INCR: return GL_INCR_WRAP;
+        case D3DSTENCILOP_DECR: return GL_DECR_WRAP;
+        default: return GL_KEEP;
+    }
+}
+
 GLenum PrimitiveMode(D3DPRIMITIVETYPE t) {
     switch (t) {
         case D3DPT_POINTLIST: return GL_POINTS;
@@ -510,6 +523,7 @@ public:
         if ((c.flags & D3DCLEAR_STENCIL) && s.depthStencil) {
             bits |= GL_STENCIL_BUFFER_BIT;
             glStencilMask(0xFFFFFFFF);
+            stencilKey_[6] = 0xFFFFFFFF;
             glClearStencil(static_cast<GLint>(c.stencil));
         }
         if (!bits) return;
@@ -957,6 +971,7 @@ private:
     // Other cached fixed state.
     DWORD blendKey_[6] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
     DWORD depthFunc_ = ~0u, cullKey_ = ~0u, fillMode_ = ~0u;
+    DWORD stencilKey_[7] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
     D3DVIEWPORT9 viewport_{~0u, ~0u, ~0u, ~0u, -1.0f, -1.0f};
 };
 
@@ -1279,6 +1294,18 @@ void GlRenderer::Draw(const DrawCall& d) {
             depthFunc_ = rs[D3DRS_ZFUNC];
         }
         SetDepthMask(rs[D3DRS_ZWRITEENABLE] != 0);
+    }
+    bool stencilOn = rs[D3DRS_STENCILENABLE] && s.depthStencil && TargetOf(s.depthStencil)->depthHasStencil;
+    Enable(kStencil, stencilOn);
+    if (stencilOn) {
+        DWORD k[7] = {rs[D3DRS_STENCILFUNC], rs[D3DRS_STENCILREF], rs[D3DRS_STENCILMASK], rs[D3DRS_STENCILFAIL],
+                      rs[D3DRS_STENCILZFAIL], rs[D3DRS_STENCILPASS], rs[D3DRS_STENCILWRITEMASK]};
+        if (!std::equal(k, k + 7, stencilKey_)) {
+            glStencilFunc(CompareFunc(k[0]), static_cast<GLint>(k[1]), k[2]);
+            glStencilOp(StencilOp(k[3]), StencilOp(k[4]), StencilOp(k[5]));
+            glStencilMask(k[6]);
+            std::copy(k, k + 7, stencilKey_);
+        }
     }
     DWORD cull = rs[D3DRS_CULLMODE];
     Enable(kCull, cull == D3DCULL_CW || cull == D3DCULL_CCW);

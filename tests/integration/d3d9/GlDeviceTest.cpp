@@ -763,6 +763,25 @@ TEST_F(GlDevice, WindowedBackBufferOfSizeZeroTakesTheWindowsClientArea) {
     device->BeginScene();
 }
 
+TEST_F(GlDevice, StencilMasksLaterDraws) {
+    device->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0);
+    device->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+    device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+    device->SetRenderState(D3DRS_STENCILREF, 1);
+    device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
+    device->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
+    DrawScreenQuad(15.5f, 15.5f, 31.5f, 31.5f, 0xFFFFFFFF);  // marks the stencil only
+    device->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
+    device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+    device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+    DrawScreenQuad(-0.5f, -0.5f, kW - 0.5f, kH - 0.5f, 0xFFFF0000);
+    device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+    ReadBack();
+    ExpectColour(20, 20, 255, 0, 0);
+    ExpectColour(10, 10, 0, 0, 0);
+    ExpectColour(40, 20, 0, 0, 0);
+}
+
 TEST_F(GlDevice, WindowedDeviceIsNeverLost) {
     device->EndScene();
     g_focused = false;

@@ -17,8 +17,8 @@ PACKAGES=(
   zlib1g-dev libvorbis-dev libogg-dev libjpeg62-turbo-dev libpng-dev
   # text rendering and desktop dialogs
   libfreetype-dev libfontconfig-dev fonts-dejavu-core libgtk-3-dev
-  # ranking database client and server
-  libmariadb-dev mariadb-server mariadb-client
+  # ranking database client library
+  libmariadb-dev
 )
 
 missing=()

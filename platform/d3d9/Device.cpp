@@ -1,6 +1,7 @@
 // The device: creation, default states, lost and reset, pools, and the state setters.
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "platform/d3d9/DeviceObjects.h"
 #include "platform/d3d9/PixelFormats.h"
@@ -23,6 +24,17 @@ D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
             r.m[i][j] = s;
         }
     return r;
+}
+
+// Runs a creation; memory that cannot be had is a result, not an exception.
+template <class F>
+HRESULT Guarded(F&& create) {
+    try {
+        create();
+        return D3D_OK;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
 }
 
 UINT PrimitiveElements(D3DPRIMITIVETYPE type, UINT count) {
@@ -389,8 +401,7 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
     if ((usage & D3DUSAGE_RENDERTARGET) && pool != D3DPOOL_DEFAULT) return D3DERR_INVALIDCALL;
     if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED) return D3DERR_INVALIDCALL;
     DeviceLock lock(this);
-    *texture = new Texture(this, width, height, levels, usage, format, pool);
-    return D3D_OK;
+    return Guarded([&] { *texture = new Texture(this, width, height, levels, usage, format, pool); });
 }
 
 HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
@@ -398,8 +409,7 @@ HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL 
     if (!vertexBuffer || length == 0) return D3DERR_INVALIDCALL;
     if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED) return D3DERR_INVALIDCALL;
     DeviceLock lock(this);
-    *vertexBuffer = new VertexBuffer(this, length, usage, fvf, pool);
-    return D3D_OK;
+    return Guarded([&] { *vertexBuffer = new VertexBuffer(this, length, usage, fvf, pool); });
 }
 
 HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
@@ -408,17 +418,17 @@ HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3
         return D3DERR_INVALIDCALL;
     if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED) return D3DERR_INVALIDCALL;
     DeviceLock lock(this);
-    *indexBuffer = new IndexBuffer(this, length, usage, format, pool);
-    return D3D_OK;
+    return Guarded([&] { *indexBuffer = new IndexBuffer(this, length, usage, format, pool); });
 }
 
 HRESULT Device::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE, DWORD, BOOL,
                                    IDirect3DSurface9** surface, HANDLE*) {
     if (!surface || width == 0 || height == 0 || !IsColourFormat(format)) return D3DERR_INVALIDCALL;
     DeviceLock lock(this);
-    *surface = new Surface(this, SurfaceKind::RenderTarget, width, height, format, D3DPOOL_DEFAULT,
-                           D3DUSAGE_RENDERTARGET, nullptr, 0);
-    return D3D_OK;
+    return Guarded([&] {
+        *surface = new Surface(this, SurfaceKind::RenderTarget, width, height, format, D3DPOOL_DEFAULT,
+                               D3DUSAGE_RENDERTARGET, nullptr, 0);
+    });
 }
 
 HRESULT Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE, DWORD,
@@ -426,9 +436,10 @@ HRESULT Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT for
     if (!surface || width == 0 || height == 0 || !IsDepthFormat(format)) return D3DERR_INVALIDCALL;
     if (!d3d_->source().DepthFormatSupported(format)) return D3DERR_NOTAVAILABLE;
     DeviceLock lock(this);
-    *surface = new Surface(this, SurfaceKind::DepthStencil, width, height, format, D3DPOOL_DEFAULT,
-                           D3DUSAGE_DEPTHSTENCIL, nullptr, 0);
-    return D3D_OK;
+    return Guarded([&] {
+        *surface = new Surface(this, SurfaceKind::DepthStencil, width, height, format, D3DPOOL_DEFAULT,
+                               D3DUSAGE_DEPTHSTENCIL, nullptr, 0);
+    });
 }
 
 HRESULT Device::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
@@ -436,8 +447,8 @@ HRESULT Device::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT f
     if (!surface || width == 0 || height == 0 || !IsColourFormat(format) || pool == D3DPOOL_MANAGED)
         return D3DERR_INVALIDCALL;
     DeviceLock lock(this);
-    *surface = new Surface(this, SurfaceKind::OffscreenPlain, width, height, format, pool, 0, nullptr, 0);
-    return D3D_OK;
+    return Guarded(
+        [&] { *surface = new Surface(this, SurfaceKind::OffscreenPlain, width, height, format, pool, 0, nullptr, 0); });
 }
 
 HRESULT Device::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** out) {

@@ -293,9 +293,15 @@ Texture::Texture(Device* d, UINT w, UINT h, UINT levelCount, DWORD usage, D3DFOR
     for (UINT m = std::max(w, h); m > 1; m >>= 1) ++full;
     UINT count = (levelCount == 0 || levelCount > full) ? full : levelCount;
     if (usage & D3DUSAGE_AUTOGENMIPMAP) count = full;
-    for (UINT i = 0; i < count; ++i) {
-        UINT lw = std::max(1u, w >> i), lh = std::max(1u, h >> i);
-        levels.push_back(new Surface(d, SurfaceKind::TextureLevel, lw, lh, f, pool, usage, this, i));
+    try {
+        levels.reserve(count);
+        for (UINT i = 0; i < count; ++i) {
+            UINT lw = std::max(1u, w >> i), lh = std::max(1u, h >> i);
+            levels.push_back(new Surface(d, SurfaceKind::TextureLevel, lw, lh, f, pool, usage, this, i));
+        }
+    } catch (...) {
+        for (Surface* s : levels) delete s;
+        throw;
     }
 }
 

@@ -1,0 +1,128 @@
+// Draw submission through the device: states, textures and small dynamic draws per millisecond,
+// on the recording device and on OpenGL (which needs a display; skipped without one).
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <vector>
+
+#include "platform/d3d9/Direct3D9.h"
+#include "platform/d3d9/GlBackend.h"
+
+namespace {
+
+struct Vertex {
+    float x, y, z, rhw;
+    D3DCOLOR colour;
+    float u, v;
+};
+
+SDL_Window* g_window = nullptr;
+HWND const kWindow = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0xB3));
+SDL_Window* BenchWindow(HWND h) { return h == kWindow ? g_window : nullptr; }
+bool Focused(HWND) { return true; }
+bool NotMinimized(HWND) { return false; }
+
+IDirect3DDevice9* MakeDevice(IDirect3D9** d3dOut, bool recording) {
+    IDirect3D9* d3d = nullptr;
+    if (recording) {
+        D3D9TestConfig config;
+        D3D9DefaultTestConfig(&config);
+        config.recordVertexData = false;
+        d3d = Direct3DCreate9Recording(config);
+    } else {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+        g_window = SDL_CreateWindow("bench", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!g_window) return nullptr;
+        static const d3d9impl::WindowQueries queries{&BenchWindow, &Focused, &NotMinimized};
+        d3d9impl::SetWindowQueries(&queries);
+        d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    }
+    if (!d3d) return nullptr;
+    D3DPRESENT_PARAMETERS p{};
+    p.BackBufferWidth = 640;
+    p.BackBufferHeight = 480;
+    p.BackBufferCount = 1;
+    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    p.hDeviceWindow = kWindow;
+    p.Windowed = TRUE;
+    p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    IDirect3DDevice9* device = nullptr;
+    if (FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, kWindow, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device))) {
+        d3d->Release();
+        return nullptr;
+    }
+    *d3dOut = d3d;
+    return device;
+}
+
+void ReleaseDevice(IDirect3D9* d3d, IDirect3DDevice9* device) {
+    device->Release();
+    d3d->Release();
+    if (g_window) {
+        d3d9impl::SetWindowQueries(nullptr);
+        SDL_DestroyWindow(g_window);
+        g_window = nullptr;
+    }
+}
+
+// Each iteration is one frame of 500 quads written ring-wise into a dynamic buffer, alternating
+// between two textures and two blend modes every 10 quads.
+void Submit(benchmark::State& state, bool recording) {
+    IDirect3D9* d3d = nullptr;
+    IDirect3DDevice9* device = MakeDevice(&d3d, recording);
+    if (!device) {
+        state.SkipWithError("no device on this machine");
+        return;
+    }
+    constexpr UINT kQuads = 500;
+    IDirect3DVertexBuffer9* vb = nullptr;
+    device->CreateVertexBuffer(sizeof(Vertex) * 4 * kQuads, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT,
+                               &vb, nullptr);
+    IDirect3DTexture9* textures[2] = {};
+    for (auto& t : textures) device->CreateTexture(16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr);
+    device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    device->SetStreamSource(0, vb, 0, sizeof(Vertex));
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    std::int64_t quads = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        device->BeginScene();
+        for (UINT i = 0; i < kQuads; ++i) {
+            if (i % 10 == 0) {
+                device->SetTexture(0, textures[(i / 10) & 1]);
+                device->SetRenderState(D3DRS_DESTBLEND, ((i / 10) & 1) ? D3DBLEND_ONE : D3DBLEND_INVSRCALPHA);
+            }
+            Vertex* v = nullptr;
+            vb->Lock(i * 4 * sizeof(Vertex), 4 * sizeof(Vertex), reinterpret_cast<void**>(&v),
+                     i == 0 ? D3DLOCK_DISCARD : D3DLOCK_NOOVERWRITE);
+            const float x = static_cast<float>((i * 37) % 600), y = static_cast<float>((i * 11) % 440);
+            v[0] = {x, y, 0, 1, 0xFFFFFFFF, 0, 0};
+            v[1] = {x + 16, y, 0, 1, 0xFFFFFFFF, 1, 0};
+            v[2] = {x, y + 16, 0, 1, 0xFFFFFFFF, 0, 1};
+            v[3] = {x + 16, y + 16, 0, 1, 0xFFFFFFFF, 1, 1};
+            vb->Unlock();
+            device->DrawPrimitive(D3DPT_TRIANGLESTRIP, i * 4, 2);
+        }
+        device->EndScene();
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+        if (recording) D3D9ClearRecording(device);
+        quads += kQuads;
+    }
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    state.counters["quads_per_ms"] = ms > 0 ? static_cast<double>(quads) / ms : 0.0;
+    device->SetTexture(0, nullptr);
+    device->SetStreamSource(0, nullptr, 0, 0);
+    for (auto* t : textures) t->Release();
+    vb->Release();
+    ReleaseDevice(d3d, device);
+}
+
+void BM_DeviceSubmission_Recording(benchmark::State& state) { Submit(state, true); }
+void BM_DeviceSubmission_OpenGL(benchmark::State& state) { Submit(state, false); }
+
+BENCHMARK(BM_DeviceSubmission_Recording)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeviceSubmission_OpenGL)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,5 +1,6 @@
 // Builders shared by the sound tests, fuzz targets and benchmarks: WAVE images, stored or deflated
-// ZIP archives, Ogg Vorbis tracks made with libvorbisenc, and a reference decode of such a track.
+// ZIP archives (made by the archive fixtures), Ogg Vorbis tracks of a test tone (encoded by the
+// baker's encoder), and a reference decode of such a track.
 #pragma once
 
 #include <cstdint>
@@ -7,12 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "tests/unit/archive/ArchiveFixtures.h"
+
 namespace soundtest {
 
-using Bytes = std::vector<std::uint8_t>;
-
-void PutU16(Bytes& out, std::uint32_t v);
-void PutU32(Bytes& out, std::uint32_t v);
+using archive_fixtures::Bytes;
+using archive_fixtures::PutU16;
+using archive_fixtures::PutU32;
 void PutTag(Bytes& out, const char* fourcc);
 
 // One chunk: its id, its data, and (when set) a declared size other than the data's length.

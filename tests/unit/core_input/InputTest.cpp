@@ -5,43 +5,22 @@
 #include "platform/dinput/DirectInput8.h"
 #include "platform/win32/Win32System.h"
 #include "platform/win32/Win32Window.h"
+#include "tests/unit/dinput/InputWindow.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-LRESULT PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        DispatchMessageA(&msg);
-    }
-}
+using inputtest::Pump;
 
 class InputFrames : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        Win32UseHeadlessWindows(true);
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = &PlainProc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "InputTest";
-        RegisterClassExA(&wc);
-    }
+    static void SetUpTestSuite() { inputtest::RegisterPlainClass("InputTest"); }
 
     void SetUp() override
     {
-        m_Window = CreateWindowExA(0, "InputTest", "t", WS_VISIBLE | WS_SYSMENU, 0, 0, 320, 240, nullptr, nullptr,
-                                   GetModuleHandleA(nullptr), nullptr);
+        m_Window = inputtest::OpenPlainWindow("InputTest");
         ASSERT_NE(m_Window, nullptr);
-        Pump();
         ASSERT_TRUE(InitInput(m_Window));
     }
 

@@ -3,6 +3,7 @@
 #include "platform/win32/InputRouting.h"
 #include "platform/win32/Win32System.h"
 #include "platform/win32/Win32Window.h"
+#include "tests/unit/dinput/InputWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -10,37 +11,16 @@
 
 namespace {
 
-LRESULT PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        DispatchMessageA(&msg);
-    }
-}
+using inputtest::Pump;
 
 class Devices : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        Win32UseHeadlessWindows(true);
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = &PlainProc;
-        wc.lpszClassName = "DirectInputTest";
-        RegisterClassExA(&wc);
-    }
+    static void SetUpTestSuite() { inputtest::RegisterPlainClass("DirectInputTest"); }
 
     void SetUp() override
     {
-        m_Window = CreateWindowExA(0, "DirectInputTest", "t", WS_VISIBLE | WS_SYSMENU, 0, 0, 320, 240, nullptr,
-                                   nullptr, GetModuleHandleA(nullptr), nullptr);
+        m_Window = inputtest::OpenPlainWindow("DirectInputTest");
         ASSERT_NE(m_Window, nullptr);
-        Pump();  // the activation of the new window
         void* object = nullptr;
         ASSERT_EQ(DirectInput8Create(GetModuleHandleA(nullptr), DIRECTINPUT_VERSION, IID_IDirectInput8A, &object,
                                      nullptr),

@@ -5,6 +5,7 @@
 #include "platform/win32/Win32System.h"
 #include "platform/win32/Win32Window.h"
 #include "platform/win32/WindowBackend.h"
+#include "tests/unit/win32/EngineWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -39,20 +40,12 @@ LRESULT EngineLikeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-void PumpOnce()
-{
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
 
 // Pumps until the condition holds or about three seconds have passed.
 bool PumpUntil(const std::function<bool()>& condition)
 {
     for (int i = 0; i < 300; ++i) {
-        PumpOnce();
+        windowtest::Pump();
         if (condition()) {
             return true;
         }
@@ -88,16 +81,7 @@ protected:
     {
         Win32UseHeadlessWindows(false);
         setenv("SKYVORN_NO_MESSAGE_BOXES", "1", 1);
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof(wc);
-        wc.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
-        wc.lpfnWndProc = &EngineLikeProc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
-        wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-        wc.lpszClassName = "VRK Engine WND Class";
-        RegisterClassExA(&wc);
+        windowtest::RegisterEngineClass(&EngineLikeProc);
     }
 
     void TearDown() override
@@ -107,7 +91,7 @@ protected:
                 DestroyWindow(window);
             }
         }
-        PumpOnce();
+        windowtest::Pump();
         g_Activations.clear();
         g_Closes = 0;
     }
@@ -115,21 +99,10 @@ protected:
     // Created the way the engine creates its window.
     HWND CreateEngineStyleWindow(const char* title, int width, int height, bool fixedSize)
     {
-        DWORD style = fixedSize ? (WS_VISIBLE | WS_SYSMENU | WS_MINIMIZEBOX)
-                                : (WS_VISIBLE | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
-        HWND window = CreateWindowExA(0, "VRK Engine WND Class", title, style, CW_USEDEFAULT, CW_USEDEFAULT, width,
-                                      height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-        if (!window) {
-            return nullptr;
+        HWND window = windowtest::CreateEngineStyleWindow(title, width, height, fixedSize);
+        if (window) {
+            m_Windows.push_back(window);
         }
-        m_Windows.push_back(window);
-        int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-        int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-        MoveWindow(window, x, y, width, height, TRUE);
-        ShowWindow(window, SW_SHOW);
-        RECT client;
-        GetClientRect(window, &client);
-        MoveWindow(window, x, y, 2 * width - client.right, 2 * height - client.bottom, TRUE);
         return window;
     }
 
@@ -242,13 +215,13 @@ TEST_F(RealWindow, TypedKeysAndMouseInputArriveAsDirectInputRecords)
     ASSERT_EQ(mouse->SetCooperativeLevel(window, DISCL_EXCLUSIVE | DISCL_FOREGROUND), DI_OK);
     ASSERT_EQ(keyboard->Acquire(), DI_OK);
     ASSERT_EQ(mouse->Acquire(), DI_OK);
-    PumpOnce();
+    windowtest::Pump();
 
     std::string id = XWindowId("Skyvorn input test");
     ASSERT_FALSE(id.empty());
     RunCommand("xdotool mousemove --window " + id + " 320 240");
     Sleep(50);  // let the pointer settle before the relative movement
-    PumpOnce();
+    windowtest::Pump();
     RunCommand("xdotool key --delay 20 space Up x");
     RunCommand("xdotool mousemove_relative -- 15 -7");
     RunCommand("xdotool click 1");

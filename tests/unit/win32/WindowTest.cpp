@@ -4,6 +4,7 @@
 #include "platform/win32/Win32System.h"
 #include "platform/win32/Win32Window.h"
 #include "platform/win32/WindowBackend.h"
+#include "tests/unit/win32/EngineWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -52,33 +53,15 @@ std::vector<WPARAM> ActivationStates()
     return states;
 }
 
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
+using windowtest::Pump;
 
 class HeadlessWindows : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         Win32UseHeadlessWindows(true);
-        WNDCLASSEXA wc{};
-        wc.cbSize = sizeof(wc);
-        wc.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
-        wc.lpfnWndProc = &RecordingProc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
-        wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-        wc.lpszClassName = "VRK Engine WND Class";
-        ASSERT_NE(RegisterClassExA(&wc), 0);
-        wc.lpfnWndProc = &RefusingProc;
-        wc.lpszClassName = "Refusing";
-        ASSERT_NE(RegisterClassExA(&wc), 0);
+        ASSERT_NE(windowtest::RegisterEngineClass(&RecordingProc), 0);
+        ASSERT_NE(windowtest::RegisterEngineClass(&RefusingProc, "Refusing"), 0);
     }
 
     void SetUp() override
@@ -99,24 +82,12 @@ protected:
         Pump();
     }
 
-    // The engine's window: the outer size first, centred, then resized by the client shortfall.
     HWND CreateLikeTheEngine(int width, int height, bool fixedSize)
     {
-        DWORD style = fixedSize ? (WS_VISIBLE | WS_SYSMENU | WS_MINIMIZEBOX)
-                                : (WS_VISIBLE | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
-        HWND window = CreateWindowExA(0, "VRK Engine WND Class", "Test", style, CW_USEDEFAULT, CW_USEDEFAULT, width,
-                                      height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-        if (!window) {
-            return nullptr;
+        HWND window = windowtest::CreateEngineStyleWindow("Test", width, height, fixedSize);
+        if (window) {
+            m_Windows.push_back(window);
         }
-        m_Windows.push_back(window);
-        int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-        int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-        MoveWindow(window, x, y, width, height, TRUE);
-        ShowWindow(window, SW_SHOW);
-        RECT client;
-        GetClientRect(window, &client);
-        MoveWindow(window, x, y, 2 * width - client.right, 2 * height - client.bottom, TRUE);
         return window;
     }
 

@@ -32,6 +32,22 @@ enum class DeviceKind { Keyboard, Mouse };
 
 class InputDevice;
 
+// QueryInterface of an object that answers to IUnknown and to its one interface `Interface`.
+template <class Interface>
+HRESULT QueryOwnInterface(Interface* self, REFIID own, REFIID riid, void** object)
+{
+    if (!object) {
+        return E_POINTER;
+    }
+    if (riid == IID_IUnknown || riid == own) {
+        *object = self;
+        self->AddRef();
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
 // Every live device, for the event sink; main thread in practice, locked for safety.
 std::mutex& DevicesMutex()
 {
@@ -58,16 +74,7 @@ public:
 
     HRESULT QueryInterface(REFIID riid, void** object) override
     {
-        if (!object) {
-            return E_POINTER;
-        }
-        if (riid == IID_IUnknown || riid == IID_IDirectInputDevice8A) {
-            *object = static_cast<IDirectInputDevice8A*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
+        return QueryOwnInterface<IDirectInputDevice8A>(this, IID_IDirectInputDevice8A, riid, object);
     }
 
     ULONG AddRef() override { return ++m_References; }
@@ -371,16 +378,7 @@ class DirectInput final : public IDirectInput8A {
 public:
     HRESULT QueryInterface(REFIID riid, void** object) override
     {
-        if (!object) {
-            return E_POINTER;
-        }
-        if (riid == IID_IUnknown || riid == IID_IDirectInput8A) {
-            *object = static_cast<IDirectInput8A*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
+        return QueryOwnInterface<IDirectInput8A>(this, IID_IDirectInput8A, riid, object);
     }
 
     ULONG AddRef() override { return ++m_References; }

@@ -34,17 +34,33 @@ std::unique_ptr<OutputBackend> CreateSdlBackend();
 std::unique_ptr<OutputBackend> CreateTestBackend();
 
 // 3D parameters with the ones set for later (DS3D_DEFERRED) until CommitDeferredSettings.
-struct Buffer3D {
-    DS3DBUFFER current{};
-    DS3DBUFFER pending{};
+template <class Parameters>
+struct Deferred3D {
+    Parameters current{};
+    Parameters pending{};
     bool hasPending = false;
+
+    // An immediate change applies to the current values and to any pending ones (so that a later
+    // commit keeps it); a deferred one goes to the pending values, started from the current ones.
+    template <class F>
+    void Change(bool deferred, F change) {
+        if (!deferred) {
+            change(current);
+            if (hasPending) change(pending);
+        } else {
+            if (!hasPending) pending = current;
+            hasPending = true;
+            change(pending);
+        }
+    }
+    void Commit() {
+        if (hasPending) current = pending;
+        hasPending = false;
+    }
 };
 
-struct Listener3D {
-    DS3DLISTENER current{};
-    DS3DLISTENER pending{};
-    bool hasPending = false;
-};
+using Buffer3D = Deferred3D<DS3DBUFFER>;
+using Listener3D = Deferred3D<DS3DLISTENER>;
 
 // One secondary buffer's playback state. Every field is guarded by DeviceState::mutex.
 struct Voice {

@@ -283,15 +283,7 @@ template <class F>
 HRESULT Buffer3DInterface::Change(DWORD apply, F change) {
     if (apply != DS3D_IMMEDIATE && apply != DS3D_DEFERRED) return DSERR_INVALIDPARAM;
     std::lock_guard<std::mutex> lock(m_Owner->Device().mutex);
-    Buffer3D& s = m_Owner->VoiceState().spatial;
-    if (apply == DS3D_IMMEDIATE) {
-        change(s.current);
-        if (s.hasPending) change(s.pending);
-    } else {
-        if (!s.hasPending) s.pending = s.current;
-        s.hasPending = true;
-        change(s.pending);
-    }
+    m_Owner->VoiceState().spatial.Change(apply == DS3D_DEFERRED, change);
     return DS_OK;
 }
 

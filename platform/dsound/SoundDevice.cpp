@@ -256,15 +256,7 @@ template <class F>
 HRESULT ListenerObject::Change(DWORD apply, F change) {
     if (apply != DS3D_IMMEDIATE && apply != DS3D_DEFERRED) return DSERR_INVALIDPARAM;
     std::lock_guard<std::mutex> lock(m_Device->mutex);
-    Listener3D& s = m_Device->listener;
-    if (apply == DS3D_IMMEDIATE) {
-        change(s.current);
-        if (s.hasPending) change(s.pending);
-    } else {
-        if (!s.hasPending) s.pending = s.current;
-        s.hasPending = true;
-        change(s.pending);
-    }
+    m_Device->listener.Change(apply == DS3D_DEFERRED, change);
     return DS_OK;
 }
 
@@ -310,13 +302,8 @@ HRESULT ListenerObject::SetRolloffFactor(D3DVALUE factor, DWORD apply) {
 
 HRESULT ListenerObject::CommitDeferredSettings() {
     std::lock_guard<std::mutex> lock(m_Device->mutex);
-    Listener3D& l = m_Device->listener;
-    if (l.hasPending) l.current = l.pending;
-    l.hasPending = false;
-    for (Voice* voice : m_Device->voices) {
-        if (voice->spatial.hasPending) voice->spatial.current = voice->spatial.pending;
-        voice->spatial.hasPending = false;
-    }
+    m_Device->listener.Commit();
+    for (Voice* voice : m_Device->voices) voice->spatial.Commit();
     return DS_OK;
 }
 

@@ -7,6 +7,19 @@ namespace {
 
 std::atomic<BackgroundLoader*> s_Instance{nullptr};
 
+// Deletes every job in the list and leaves it empty; the caller holds its lock or is its only user.
+void DeleteJobs(LoaderJobQueue& jobs)
+{
+    LoaderJob* job = jobs.head.next;
+    while (job != &jobs.head) {
+        LoaderJob* next = job->next;
+        delete job;
+        job = next;
+    }
+    jobs.head.next = jobs.head.prev = &jobs.head;
+    jobs.count = 0;
+}
+
 }  // namespace
 
 BackgroundLoader* BackgroundLoader::Instance()
@@ -52,14 +65,7 @@ BackgroundLoader::~BackgroundLoader()
     Join();
     DeleteCriticalSection(&jobs.lock);
     // Join has ended the thread: nothing else touches the list now.
-    LoaderJob* job = jobs.head.next;
-    while (job != &jobs.head) {
-        LoaderJob* next = job->next;
-        delete job;
-        job = next;
-    }
-    jobs.head.next = jobs.head.prev = &jobs.head;
-    jobs.count = 0;
+    DeleteJobs(jobs);
 }
 
 void BackgroundLoader::Enqueue(LoaderJobFunction function, void* argument)
@@ -96,14 +102,7 @@ std::uint32_t BackgroundLoader::QueuedJobCount()
 void BackgroundLoader::FreeQueuedJobs()
 {
     EnterCriticalSection(&jobs.lock);
-    LoaderJob* job = jobs.head.next;
-    while (job != &jobs.head) {
-        LoaderJob* next = job->next;
-        delete job;
-        job = next;
-    }
-    jobs.head.next = jobs.head.prev = &jobs.head;
-    jobs.count = 0;
+    DeleteJobs(jobs);
     LeaveCriticalSection(&jobs.lock);
 }
 

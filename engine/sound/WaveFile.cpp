@@ -60,14 +60,7 @@ HRESULT WaveFile::Open(const char* name, WAVEFORMATEX* waveFormat, DWORD openMod
         LONG end = mmioSeek(mmio, 0, SEEK_END);
         m_ImageSize = end < 0 ? 0 : static_cast<DWORD>(end);
         mmioSeek(mmio, 0, SEEK_SET);
-        if (FAILED(ReadHeader())) {
-            mmioClose(mmio, 0);
-            mmio = nullptr;
-            return E_FAIL;
-        }
-        if (FAILED(Rewind())) return E_FAIL;
-        size = chunk.cksize;
-        return S_OK;
+        return StartReading();
     }
     if (!name || !waveFormat) return E_INVALIDARG;
     mmio = mmioOpen(const_cast<LPSTR>(name), nullptr, MMIO_ALLOCBUF | MMIO_READWRITE | MMIO_CREATE);
@@ -94,14 +87,7 @@ HRESULT WaveFile::OpenWaveImage(const void* data, DWORD imageSize, DWORD openMod
     mmio = mmioOpen(nullptr, &info, MMIO_ALLOCBUF | MMIO_READ);
     if (!mmio) return E_FAIL;
     m_ImageSize = imageSize;
-    if (FAILED(ReadHeader())) {
-        mmioClose(mmio, 0);
-        mmio = nullptr;
-        return E_FAIL;
-    }
-    if (FAILED(Rewind())) return E_FAIL;
-    size = chunk.cksize;
-    return S_OK;
+    return StartReading();
 }
 
 HRESULT WaveFile::OpenPcmMemory(BYTE* data, DWORD dataSize, WAVEFORMATEX* waveFormat, DWORD openMode) {
@@ -113,6 +99,17 @@ HRESULT WaveFile::OpenPcmMemory(BYTE* data, DWORD dataSize, WAVEFORMATEX* waveFo
     fromMemory = TRUE;
     mode = openMode;
     return openMode == WAVEFILE_READ ? S_OK : E_NOTIMPL;
+}
+
+HRESULT WaveFile::StartReading() {
+    if (FAILED(ReadHeader())) {
+        mmioClose(mmio, 0);
+        mmio = nullptr;
+        return E_FAIL;
+    }
+    if (FAILED(Rewind())) return E_FAIL;
+    size = chunk.cksize;
+    return S_OK;
 }
 
 HRESULT WaveFile::ReadHeader() {

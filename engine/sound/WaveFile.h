@@ -46,6 +46,8 @@ public:
     BYTE* resourceCopy;     // copy of a module resource read from (never set on Linux)
 
 private:
+    // Reads the header of the image just opened and rewinds to its data; a bad header closes it.
+    HRESULT StartReading();
     HRESULT ReadHeader();
     HRESULT WriteHeader(const WAVEFORMATEX* format);
     void FreeFormat();

@@ -54,6 +54,14 @@ protected:
         b->Unlock(p, n, nullptr, 0);
         return out;
     }
+    // Where the buffer's first `bytes` bytes lie (locked and unlocked again).
+    static void* DataAddress(IDirectSoundBuffer* b, DWORD bytes) {
+        void* p = nullptr;
+        DWORD n = 0;
+        b->Lock(0, bytes, &p, &n, nullptr, nullptr, 0);
+        b->Unlock(p, n, nullptr, 0);
+        return p;
+    }
     static DWORD Status(IDirectSoundBuffer* b) {
         DWORD s = 0;
         b->GetStatus(&s);
@@ -167,13 +175,7 @@ TEST_F(SoundLayerTest, Play3DSetsThePositionAndFrequencyOffset) {
 TEST_F(SoundLayerTest, DuplicatedBuffersShareOneCopyOfTheSound) {
     std::unique_ptr<Sound> sound(FromImage(PcmWave(1, 44100, 16, Ramp16(300)), 7));
     ASSERT_TRUE(sound);
-    void *first = nullptr, *last = nullptr;
-    DWORD n = 0;
-    sound->GetBuffer(0)->Lock(0, 600, &first, &n, nullptr, nullptr, 0);
-    sound->GetBuffer(0)->Unlock(first, n, nullptr, 0);
-    sound->GetBuffer(6)->Lock(0, 600, &last, &n, nullptr, nullptr, 0);
-    sound->GetBuffer(6)->Unlock(last, n, nullptr, 0);
-    EXPECT_EQ(first, last);
+    EXPECT_EQ(DataAddress(sound->GetBuffer(0), 600), DataAddress(sound->GetBuffer(6), 600));
     EXPECT_EQ(Contents(sound->GetBuffer(6), 600), Ramp16(300));
     EXPECT_EQ(sound->GetBuffer(7), nullptr);
 }
@@ -182,13 +184,7 @@ TEST_F(SoundLayerTest, EffectBuffersAreMadeOnTheirOwnAndEachFilled) {
     Bytes samples = Ramp16(200);
     std::unique_ptr<Sound> sound(FromImage(PcmWave(1, 44100, 16, samples), 3, DSBCAPS_CTRLFX));
     ASSERT_TRUE(sound);
-    void *first = nullptr, *other = nullptr;
-    DWORD n = 0;
-    sound->GetBuffer(0)->Lock(0, 400, &first, &n, nullptr, nullptr, 0);
-    sound->GetBuffer(0)->Unlock(first, n, nullptr, 0);
-    sound->GetBuffer(2)->Lock(0, 400, &other, &n, nullptr, nullptr, 0);
-    sound->GetBuffer(2)->Unlock(other, n, nullptr, 0);
-    EXPECT_NE(first, other);
+    EXPECT_NE(DataAddress(sound->GetBuffer(0), 400), DataAddress(sound->GetBuffer(2), 400));
     for (DWORD i = 0; i < 3; ++i) EXPECT_EQ(Contents(sound->GetBuffer(i), 400), samples) << i;
 }
 

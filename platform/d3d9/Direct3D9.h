@@ -9,9 +9,9 @@
 //
 // The fixed function covers what this system draws: transforms, per-vertex lighting with one
 // material and directional, point and spot lights, texture stage colour and alpha operations,
-// alpha test, blending, z, one-sided stencil, culling, fog, point sprites, tweening, sampler filters
-// and addressing. Not provided: programmable shaders, texture-coordinate transforms and generation,
-// two-sided stencil, vertex blending with weights, multisampling.
+// texture-coordinate transforms, alpha test, blending, z, one-sided stencil, culling, fog, point
+// sprites, tweening, sampler filters and addressing. Not provided: programmable shaders,
+// texture-coordinate generation, two-sided stencil, vertex blending with weights, multisampling.
 //
 // Every device call locks the device. The OpenGL context belongs to the thread that created the
 // device: calls from other threads (the video renderer's) do no OpenGL work themselves; copies

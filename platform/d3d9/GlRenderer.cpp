@@ -1026,6 +1026,10 @@ ProgramKey GlRenderer::BuildKey(const DeviceState& s, const VertexLayout& l, con
         st.alphaArg0 = static_cast<uint8_t>(ts[D3DTSS_ALPHAARG0]);
         st.texCoordIndex = static_cast<uint8_t>(ts[D3DTSS_TEXCOORDINDEX] & 7);
         st.resultTemp = (ts[D3DTSS_RESULTARG] & D3DTA_SELECTMASK) == D3DTA_TEMP;
+        if (!l.pretransformed) {
+            st.transformCount = static_cast<uint8_t>(std::min<DWORD>(ts[D3DTSS_TEXTURETRANSFORMFLAGS] & 0xFF, 4));
+            st.projected = st.transformCount && (ts[D3DTSS_TEXTURETRANSFORMFLAGS] & D3DTTFF_PROJECTED) ? 1 : 0;
+        }
         k.stageCount = static_cast<uint8_t>(i + 1);
     }
     k.alphaFunc = rs[D3DRS_ALPHATESTENABLE] ? static_cast<uint8_t>(rs[D3DRS_ALPHAFUNC]) : static_cast<uint8_t>(D3DCMP_ALWAYS);
@@ -1043,6 +1047,7 @@ void GlRenderer::UploadTransformsAndLights(GlProgram& p, const DeviceState& s, c
             NormalMatrix(wv, n);
             glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, n);
         }
+        if (u.textureMatrices >= 0) glUniformMatrix4fv(u.textureMatrices, 8, GL_FALSE, &s.textureTransforms[0].m[0][0]);
         if (u.viewport >= 0)
             glUniform4f(u.viewport, static_cast<float>(s.viewport.X), static_cast<float>(s.viewport.Y),
                         static_cast<float>(s.viewport.Width), static_cast<float>(s.viewport.Height));

@@ -213,14 +213,33 @@ std::string FragmentShader(const ProgramKey& k) {
     std::string s = "#version 330 core\nin vec4 vDiffuse;\nin vec4 vSpecular;\nin float vFog;\n";
     for (int i = 0; i < k.texCoordCount; ++i) s += "in vec4 vTex" + N(i) + ";\n";
     for (int i = 0; i < k.stageCount; ++i) s += "uniform sampler2D uTex" + N(i) + ";\n";
-    s += "uniform vec4 uTFactor;\nuniform float uAlphaRef;\nuniform vec4 uFogColor;\nout vec4 fragColor;\n";
+    s += "uniform vec4 uTFactor;\nuniform float uAlphaRef;\nuniform vec4 uFogColor;\nuniform mat4 uTexMatrix[8];\n";
+    s += "out vec4 fragColor;\n";
     s += "void main() {\n  vec4 cur = vDiffuse;\n  vec4 tmp = vec4(0.0);\n";
     for (int i = 0; i < k.stageCount; ++i) {
         const StageKey& st = k.stages[i];
         std::string coord;
-        if (k.pointSprite) coord = "gl_PointCoord";
-        else if (st.texCoordIndex < k.texCoordCount) coord = "vTex" + N(st.texCoordIndex) + ".xy";
-        else coord = "vec2(0.0)";
+        if (k.pointSprite) {
+            coord = "gl_PointCoord";
+        } else if (st.texCoordIndex < k.texCoordCount && st.transformCount) {
+            // The set is padded as Direct3D does ((u, v) becomes (u, v, 1, 0)), multiplied by the
+            // stage's matrix, and optionally divided by its last counted component.
+            std::string v = "vTex" + N(st.texCoordIndex);
+            std::string padded;
+            switch (k.texCoordDims[st.texCoordIndex]) {
+                case 1: padded = "vec4(" + v + ".x, 1.0, 0.0, 0.0)"; break;
+                case 3: padded = "vec4(" + v + ".xyz, 1.0)"; break;
+                case 4: padded = v; break;
+                default: padded = "vec4(" + v + ".xy, 1.0, 0.0)"; break;
+            }
+            std::string t = "(uTexMatrix[" + N(i) + "] * " + padded + ")";
+            static const char* last[] = {".x", ".x", ".y", ".z", ".w"};
+            coord = st.projected ? t + ".xy / " + t + last[st.transformCount] : t + ".xy";
+        } else if (st.texCoordIndex < k.texCoordCount) {
+            coord = "vTex" + N(st.texCoordIndex) + ".xy";
+        } else {
+            coord = "vec2(0.0)";
+        }
         s += "  vec4 t" + N(i) + " = texture(uTex" + N(i) + ", " + coord + ");\n";
         std::string c = Op(st.colorOp, Arg(st.colorArg1, i), Arg(st.colorArg2, i), Arg(st.colorArg0, i), i, ".rgb");
         std::string a = st.alphaOp == D3DTOP_DISABLE
@@ -316,6 +335,7 @@ void LocateUniforms(GLuint p, ProgramUniforms* u) {
         std::string name = "uTex" + std::to_string(i);
         u->samplers[i] = glGetUniformLocation(p, name.c_str());
     }
+    u->textureMatrices = glGetUniformLocation(p, "uTexMatrix");
 }
 
 }  // namespace d3d9impl

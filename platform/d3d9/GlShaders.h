@@ -31,6 +31,8 @@ struct StageKey {
     uint8_t colorOp, colorArg1, colorArg2, colorArg0;
     uint8_t alphaOp, alphaArg1, alphaArg2, alphaArg0;
     uint8_t texCoordIndex, resultTemp;
+    uint8_t transformCount;  // D3DTTFF_COUNTn of the stage, 0 without a texture transform
+    uint8_t projected;
 };
 
 struct ProgramKey {
@@ -60,6 +62,7 @@ struct ProgramUniforms {
     GLint lightDiffuse, lightSpecular, lightAmbient, lightDirection, lightPosition, lightAttenuation, lightSpot;
     GLint pointSize, pointScale, fog, fogColor, textureFactor, alphaRef;
     GLint samplers[8];
+    GLint textureMatrices;
 };
 
 struct GlProgram {

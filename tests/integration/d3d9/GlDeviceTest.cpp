@@ -763,6 +763,56 @@ TEST_F(GlDevice, WindowedBackBufferOfSizeZeroTakesTheWindowsClientArea) {
     device->BeginScene();
 }
 
+struct TexturedVertex {
+    float x, y, z;
+    D3DCOLOR colour;
+    float u, v;
+};
+
+TEST_F(GlDevice, TextureTransformScalesAndProjectsCoordinates) {
+    IDirect3DTexture9* t = MakeTexture(2, 1, D3DFMT_A8R8G8B8, {0xFFFF0000, 0xFF0000FF});
+    device->SetTexture(0, t);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    const TexturedVertex quad[] = {{-1, 1, 0.5f, 0xFFFFFFFF, 0, 0}, {1, 1, 0.5f, 0xFFFFFFFF, 1, 0},
+                                   {-1, -1, 0.5f, 0xFFFFFFFF, 0, 1}, {1, -1, 0.5f, 0xFFFFFFFF, 1, 1}};
+    auto draw = [&] {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(TexturedVertex));
+        ReadBack();
+    };
+    draw();
+    ExpectColour(8, 32, 255, 0, 0);
+    ExpectColour(24, 32, 255, 0, 0);
+    ExpectColour(40, 32, 0, 0, 255);
+    // u scaled by 2: the two texels repeat twice across the quad.
+    D3DMATRIX m{};
+    m._11 = 2.0f;
+    m._22 = 1.0f;
+    m._33 = 1.0f;
+    m._44 = 1.0f;
+    device->SetTransform(D3DTS_TEXTURE0, &m);
+    device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+    draw();
+    ExpectColour(8, 32, 255, 0, 0);
+    ExpectColour(24, 32, 0, 0, 255);
+    ExpectColour(40, 32, 255, 0, 0);
+    ExpectColour(56, 32, 0, 0, 255);
+    // Projected: (u, v, 1, 0) x m with the third row (0.5 ...) into the third component, divided by it.
+    D3DMATRIX p{};
+    p._11 = 1.0f;
+    p._22 = 1.0f;
+    p._33 = 0.5f;  // the padded 1 becomes the divisor 0.5: u doubled again
+    device->SetTransform(D3DTS_TEXTURE0, &p);
+    device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT3 | D3DTTFF_PROJECTED);
+    draw();
+    ExpectColour(8, 32, 255, 0, 0);
+    ExpectColour(24, 32, 0, 0, 255);
+    device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+    device->SetTexture(0, nullptr);
+    t->Release();
+}
+
 TEST_F(GlDevice, StencilMasksLaterDraws) {
     device->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0);
     device->SetRenderState(D3DRS_STENCILENABLE, TRUE);

@@ -174,7 +174,13 @@ Bytes EncodePng(const Picture& picture, const PngOptions& options) {
     return out;
 }
 
-Bytes EncodeJpeg(const Picture& picture, int quality, bool grey, bool progressive) {
+namespace {
+
+// Compresses `height` rows of `components` samples each in this colour space into a JPEG in memory;
+// `fillRow(y, row)` gives each row's samples.
+template <class FillRow>
+Bytes CompressJpeg(std::uint32_t width, std::uint32_t height, int components, J_COLOR_SPACE colorSpace, int quality,
+                   bool progressive, FillRow fillRow) {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr errors{};
     cinfo.err = jpeg_std_error(&errors);
@@ -182,23 +188,17 @@ Bytes EncodeJpeg(const Picture& picture, int quality, bool grey, bool progressiv
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = picture.width;
-    cinfo.image_height = picture.height;
-    cinfo.input_components = grey ? 1 : 4;
-    cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGRA;
+    cinfo.image_width = width;
+    cinfo.image_height = height;
+    cinfo.input_components = components;
+    cinfo.in_color_space = colorSpace;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
     if (progressive) jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     Bytes row;
     while (cinfo.next_scanline < cinfo.image_height) {
-        const std::uint32_t y = cinfo.next_scanline;
-        if (grey) {
-            row.resize(picture.width);
-            for (std::uint32_t x = 0; x < picture.width; ++x) row[x] = picture.At(x, y)[1];
-        } else {
-            row.assign(picture.At(0, y), picture.At(0, y) + picture.width * 4);
-        }
+        fillRow(static_cast<std::uint32_t>(cinfo.next_scanline), row);
         JSAMPROW pointer = row.data();
         jpeg_write_scanlines(&cinfo, &pointer, 1);
     }
@@ -209,32 +209,26 @@ Bytes EncodeJpeg(const Picture& picture, int quality, bool grey, bool progressiv
     return out;
 }
 
+}  // namespace
+
+Bytes EncodeJpeg(const Picture& picture, int quality, bool grey, bool progressive) {
+    return CompressJpeg(picture.width, picture.height, grey ? 1 : 4, grey ? JCS_GRAYSCALE : JCS_EXT_BGRA, quality,
+                        progressive, [&](std::uint32_t y, Bytes& row) {
+                            if (grey) {
+                                row.resize(picture.width);
+                                for (std::uint32_t x = 0; x < picture.width; ++x) row[x] = picture.At(x, y)[1];
+                            } else {
+                                row.assign(picture.At(0, y), picture.At(0, y) + picture.width * 4);
+                            }
+                        });
+}
+
 Bytes EncodeCmykJpeg(std::uint32_t width, std::uint32_t height, const std::uint8_t cmyk[4]) {
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr errors{};
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = width;
-    cinfo.image_height = height;
-    cinfo.input_components = 4;
-    cinfo.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 100, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    Bytes row;
-    for (std::uint32_t x = 0; x < width; ++x) row.insert(row.end(), cmyk, cmyk + 4);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW pointer = row.data();
-        jpeg_write_scanlines(&cinfo, &pointer, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    Bytes out(buffer, buffer + size);
-    jpeg_destroy_compress(&cinfo);
-    std::free(buffer);
-    return out;
+    return CompressJpeg(width, height, 4, JCS_CMYK, 100, false, [&](std::uint32_t, Bytes& row) {
+        if (row.empty()) {
+            for (std::uint32_t x = 0; x < width; ++x) row.insert(row.end(), cmyk, cmyk + 4);
+        }
+    });
 }
 
 namespace {

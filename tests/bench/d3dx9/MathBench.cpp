@@ -16,6 +16,17 @@ void ReportPerMicrosecond(benchmark::State& state, double operationsPerIteration
                            benchmark::Counter::kIsRate);
 }
 
+// A camera looking straight down from 1000 units, and a 1024 x 768 viewport.
+struct TopDownCamera {
+    D3DXMATRIX view, projection;
+    D3DVIEWPORT9 viewport{0, 0, 1024, 768, 0.0f, 1.0f};
+    TopDownCamera() {
+        const D3DXVECTOR3 eye(0, 1000, 0), at(0, 0, 0), up(0, 0, 1);
+        D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+        D3DXMatrixPerspectiveFovLH(&projection, D3DX_PI / 4, 1.0f, 500.0f, 1500.0f);
+    }
+};
+
 std::vector<D3DXMATRIX> SomeMatrices(int count) {
     std::vector<D3DXMATRIX> matrices(count);
     for (int i = 0; i < count; ++i) {
@@ -56,16 +67,12 @@ void BM_MatrixMultiplyChainInPlace(benchmark::State& state) {
 BENCHMARK(BM_MatrixMultiplyChainInPlace);
 
 void BM_Unproject(benchmark::State& state) {
-    const D3DXVECTOR3 eye(0, 1000, 0), at(0, 0, 0), up(0, 0, 1);
-    D3DXMATRIX view, projection;
-    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-    D3DXMatrixPerspectiveFovLH(&projection, D3DX_PI / 4, 1.0f, 500.0f, 1500.0f);
-    const D3DVIEWPORT9 viewport{0, 0, 1024, 768, 0.0f, 1.0f};
+    const TopDownCamera camera;
     D3DXVECTOR3 out;
     float x = 0;
     for (auto _ : state) {
         const D3DXVECTOR3 screen(x, 384.0f, 2.0f / 3.0f);
-        D3DXVec3Unproject(&out, &screen, &viewport, &projection, &view, nullptr);
+        D3DXVec3Unproject(&out, &screen, &camera.viewport, &camera.projection, &camera.view, nullptr);
         benchmark::DoNotOptimize(out);
         x = x < 1023.0f ? x + 1.0f : 0.0f;
     }
@@ -74,16 +81,12 @@ void BM_Unproject(benchmark::State& state) {
 BENCHMARK(BM_Unproject);
 
 void BM_Project(benchmark::State& state) {
-    const D3DXVECTOR3 eye(0, 1000, 0), at(0, 0, 0), up(0, 0, 1);
-    D3DXMATRIX view, projection;
-    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-    D3DXMatrixPerspectiveFovLH(&projection, D3DX_PI / 4, 1.0f, 500.0f, 1500.0f);
-    const D3DVIEWPORT9 viewport{0, 0, 1024, 768, 0.0f, 1.0f};
+    const TopDownCamera camera;
     D3DXVECTOR3 out;
     float x = -400;
     for (auto _ : state) {
         const D3DXVECTOR3 point(x, 12.5f, 100.0f);
-        D3DXVec3Project(&out, &point, &viewport, &projection, &view, nullptr);
+        D3DXVec3Project(&out, &point, &camera.viewport, &camera.projection, &camera.view, nullptr);
         benchmark::DoNotOptimize(out);
         x = x < 400.0f ? x + 1.0f : -400.0f;
     }

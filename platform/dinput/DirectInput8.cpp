@@ -48,6 +48,21 @@ HRESULT QueryOwnInterface(Interface* self, REFIID own, REFIID riid, void** objec
     return E_NOINTERFACE;
 }
 
+// The one property the devices have, the buffer size, addressed to the whole device as a DWORD.
+HRESULT CheckBufferSizeProperty(REFGUID property, const DIPROPHEADER* header)
+{
+    if (!header || header->dwHeaderSize != sizeof(DIPROPHEADER) || header->dwHow != DIPH_DEVICE) {
+        return DIERR_INVALIDPARAM;
+    }
+    if (property != DIPROP_BUFFERSIZE) {
+        return DIERR_UNSUPPORTED;
+    }
+    if (header->dwSize != sizeof(DIPROPDWORD)) {
+        return DIERR_INVALIDPARAM;
+    }
+    return DI_OK;
+}
+
 // Every live device, for the event sink; main thread in practice, locked for safety.
 std::mutex& DevicesMutex()
 {
@@ -95,14 +110,8 @@ public:
 
     HRESULT GetProperty(REFGUID property, LPDIPROPHEADER header) override
     {
-        if (!header || header->dwHeaderSize != sizeof(DIPROPHEADER) || header->dwHow != DIPH_DEVICE) {
-            return DIERR_INVALIDPARAM;
-        }
-        if (property != DIPROP_BUFFERSIZE) {
-            return DIERR_UNSUPPORTED;
-        }
-        if (header->dwSize != sizeof(DIPROPDWORD)) {
-            return DIERR_INVALIDPARAM;
+        if (HRESULT checked = CheckBufferSizeProperty(property, header); checked != DI_OK) {
+            return checked;
         }
         std::lock_guard lock(m_Mutex);
         reinterpret_cast<DIPROPDWORD*>(header)->dwData = m_BufferSize;
@@ -111,14 +120,8 @@ public:
 
     HRESULT SetProperty(REFGUID property, LPCDIPROPHEADER header) override
     {
-        if (!header || header->dwHeaderSize != sizeof(DIPROPHEADER) || header->dwHow != DIPH_DEVICE) {
-            return DIERR_INVALIDPARAM;
-        }
-        if (property != DIPROP_BUFFERSIZE) {
-            return DIERR_UNSUPPORTED;
-        }
-        if (header->dwSize != sizeof(DIPROPDWORD)) {
-            return DIERR_INVALIDPARAM;
+        if (HRESULT checked = CheckBufferSizeProperty(property, header); checked != DI_OK) {
+            return checked;
         }
         std::lock_guard lock(m_Mutex);
         if (m_Acquired) {

@@ -124,6 +124,28 @@ public:
         return ok;
     }
     void DrawScene(bool quads);
+    // Begins a frame seen from straight above, cleared to `clear`, culling off, lighting on with no
+    // ambient light and one white directional light shining along `direction`.
+    bool BeginLitScene(D3DCOLOR clear, D3DVECTOR direction) {
+        IDirect3DDevice9* device = GetDevice();
+        const D3DXVECTOR3 eye(0, 1000, 0), at(0, 0, 0), up(0, 0, 1);
+        D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+        D3DXMatrixPerspectiveFovLH(&projection, D3DX_PI / 4, float(Width) / float(Height), 500.0f, 1500.0f);
+        if (device->BeginScene() != D3D_OK) return false;
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, clear, 1.0f, 0);
+        device->SetTransform(D3DTS_VIEW, &view);
+        device->SetTransform(D3DTS_PROJECTION, &projection);
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        device->SetRenderState(D3DRS_LIGHTING, TRUE);
+        device->SetRenderState(D3DRS_AMBIENT, 0);
+        D3DLIGHT9 light{};
+        light.Type = D3DLIGHT_DIRECTIONAL;
+        light.Diffuse = D3DCOLORVALUE{1, 1, 1, 1};
+        light.Direction = direction;
+        device->SetLight(0, &light);
+        device->LightEnable(0, TRUE);
+        return true;
+    }
     // The pixel where a world point lands.
     DWORD At(float x, float y, float z) {
         D3DXVECTOR3 world(x, y, z), screen;
@@ -165,23 +187,8 @@ void ModelScene::DrawScene(bool quads) {
     pool->RegisterInstance(instance.get());
     instance->Advance(0.5f);  // half-way from frame 0 to frame 1; the burst is owed
 
-    const D3DXVECTOR3 eye(0, 1000, 0), at(0, 0, 0), up(0, 0, 1);
-    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-    D3DXMatrixPerspectiveFovLH(&projection, D3DX_PI / 4, float(Width) / float(Height), 500.0f, 1500.0f);
 
-    ASSERT_EQ(device->BeginScene(), D3D_OK);
-    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-    device->SetTransform(D3DTS_VIEW, &view);
-    device->SetTransform(D3DTS_PROJECTION, &projection);
-    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    device->SetRenderState(D3DRS_LIGHTING, TRUE);
-    device->SetRenderState(D3DRS_AMBIENT, 0);
-    D3DLIGHT9 light{};
-    light.Type = D3DLIGHT_DIRECTIONAL;
-    light.Diffuse = D3DCOLORVALUE{1, 1, 1, 1};
-    light.Direction = D3DVECTOR{0, -1, 0};
-    device->SetLight(0, &light);
-    device->LightEnable(0, TRUE);
+    ASSERT_TRUE(BeginLitScene(0xFF000000, D3DVECTOR{0, -1, 0}));
     D3DMATERIAL9 material{};
     material.Diffuse = D3DCOLORVALUE{1, 0, 0, 1};
     material.Ambient = D3DCOLORVALUE{1, 0, 0, 1};
@@ -226,22 +233,8 @@ TEST_F(ModelScene, LightFromBehindLeavesTheModelDark) {
     model->BindInstance(instance.get());
     instance->SetAnimation(0);
     instance->Advance(0.5f);
-    const D3DXVECTOR3 eye(0, 1000, 0), at(0, 0, 0), up(0, 0, 1);
-    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-    D3DXMatrixPerspectiveFovLH(&projection, D3DX_PI / 4, float(Width) / float(Height), 500.0f, 1500.0f);
-    ASSERT_EQ(device->BeginScene(), D3D_OK);
-    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FF, 1.0f, 0);
-    device->SetTransform(D3DTS_VIEW, &view);
-    device->SetTransform(D3DTS_PROJECTION, &projection);
-    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    device->SetRenderState(D3DRS_LIGHTING, TRUE);
-    device->SetRenderState(D3DRS_AMBIENT, 0);
-    D3DLIGHT9 light{};
-    light.Type = D3DLIGHT_DIRECTIONAL;
-    light.Diffuse = D3DCOLORVALUE{1, 1, 1, 1};
-    light.Direction = D3DVECTOR{0, 1, 0};  // shining away from the camera: N . L < 0
-    device->SetLight(0, &light);
-    device->LightEnable(0, TRUE);
+    // The light shines away from the camera: N . L < 0.
+    ASSERT_TRUE(BeginLitScene(0xFF0000FF, D3DVECTOR{0, 1, 0}));
     D3DMATERIAL9 material{};
     material.Diffuse = D3DCOLORVALUE{1, 1, 1, 1};
     device->SetMaterial(&material);

@@ -103,6 +103,6 @@ SKYVORN_RECIPE(ParticleTextures)
     for (const Sprite& s : kSprites) {
         char name[32];
         std::snprintf(name, sizeof name, "graphics\\part_%d%d.jpg", s.row, s.column);
-        bake.Write(name, Paint(s.shape, s.tint).EncodeJpeg(92));
+        bake.WriteImage(name, Paint(s.shape, s.tint), baker::Bakery::ImageFormat::Jpeg);
     }
 }

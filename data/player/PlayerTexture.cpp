@@ -58,5 +58,5 @@ SKYVORN_RECIPE(PlayerTexture)
         float b = std::fmax(0.0f, 1 - r);
         return Colour{0.4f + 0.6f * b, 0.7f + 0.3f * b, 1.0f, 1};
     });
-    bake.Write("vorna_tex.jpg", atlas.EncodeJpeg(92));
+    bake.WriteImage("vorna_tex.jpg", atlas, baker::Bakery::ImageFormat::Jpeg);
 }

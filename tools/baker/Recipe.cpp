@@ -53,6 +53,17 @@ void Bakery::Write(const std::string& archiveName, const std::vector<std::uint8_
     written_.push_back(archiveName);
 }
 
+void Bakery::WriteImage(const std::string& archiveName, const Image& image, ImageFormat format, bool anySize)
+{
+    auto powerOfTwo = [](int v) { return v > 0 && (v & (v - 1)) == 0; };
+    if (!anySize && (!powerOfTwo(image.Width()) || !powerOfTwo(image.Height()))) {
+        Fail("\"" + archiveName + "\" is " + std::to_string(image.Width()) + " x " + std::to_string(image.Height()) +
+             ", not a power of two on each side");
+        return;
+    }
+    Write(archiveName, format == ImageFormat::Jpeg ? image.EncodeJpeg(92) : image.EncodePng(true));
+}
+
 void Bakery::WriteModel(const std::string& archiveName, const ModelData& model)
 {
     const std::string problem = CheckWritable(model);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tools/baker/ModelData.h"
+#include "tools/baker/Painter.h"
 
 namespace baker {
 
@@ -23,6 +24,10 @@ public:
     void Write(const std::string& archiveName, const std::vector<std::uint8_t>& bytes);
     // Checks and writes a model; a model that cannot be written fails the bake.
     void WriteModel(const std::string& archiveName, const ModelData& model);
+    // Encodes and writes a texture: JPEG (no alpha) or PNG (with alpha). Textures are loaded at their own size,
+    // so both sides must be powers of two unless `anySize` is set (full-screen pictures are scaled on load).
+    enum class ImageFormat { Jpeg, Png };
+    void WriteImage(const std::string& archiveName, const Image& image, ImageFormat format, bool anySize = false);
     // Records a failure; the baker ends with a non-zero status after all recipes ran.
     void Fail(const std::string& message);
 

@@ -1,6 +1,13 @@
 // The model rules the build enforces, on small models written by the baker's writer.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tools/baker/Recipe.h"
+
 #include "tools/baker/ModelData.h"
 #include "tools/validator/ModelRules.h"
 
@@ -96,6 +103,29 @@ TEST(ModelValidator, RulesFileLines)
     EXPECT_FALSE(validator::ParseRules("x.avr2 tags=many\n", &rules, &error));
     EXPECT_NE(error.find("line 1"), std::string::npos);
     EXPECT_FALSE(validator::ParseRules("x.avr2 colour=red\n", &rules, &error));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Bakery, TexturesMustBePowersOfTwoAndNamesAreMadeOnce)
+{
+    const std::string folder = ::testing::TempDir() + "/bakery_" + std::to_string(::getpid());
+    baker::Bakery bake(folder);
+    bake.currentRecipe = "Test";
+    bake.WriteImage("graphics\\part_00.jpg", baker::Image(64, 32), baker::Bakery::ImageFormat::Jpeg);
+    EXPECT_FALSE(bake.Failed());
+    EXPECT_TRUE(std::filesystem::exists(folder + "/graphics/part_00.jpg"));
+    bake.WriteImage("menu.jpg", baker::Image(1024, 768), baker::Bakery::ImageFormat::Jpeg, true);
+    EXPECT_FALSE(bake.Failed());
+    bake.WriteImage("odd.png", baker::Image(100, 64), baker::Bakery::ImageFormat::Png);
+    ASSERT_EQ(bake.Failures().size(), 1u);
+    EXPECT_NE(bake.Failures()[0].find("not a power of two"), std::string::npos);
+    bake.WriteImage("graphics\\part_00.jpg", baker::Image(64, 64), baker::Bakery::ImageFormat::Jpeg);
+    ASSERT_EQ(bake.Failures().size(), 2u);
+    EXPECT_NE(bake.Failures()[1].find("two recipes"), std::string::npos);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

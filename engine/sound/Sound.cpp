@@ -113,13 +113,24 @@ HRESULT Sound::FillBuffer(IDirectSoundBuffer* buffer, bool repeatWave) {
     return result;
 }
 
+namespace {
+
+// A free buffer of the sound, restored and refilled first when its memory was lost; null on failure.
+IDirectSoundBuffer* ReadyFreeBuffer(Sound& sound) {
+    IDirectSoundBuffer* buffer = sound.PickFreeBuffer();
+    if (!buffer) return nullptr;
+    bool wasLost = false;
+    if (FAILED(sound.RestoreLostBuffer(buffer, &wasLost))) return nullptr;
+    if (wasLost && FAILED(sound.FillBuffer(buffer, false))) return nullptr;
+    return buffer;
+}
+
+}  // namespace
+
 HRESULT Sound::Play(DWORD priority, DWORD playFlags, LONG volume, LONG frequency, LONG pan) {
     if (!buffers) return CO_E_NOTINITIALIZED;
-    IDirectSoundBuffer* buffer = PickFreeBuffer();
+    IDirectSoundBuffer* buffer = ReadyFreeBuffer(*this);
     if (!buffer) return E_FAIL;
-    bool wasLost = false;
-    if (FAILED(RestoreLostBuffer(buffer, &wasLost))) return E_FAIL;
-    if (wasLost && FAILED(FillBuffer(buffer, false))) return E_FAIL;
     if (creationFlags & DSBCAPS_CTRLVOLUME) buffer->SetVolume(volume);
     if (frequency != -1 && (creationFlags & DSBCAPS_CTRLFREQUENCY)) buffer->SetFrequency(static_cast<DWORD>(frequency));
     if (creationFlags & DSBCAPS_CTRLPAN) buffer->SetPan(pan);
@@ -129,11 +140,8 @@ HRESULT Sound::Play(DWORD priority, DWORD playFlags, LONG volume, LONG frequency
 HRESULT Sound::Play3D(const DS3DBUFFER* parameters, DWORD priority, DWORD playFlags, LONG frequencyOffset) {
     if (!buffers) return CO_E_NOTINITIALIZED;
     if (!parameters) return E_INVALIDARG;
-    IDirectSoundBuffer* buffer = PickFreeBuffer();
+    IDirectSoundBuffer* buffer = ReadyFreeBuffer(*this);
     if (!buffer) return E_FAIL;
-    bool wasLost = false;
-    if (FAILED(RestoreLostBuffer(buffer, &wasLost))) return E_FAIL;
-    if (wasLost && FAILED(FillBuffer(buffer, false))) return E_FAIL;
     if (creationFlags & DSBCAPS_CTRLFREQUENCY) {
         DWORD frequency = 0;
         buffer->GetFrequency(&frequency);

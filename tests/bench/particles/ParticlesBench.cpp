@@ -15,6 +15,7 @@
 #include "engine/particles/ParticleVertexBuffer.h"
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/win32/Win32Window.h"
+#include "tests/unit/model/HeadlessScene.h"
 
 namespace {
 
@@ -25,16 +26,9 @@ struct Scene {
     std::vector<std::unique_ptr<ModelInstance>> instances;
 
     Scene() {
-        Win32UseHeadlessWindows(true);
         D3D9TestConfig config;
         D3D9DefaultTestConfig(&config);
-        WNDCLASSEXA windowClass{};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.lpfnWndProc = DefWindowProcA;
-        windowClass.lpszClassName = "particle bench";
-        RegisterClassExA(&windowClass);
-        window = CreateWindowExA(0, "particle bench", "bench", WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr,
-                                 nullptr, nullptr);
+        window = modeltest::OpenHeadlessWindow("particle bench", "bench", 640, 480);
         D3D9UseRecordingBackend(&config);
         CreateDirect3D();
         CreateRenderDevice(window, 0, 0, 640, 480, 0, 24, 2);
@@ -44,11 +38,7 @@ struct Scene {
         pool = std::make_unique<ParticleSystem>(ParticleSystem::PoolSize, false);
     }
     ~Scene() {
-        for (auto& i : instances) {
-            pool->UnregisterInstance(i.get());
-            i->Clear();
-        }
-        instances.clear();
+        modeltest::ReleaseInstances(*pool, instances);
         models.clear();
         pool.reset();
         ParticleVertexBuffer::DestroyInstance();

@@ -13,6 +13,7 @@
 #include "engine/particles/ParticleSystem.h"
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/win32/Win32Window.h"
+#include "tests/unit/model/HeadlessScene.h"
 
 namespace {
 
@@ -38,16 +39,9 @@ void Play(Model& model) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    Win32UseHeadlessWindows(true);
     static D3D9TestConfig config;
     D3D9DefaultTestConfig(&config);
-    WNDCLASSEXA windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.lpszClassName = "model fuzz";
-    RegisterClassExA(&windowClass);
-    HWND window = CreateWindowExA(0, "model fuzz", "fuzz", WS_VISIBLE, 0, 0, 64, 64, nullptr, nullptr, nullptr,
-                                  nullptr);
+    HWND window = modeltest::OpenHeadlessWindow("model fuzz", "fuzz", 64, 64);
     D3D9UseRecordingBackend(&config);
     CreateDirect3D();
     CreateRenderDevice(window, 0, 0, 64, 64, 0, 24, 2);

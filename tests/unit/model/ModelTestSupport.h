@@ -14,19 +14,13 @@
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/win32/Win32Window.h"
 #include "tests/unit/model/AvrWriter.h"
+#include "tests/unit/model/HeadlessScene.h"
 
 class ModelDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Win32UseHeadlessWindows(true);
         D3D9DefaultTestConfig(&config);
-        WNDCLASSEXA windowClass{};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.lpfnWndProc = DefWindowProcA;
-        windowClass.lpszClassName = "model test";
-        RegisterClassExA(&windowClass);
-        window = CreateWindowExA(0, "model test", "test", WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr, nullptr,
-                                 nullptr);
+        window = modeltest::OpenHeadlessWindow("model test", "test", 640, 480);
         ASSERT_NE(window, nullptr);
         LoadDefaultConfig();
         FillRandomTables(1234);
@@ -34,11 +28,7 @@ protected:
     }
 
     void TearDown() override {
-        for (auto& i : instances) {
-            pool->UnregisterInstance(i.get());
-            i->Clear();
-        }
-        instances.clear();
+        modeltest::ReleaseInstances(*pool, instances);
         models.clear();
         pool.reset();
         if (GetDevice()) GetDevice()->EndScene();

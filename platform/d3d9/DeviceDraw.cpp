@@ -1,0 +1,142 @@
+// The device's scenes, clears and draws.
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "platform/d3d9/DeviceObjects.h"
+#include "platform/d3d9/PixelFormats.h"
+
+namespace d3d9impl {
+
+namespace {
+UINT PrimitiveElements(D3DPRIMITIVETYPE type, UINT count) {
+    switch (type) {
+        case D3DPT_POINTLIST: return count;
+        case D3DPT_LINELIST: return count * 2;
+        case D3DPT_LINESTRIP: return count + 1;
+        case D3DPT_TRIANGLELIST: return count * 3;
+        case D3DPT_TRIANGLESTRIP:
+        case D3DPT_TRIANGLEFAN: return count + 2;
+        default: return 0;
+    }
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+HRESULT Device::BeginScene() {
+    DeviceLock lock(this);
+    if (inScene_) return D3DERR_INVALIDCALL;
+    inScene_ = true;
+    if (D3D9Recording* rec = renderer_->Recording()) ++rec->beginSceneCount;
+    renderer_->BeginScene();
+    return D3D_OK;
+}
+
+HRESULT Device::EndScene() {
+    DeviceLock lock(this);
+    if (!inScene_) return D3DERR_INVALIDCALL;
+    inScene_ = false;
+    if (D3D9Recording* rec = renderer_->Recording()) ++rec->endSceneCount;
+    renderer_->EndScene();
+    return D3D_OK;
+}
+
+bool Device::CanDraw() const { return lost_ == LostState::Operational; }
+
+HRESULT Device::ValidateDraw(D3DPRIMITIVETYPE type, UINT primitiveCount) const {
+    if (type < D3DPT_POINTLIST || type > D3DPT_TRIANGLEFAN) return D3DERR_INVALIDCALL;
+    if (!inScene_) return D3DERR_INVALIDCALL;
+    if (primitiveCount == 0) return D3DERR_INVALIDCALL;
+    if (state_.fvf == 0 && !state_.declaration) return D3DERR_INVALIDCALL;
+    return D3D_OK;
+}
+
+HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
+    if ((count > 0 && !rects) || (flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))) {
+        return D3DERR_INVALIDCALL;
+    }
+    DeviceLock lock(this);
+    if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !state_.depthStencil) return D3DERR_INVALIDCALL;
+    if (!CanDraw()) return D3D_OK;
+    renderer_->Clear(ClearCall{count, rects, flags, color, z, stencil});
+    return D3D_OK;
+}
+
+HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
+    DeviceLock lock(this);
+    HRESULT hr = ValidateDraw(type, primitiveCount);
+    if (FAILED(hr)) return hr;
+    const StreamBinding& s0 = state_.streams[0];
+    if (!s0.buffer || s0.stride == 0) return D3DERR_INVALIDCALL;
+    UINT elements = PrimitiveElements(type, primitiveCount);
+    // Every vertex read must lie inside the buffer.
+    if (static_cast<unsigned long long>(startVertex + elements) * s0.stride + s0.offset > s0.buffer->data.bytes.size())
+        return D3DERR_INVALIDCALL;
+    if (!CanDraw()) return D3D_OK;
+    DrawCall call{type, false, 0, 0, 0, startVertex, primitiveCount, elements};
+    renderer_->Draw(call);
+    return D3D_OK;
+}
+
+HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIndex, UINT minVertexIndex,
+                                     UINT numVertices, UINT startIndex, UINT primitiveCount) {
+    DeviceLock lock(this);
+    HRESULT hr = ValidateDraw(type, primitiveCount);
+    if (FAILED(hr)) return hr;
+    if (!state_.indices || !state_.streams[0].buffer) return D3DERR_INVALIDCALL;
+    UINT elements = PrimitiveElements(type, primitiveCount);
+    // The vertex range the draw names must lie inside stream 0.
+    const StreamBinding& s0 = state_.streams[0];
+    long long lastVertex = static_cast<long long>(baseVertexIndex) + minVertexIndex + numVertices;
+    if (baseVertexIndex + static_cast<long long>(minVertexIndex) < 0 ||
+        (s0.stride && static_cast<unsigned long long>(lastVertex) * s0.stride + s0.offset > s0.buffer->data.bytes.size()))
+        return D3DERR_INVALIDCALL;
+    UINT indexSize = state_.indices->format == D3DFMT_INDEX32 ? 4 : 2;
+    if (static_cast<unsigned long long>(startIndex + elements) * indexSize > state_.indices->data.bytes.size())
+        return D3DERR_INVALIDCALL;
+    if (!CanDraw()) return D3D_OK;
+    DrawCall call{type, true, baseVertexIndex, minVertexIndex, numVertices, startIndex, primitiveCount, elements};
+    renderer_->Draw(call);
+    return D3D_OK;
+}
+
+HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* data, UINT stride) {
+    if (!data || stride == 0) return D3DERR_INVALIDCALL;
+    DeviceLock lock(this);
+    HRESULT hr = ValidateDraw(type, primitiveCount);
+    if (FAILED(hr)) return hr;
+    // As in Direct3D, a user-pointer draw leaves stream 0 unset.
+    if (state_.streams[0].buffer) state_.streams[0].buffer->core.UnbindRef();
+    state_.streams[0] = StreamBinding{};
+    if (!CanDraw()) return D3D_OK;
+    DrawCall call{type, false, 0, 0, 0, 0, primitiveCount, PrimitiveElements(type, primitiveCount)};
+    call.userVertices = data;
+    call.userStride = stride;
+    renderer_->Draw(call);
+    return D3D_OK;
+}
+
+HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexIndex, UINT numVertices,
+                                       UINT primitiveCount, const void* indexData, D3DFORMAT indexFormat,
+                                       const void* data, UINT stride) {
+    if (!data || !indexData || stride == 0 || (indexFormat != D3DFMT_INDEX16 && indexFormat != D3DFMT_INDEX32))
+        return D3DERR_INVALIDCALL;
+    DeviceLock lock(this);
+    HRESULT hr = ValidateDraw(type, primitiveCount);
+    if (FAILED(hr)) return hr;
+    if (state_.streams[0].buffer) state_.streams[0].buffer->core.UnbindRef();
+    state_.streams[0] = StreamBinding{};
+    if (state_.indices) state_.indices->core.UnbindRef();
+    state_.indices = nullptr;
+    if (!CanDraw()) return D3D_OK;
+    DrawCall call{type, true, 0, minVertexIndex, numVertices, 0, primitiveCount, PrimitiveElements(type, primitiveCount)};
+    call.userVertices = data;
+    call.userStride = stride;
+    call.userIndices = indexData;
+    call.userIndexFormat = indexFormat;
+    renderer_->Draw(call);
+    return D3D_OK;
+}
+
+}  // namespace d3d9impl
+

@@ -1,0 +1,415 @@
+// The OpenGL renderer's draw path: program keys, uniforms, vertex data and fixed state.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/d3d9/GlRendererImpl.h"
+
+namespace d3d9impl {
+
+namespace {
+void ColorUniform(GLint loc, const D3DCOLORVALUE& c) {
+    if (loc >= 0) glUniform4f(loc, c.r, c.g, c.b, c.a);
+}
+
+void ArgbUniform(GLint loc, DWORD c) {
+    if (loc >= 0)
+        glUniform4f(loc, ((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f,
+                    (c >> 24) / 255.0f);
+}
+
+// ---------------------------------------------------------------------------------------------
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+ProgramKey GlRenderer::BuildKey(const DeviceState& s, const VertexLayout& l, const DrawCall& d, int* lightIndices) {
+    ProgramKey k{};
+    const DWORD* rs = s.renderStates;
+    k.pretransformed = l.pretransformed;
+    k.hasNormal = l.normal;
+    k.hasDiffuse = l.diffuse;
+    k.hasSpecular = l.specular;
+    k.hasPointSize = l.pointSize;
+    k.tween = rs[D3DRS_VERTEXBLEND] == D3DVBF_TWEENING && l.position1 && !l.pretransformed;
+    k.texCoordCount = l.texCoordCount;
+    std::copy(l.texCoordDims, l.texCoordDims + 8, k.texCoordDims);
+    k.lighting = rs[D3DRS_LIGHTING] && !l.pretransformed;
+    k.specular = rs[D3DRS_SPECULARENABLE] != 0;
+    k.localViewer = rs[D3DRS_LOCALVIEWER] != 0;
+    k.normalize = rs[D3DRS_NORMALIZENORMALS] != 0;
+    if (rs[D3DRS_COLORVERTEX]) {
+        k.diffuseSource = static_cast<uint8_t>(rs[D3DRS_DIFFUSEMATERIALSOURCE]);
+        k.ambientSource = static_cast<uint8_t>(rs[D3DRS_AMBIENTMATERIALSOURCE]);
+        k.specularSource = static_cast<uint8_t>(rs[D3DRS_SPECULARMATERIALSOURCE]);
+        k.emissiveSource = static_cast<uint8_t>(rs[D3DRS_EMISSIVEMATERIALSOURCE]);
+    }
+    if (k.lighting) {
+        for (size_t i = 0; i < s.lights.size() && k.lightCount < kMaxGlLights; ++i) {
+            if (!s.lights[i].enabled) continue;
+            lightIndices[k.lightCount] = static_cast<int>(i);
+            k.lightTypes[k.lightCount++] = static_cast<uint8_t>(s.lights[i].light.Type);
+        }
+    }
+    k.points = d.primitiveType == D3DPT_POINTLIST;
+    k.pointScale = k.points && rs[D3DRS_POINTSCALEENABLE] != 0;
+    k.pointSprite = k.points && rs[D3DRS_POINTSPRITEENABLE] != 0;
+    k.fogEnabled = rs[D3DRS_FOGENABLE] != 0;
+    if (k.fogEnabled) {
+        DWORD mode = rs[D3DRS_FOGTABLEMODE] != D3DFOG_NONE ? rs[D3DRS_FOGTABLEMODE] : rs[D3DRS_FOGVERTEXMODE];
+        k.fogMode = static_cast<uint8_t>(mode == D3DFOG_NONE ? 4 : mode);
+    }
+    for (int i = 0; i < 8; ++i) {
+        const DWORD* ts = s.stageStates[i];
+        if (ts[D3DTSS_COLOROP] == D3DTOP_DISABLE) break;
+        StageKey& st = k.stages[i];
+        st.colorOp = static_cast<uint8_t>(ts[D3DTSS_COLOROP]);
+        st.colorArg1 = static_cast<uint8_t>(ts[D3DTSS_COLORARG1]);
+        st.colorArg2 = static_cast<uint8_t>(ts[D3DTSS_COLORARG2]);
+        st.colorArg0 = static_cast<uint8_t>(ts[D3DTSS_COLORARG0]);
+        st.alphaOp = static_cast<uint8_t>(ts[D3DTSS_ALPHAOP]);
+        st.alphaArg1 = static_cast<uint8_t>(ts[D3DTSS_ALPHAARG1]);
+        st.alphaArg2 = static_cast<uint8_t>(ts[D3DTSS_ALPHAARG2]);
+        st.alphaArg0 = static_cast<uint8_t>(ts[D3DTSS_ALPHAARG0]);
+        st.texCoordIndex = static_cast<uint8_t>(ts[D3DTSS_TEXCOORDINDEX] & 7);
+        st.resultTemp = (ts[D3DTSS_RESULTARG] & D3DTA_SELECTMASK) == D3DTA_TEMP;
+        if (!l.pretransformed) {
+            st.transformCount = static_cast<uint8_t>(std::min<DWORD>(ts[D3DTSS_TEXTURETRANSFORMFLAGS] & 0xFF, 4));
+            st.projected = st.transformCount && (ts[D3DTSS_TEXTURETRANSFORMFLAGS] & D3DTTFF_PROJECTED) ? 1 : 0;
+        }
+        k.stageCount = static_cast<uint8_t>(i + 1);
+    }
+    k.alphaFunc = rs[D3DRS_ALPHATESTENABLE] ? static_cast<uint8_t>(rs[D3DRS_ALPHAFUNC]) : static_cast<uint8_t>(D3DCMP_ALWAYS);
+    return k;
+}
+
+void GlRenderer::UploadTransformsAndLights(GlProgram& p, const DeviceState& s, const ProgramKey& key) {
+    const ProgramUniforms& u = p.u;
+    if (p.transformSerial != s.transformSerial) {
+        D3DMATRIX wv = Mul(s.world, s.view);
+        if (u.worldView >= 0) glUniformMatrix4fv(u.worldView, 1, GL_FALSE, &wv.m[0][0]);
+        if (u.projection >= 0) glUniformMatrix4fv(u.projection, 1, GL_FALSE, &s.projection.m[0][0]);
+        if (u.normalMatrix >= 0) {
+            float n[9];
+            NormalMatrix(wv, n);
+            glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, n);
+        }
+        if (u.textureMatrices >= 0) glUniformMatrix4fv(u.textureMatrices, 8, GL_FALSE, &s.textureTransforms[0].m[0][0]);
+        if (u.viewport >= 0)
+            glUniform4f(u.viewport, static_cast<float>(s.viewport.X), static_cast<float>(s.viewport.Y),
+                        static_cast<float>(s.viewport.Width), static_cast<float>(s.viewport.Height));
+        p.transformSerial = s.transformSerial;
+        p.lightSerial = ~0u;  // light directions are in camera space
+    }
+    if (key.lighting && p.lightSerial != s.lightSerial) {
+        ColorUniform(u.matDiffuse, s.material.Diffuse);
+        ColorUniform(u.matAmbient, s.material.Ambient);
+        ColorUniform(u.matSpecular, s.material.Specular);
+        ColorUniform(u.matEmissive, s.material.Emissive);
+        if (u.matPower >= 0) glUniform1f(u.matPower, s.material.Power);
+        ArgbUniform(u.ambient, s.renderStates[D3DRS_AMBIENT]);
+        float diffuse[32] = {}, specular[32] = {}, ambient[32] = {}, dir[24] = {}, pos[24] = {}, att[32] = {}, spot[24] = {};
+        int n = 0;
+        for (size_t i = 0; i < s.lights.size() && n < kMaxGlLights; ++i) {
+            if (!s.lights[i].enabled) continue;
+            const D3DLIGHT9& L = s.lights[i].light;
+            auto put = [](float* dst, const D3DCOLORVALUE& c) {
+                dst[0] = c.r;
+                dst[1] = c.g;
+                dst[2] = c.b;
+                dst[3] = c.a;
+            };
+            put(diffuse + 4 * n, L.Diffuse);
+            put(specular + 4 * n, L.Specular);
+            put(ambient + 4 * n, L.Ambient);
+            // Direction into camera space (rotation only), negated and normalised: towards the light.
+            const D3DMATRIX& v = s.view;
+            float dx = L.Direction.x * v._11 + L.Direction.y * v._21 + L.Direction.z * v._31;
+            float dy = L.Direction.x * v._12 + L.Direction.y * v._22 + L.Direction.z * v._32;
+            float dz = L.Direction.x * v._13 + L.Direction.y * v._23 + L.Direction.z * v._33;
+            float len = std::sqrt(dx * dx + dy * dy + dz * dz);
+            if (len > 0) {
+                dir[3 * n] = -dx / len;
+                dir[3 * n + 1] = -dy / len;
+                dir[3 * n + 2] = -dz / len;
+            }
+            pos[3 * n] = L.Position.x * v._11 + L.Position.y * v._21 + L.Position.z * v._31 + v._41;
+            pos[3 * n + 1] = L.Position.x * v._12 + L.Position.y * v._22 + L.Position.z * v._32 + v._42;
+            pos[3 * n + 2] = L.Position.x * v._13 + L.Position.y * v._23 + L.Position.z * v._33 + v._43;
+            att[4 * n] = L.Attenuation0;
+            att[4 * n + 1] = L.Attenuation1;
+            att[4 * n + 2] = L.Attenuation2;
+            att[4 * n + 3] = L.Range > 0 ? L.Range : 1e30f;
+            spot[3 * n] = std::cos(L.Theta * 0.5f);
+            spot[3 * n + 1] = std::cos(L.Phi * 0.5f);
+            spot[3 * n + 2] = L.Falloff;
+            ++n;
+        }
+        if (n > 0) {
+            if (u.lightDiffuse >= 0) glUniform4fv(u.lightDiffuse, n, diffuse);
+            if (u.lightSpecular >= 0) glUniform4fv(u.lightSpecular, n, specular);
+            if (u.lightAmbient >= 0) glUniform4fv(u.lightAmbient, n, ambient);
+            if (u.lightDirection >= 0) glUniform3fv(u.lightDirection, n, dir);
+            if (u.lightPosition >= 0) glUniform3fv(u.lightPosition, n, pos);
+            if (u.lightAttenuation >= 0) glUniform4fv(u.lightAttenuation, n, att);
+            if (u.lightSpot >= 0) glUniform3fv(u.lightSpot, n, spot);
+        }
+        p.lightSerial = s.lightSerial;
+    }
+    // Values from render states, when they changed.
+    if (p.renderStateSerial == s.renderStateSerial) return;
+    p.renderStateSerial = s.renderStateSerial;
+    const DWORD* rs = s.renderStates;
+    if (u.tween >= 0) glUniform1f(u.tween, D3D9DwordToFloat(rs[D3DRS_TWEENFACTOR]));
+    if (u.pointSize >= 0) {
+        float maxSize = std::min(D3D9DwordToFloat(rs[D3DRS_POINTSIZE_MAX]), device->caps().MaxPointSize);
+        glUniform4f(u.pointSize, D3D9DwordToFloat(rs[D3DRS_POINTSIZE]), D3D9DwordToFloat(rs[D3DRS_POINTSIZE_MIN]),
+                    maxSize, 0.0f);
+    }
+    if (u.pointScale >= 0)
+        glUniform3f(u.pointScale, D3D9DwordToFloat(rs[D3DRS_POINTSCALE_A]), D3D9DwordToFloat(rs[D3DRS_POINTSCALE_B]),
+                    D3D9DwordToFloat(rs[D3DRS_POINTSCALE_C]));
+    if (u.fog >= 0)
+        glUniform4f(u.fog, D3D9DwordToFloat(rs[D3DRS_FOGSTART]), D3D9DwordToFloat(rs[D3DRS_FOGEND]),
+                    D3D9DwordToFloat(rs[D3DRS_FOGDENSITY]), 0.0f);
+    ArgbUniform(u.fogColor, rs[D3DRS_FOGCOLOR]);
+    ArgbUniform(u.textureFactor, rs[D3DRS_TEXTUREFACTOR]);
+    if (u.alphaRef >= 0) glUniform1f(u.alphaRef, static_cast<float>(rs[D3DRS_ALPHAREF] & 0xFF));
+}
+
+size_t GlRenderer::StreamUpload(GLuint buffer, size_t* head, const void* data, size_t size, GLenum target) {
+    constexpr size_t kRing = 4u << 20;
+    glBindBuffer(target, buffer);
+    size_t aligned = (*head + 15) & ~static_cast<size_t>(15);
+    if (*head == 0 || aligned + size > kRing) {
+        // Orphan and start again at the front.
+        glBufferData(target, static_cast<GLsizeiptr>(std::max(kRing, size)), nullptr, GL_STREAM_DRAW);
+        aligned = 0;
+    }
+    void* dst = glMapBufferRange(target, static_cast<GLintptr>(aligned), static_cast<GLsizeiptr>(size),
+                                 GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    if (dst) {
+        std::memcpy(dst, data, size);
+        glUnmapBuffer(target);
+    }
+    *head = aligned + size;
+    return aligned;
+}
+
+void GlRenderer::BindVertexData(const DeviceState& s, const VertexLayout& l, const DrawCall& d, GLint* firstVertex,
+                                GLintptr* indexOffset, GLenum* indexType) {
+    bool used[kAttrCount] = {};
+    GLuint upBuffer = 0;
+    size_t upBase = 0;
+    if (d.userVertices) {
+        UINT count = d.indexed ? d.minVertexIndex + d.numVertices : d.elementCount;
+        upBase = StreamUpload(streamVertices_, &streamVertexHead_, d.userVertices,
+                              static_cast<size_t>(count) * d.userStride, GL_ARRAY_BUFFER);
+        upBuffer = streamVertices_;
+    }
+    for (const VertexAttrib& a : l.attribs) {
+        if (a.stream >= kMaxStreams) continue;
+        GLuint buffer;
+        uintptr_t offset;
+        GLsizei stride;
+        if (d.userVertices) {
+            if (a.stream != 0) continue;
+            buffer = upBuffer;
+            offset = upBase + a.offset;
+            stride = static_cast<GLsizei>(d.userStride);
+        } else {
+            const StreamBinding& sb = s.streams[a.stream];
+            if (!sb.buffer) continue;
+            buffer = BufferOf(sb.buffer);
+            offset = sb.offset + a.offset;
+            stride = static_cast<GLsizei>(sb.stride);
+        }
+        used[a.location] = true;
+        AttribState& c = attribCache_[a.location];
+        if (!c.enabled) {
+            glEnableVertexAttribArray(a.location);
+            c.enabled = true;
+        }
+        if (c.buffer != buffer || c.offset != offset || c.stride != stride || c.size != a.size || c.type != a.type ||
+            d.userVertices) {
+            glBindBuffer(GL_ARRAY_BUFFER, buffer);
+            glVertexAttribPointer(a.location, a.size, a.type, a.normalized, stride, reinterpret_cast<const void*>(offset));
+            c.buffer = buffer;
+            c.offset = offset;
+            c.stride = stride;
+            c.size = a.size;
+            c.type = a.type;
+        }
+    }
+    for (GLuint i = 0; i < kAttrCount; ++i) {
+        if (!used[i] && attribCache_[i].enabled) {
+            glDisableVertexAttribArray(i);
+            attribCache_[i].enabled = false;
+        }
+    }
+    *firstVertex = static_cast<GLint>(d.start);
+    if (d.indexed) {
+        if (d.userIndices) {
+            size_t size = d.userIndexFormat == D3DFMT_INDEX32 ? 4 : 2;
+            *indexOffset = static_cast<GLintptr>(
+                StreamUpload(streamIndices_, &streamIndexHead_, d.userIndices, size * d.elementCount, GL_ELEMENT_ARRAY_BUFFER));
+            boundIndexBuffer_ = streamIndices_;
+            *indexType = size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+        } else {
+            IndexBuffer* ib = s.indices;
+            GLuint buffer = BufferOf(ib->core, ib->data);
+            if (boundIndexBuffer_ != buffer) {
+                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
+                boundIndexBuffer_ = buffer;
+            }
+            size_t size = ib->format == D3DFMT_INDEX32 ? 4 : 2;
+            *indexOffset = static_cast<GLintptr>(size * d.start);
+            *indexType = size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+        }
+    }
+}
+
+void GlRenderer::Draw(const DrawCall& d) {
+    if (dead_) return;
+    if (!OnOwner()) return;
+    const DeviceState& s = device->state();
+    if (!s.renderTarget) return;
+    // The layout of the last format or declaration is kept (declarations never change).
+    UINT layoutId = s.declaration ? s.declaration->serial : 0;
+    if (!layoutValid_ || layoutId != layoutDeclaration_ || (!s.declaration && s.fvf != layoutFvf_)) {
+        layout_ = VertexLayout{};
+        if (s.declaration) {
+            for (const D3DVERTEXELEMENT9& e : s.declaration->elements) AddDeclElement(layout_, e);
+        } else {
+            layout_ = LayoutFromFvf(s.fvf);
+        }
+        layoutDeclaration_ = layoutId;
+        layoutFvf_ = s.fvf;
+        layoutValid_ = true;
+    }
+    const VertexLayout& layout = layout_;
+    int lightIndices[kMaxGlLights] = {};
+    ProgramKey key = BuildKey(s, layout, d, lightIndices);
+    GlProgram* program = lastProgram_;
+    if (!program || std::memcmp(&key, &lastKey_, sizeof key) != 0) {
+        program = ProgramFor(key);
+        if (!program) return;
+        lastKey_ = key;
+        lastProgram_ = program;
+    }
+    BindTargets(s.renderTarget, s.depthStencil);
+    if (currentProgram_ != program->program) {
+        glUseProgram(program->program);
+        currentProgram_ = program->program;
+    }
+    UploadTransformsAndLights(*program, s, key);
+
+    // Fixed state.
+    const DWORD* rs = s.renderStates;
+    const D3DVIEWPORT9& vp = s.viewport;
+    if (std::memcmp(&vp, &viewport_, sizeof vp) != 0) {
+        glViewport(static_cast<GLint>(vp.X), static_cast<GLint>(vp.Y), static_cast<GLsizei>(vp.Width),
+                   static_cast<GLsizei>(vp.Height));
+        glDepthRange(vp.MinZ, vp.MaxZ);
+        viewport_ = vp;
+    }
+    Enable(kScissor, rs[D3DRS_SCISSORTESTENABLE] != 0);
+    if (rs[D3DRS_SCISSORTESTENABLE])
+        SetScissor(s.scissor.left, s.scissor.top, s.scissor.right - s.scissor.left, s.scissor.bottom - s.scissor.top);
+    Enable(kBlend, rs[D3DRS_ALPHABLENDENABLE] != 0);
+    if (rs[D3DRS_ALPHABLENDENABLE]) {
+        DWORD src = rs[D3DRS_SRCBLEND], dst = rs[D3DRS_DESTBLEND];
+        if (src == D3DBLEND_BOTHSRCALPHA) {
+            src = D3DBLEND_SRCALPHA;
+            dst = D3DBLEND_INVSRCALPHA;
+        } else if (src == D3DBLEND_BOTHINVSRCALPHA) {
+            src = D3DBLEND_INVSRCALPHA;
+            dst = D3DBLEND_SRCALPHA;
+        }
+        bool separate = rs[D3DRS_SEPARATEALPHABLENDENABLE] != 0;
+        DWORD srcA = separate ? rs[D3DRS_SRCBLENDALPHA] : src, dstA = separate ? rs[D3DRS_DESTBLENDALPHA] : dst;
+        DWORD op = rs[D3DRS_BLENDOP], opA = separate ? rs[D3DRS_BLENDOPALPHA] : op;
+        DWORD k[6] = {src, dst, srcA, dstA, op, opA};
+        if (!std::equal(k, k + 6, blendKey_)) {
+            glBlendFuncSeparate(BlendFactor(src), BlendFactor(dst), BlendFactor(srcA), BlendFactor(dstA));
+            glBlendEquationSeparate(BlendEquation(op), BlendEquation(opA));
+            std::copy(k, k + 6, blendKey_);
+            DWORD f = rs[D3DRS_BLENDFACTOR];
+            glBlendColor(((f >> 16) & 0xFF) / 255.0f, ((f >> 8) & 0xFF) / 255.0f, (f & 0xFF) / 255.0f, (f >> 24) / 255.0f);
+        }
+    }
+    bool depthOn = rs[D3DRS_ZENABLE] != D3DZB_FALSE && s.depthStencil;
+    Enable(kDepth, depthOn);
+    if (depthOn) {
+        if (depthFunc_ != rs[D3DRS_ZFUNC]) {
+            glDepthFunc(CompareFunc(rs[D3DRS_ZFUNC]));
+            depthFunc_ = rs[D3DRS_ZFUNC];
+        }
+        SetDepthMask(rs[D3DRS_ZWRITEENABLE] != 0);
+    }
+    bool stencilOn = rs[D3DRS_STENCILENABLE] && s.depthStencil && TargetOf(s.depthStencil)->depthHasStencil;
+    Enable(kStencil, stencilOn);
+    if (stencilOn) {
+        DWORD k[7] = {rs[D3DRS_STENCILFUNC], rs[D3DRS_STENCILREF], rs[D3DRS_STENCILMASK], rs[D3DRS_STENCILFAIL],
+                      rs[D3DRS_STENCILZFAIL], rs[D3DRS_STENCILPASS], rs[D3DRS_STENCILWRITEMASK]};
+        if (!std::equal(k, k + 7, stencilKey_)) {
+            glStencilFunc(CompareFunc(k[0]), static_cast<GLint>(k[1]), k[2]);
+            glStencilOp(StencilOp(k[3]), StencilOp(k[4]), StencilOp(k[5]));
+            glStencilMask(k[6]);
+            std::copy(k, k + 7, stencilKey_);
+        }
+    }
+    DWORD cull = rs[D3DRS_CULLMODE];
+    Enable(kCull, cull == D3DCULL_CW || cull == D3DCULL_CCW);
+    if ((cull == D3DCULL_CW || cull == D3DCULL_CCW) && cullKey_ != cull) {
+        // Front faces are clockwise on screen; CCW culls the counter-clockwise (back) ones.
+        glCullFace(cull == D3DCULL_CCW ? GL_BACK : GL_FRONT);
+        cullKey_ = cull;
+    }
+    if (fillMode_ != rs[D3DRS_FILLMODE]) {
+        glPolygonMode(GL_FRONT_AND_BACK, rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
+                                          : rs[D3DRS_FILLMODE] == D3DFILL_POINT   ? GL_POINT
+                                                                                  : GL_FILL);
+        fillMode_ = rs[D3DRS_FILLMODE];
+    }
+    SetColorMask(rs[D3DRS_COLORWRITEENABLE] & 0xF);
+
+    // Textures of the stages in use; a stage without a texture reads white.
+    for (UINT i = 0; i < key.stageCount; ++i) {
+        Texture* t = s.textures[i];
+        if (activeUnit_ != i) {
+            glActiveTexture(GL_TEXTURE0 + i);
+            activeUnit_ = i;
+        }
+        GLuint tex = white_;
+        bool mipmapped = false;
+        if (t) {
+            tex = TextureOf(t)->texture;
+            mipmapped = t->levels.size() > 1;
+            // Rendering into a texture that is also read is undefined, as in Direct3D.
+        }
+        if (boundTextures_[i] != tex) {
+            glBindTexture(GL_TEXTURE_2D, tex);
+            boundTextures_[i] = tex;
+        }
+        GLuint sampler = SamplerFor(s.samplerStates[i], mipmapped);
+        if (boundSamplers_[i] != sampler) {
+            glBindSampler(i, sampler);
+            boundSamplers_[i] = sampler;
+        }
+    }
+
+    GLint first = 0;
+    GLintptr indexOffset = 0;
+    GLenum indexType = GL_UNSIGNED_SHORT;
+    BindVertexData(s, layout, d, &first, &indexOffset, &indexType);
+    GLenum mode = PrimitiveMode(d.primitiveType);
+    if (!d.indexed) {
+        glDrawArrays(mode, d.userVertices ? 0 : first, static_cast<GLsizei>(d.elementCount));
+    } else {
+        glDrawElementsBaseVertex(mode, static_cast<GLsizei>(d.elementCount), indexType,
+                                 reinterpret_cast<const void*>(indexOffset), d.userIndices ? 0 : d.baseVertexIndex);
+    }
+    s.renderTarget->memoryStale = true;
+}
+
+}  // namespace d3d9impl

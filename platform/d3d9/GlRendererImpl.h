@@ -1,0 +1,223 @@
+// The OpenGL 3.3 core renderer behind the device: its objects and its state caches. Every target
+// stores its top row first (as Direct3D memory does), so uploads and read-backs need no flip; only
+// presentation flips the image into the window.
+#pragma once
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/d3d9/GlBackend.h"
+#include "platform/d3d9/GlMappings.h"
+#include "platform/d3d9/GlShaders.h"
+
+namespace d3d9impl {
+
+// ---------------------------------------------------------------------------------------------
+// Back-end objects
+// ---------------------------------------------------------------------------------------------
+struct GlBuffer final : BackendObject {
+    GLuint buffer = 0;
+    size_t size = 0;
+    ~GlBuffer() override {
+        if (buffer) glDeleteBuffers(1, &buffer);
+    }
+};
+
+struct GlTexture final : BackendObject {
+    GLuint texture = 0;
+    ~GlTexture() override {
+        if (texture) glDeleteTextures(1, &texture);
+    }
+};
+
+// A surface the renderer draws into or reads from: a colour texture with its framebuffer, or a
+// depth renderbuffer. A texture level shares its texture's GL texture.
+struct GlSurface final : BackendObject {
+    GLuint texture = 0;  // owned unless `level` is a texture level
+    bool ownsTexture = true;
+    GLuint framebuffer = 0;
+    GLuint depth = 0;  // depth surfaces
+    GLuint attachedDepth = 0;
+    bool depthHasStencil = false;
+    ~GlSurface() override {
+        if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
+        if (texture && ownsTexture) glDeleteTextures(1, &texture);
+        if (depth) glDeleteRenderbuffers(1, &depth);
+    }
+};
+
+class GlRenderer final : public Renderer {
+public:
+    GlRenderer(SDL_Window* window, HWND hwnd, SDL_GLContext context)
+        : window_(window), hwnd_(hwnd), context_(context), owner_(std::this_thread::get_id()) {}
+
+    ~GlRenderer() override;
+
+    bool Start();
+
+    // ---- Renderer -------------------------------------------------------------------------
+    HRESULT Configure(const D3DPRESENT_PARAMETERS& p) override;
+
+    // A full-screen device is lost while its window has no focus or is minimised, and also when
+    // that happened since the last question (the program may not call the device at all while it
+    // is inactive, so a watcher thread notices the loss).
+    bool LossCondition(bool sinceLastAsked) override {
+        if (windowed_) return false;
+        bool seen = lossSeen_.exchange(false);
+        return (seen && sinceLastAsked) || LostNow();
+    }
+
+    bool LostNow() const {
+        const WindowQueries& q = CurrentWindowQueries();
+        bool focused = q.isFocused ? q.isFocused(hwnd_) : true;
+        bool minimized = q.isMinimized ? q.isMinimized(hwnd_) : false;
+        return !focused || minimized;
+    }
+
+    void StartWatcher();
+
+    void StopWatcher();
+
+    // The context stays current on the thread that created the device. Calls from other threads
+    // (the video renderer's) do no OpenGL work: object deletions and uploads wait for the device's
+    // thread, copies into targets are made in memory, and draws are dropped.
+    bool OnOwner() const { return std::this_thread::get_id() == owner_; }
+    void EnterThread() override;
+
+    // Forgets the OpenGL names of an object whose context is gone.
+    static void Disarm(BackendObject* object) {
+        if (auto* s = dynamic_cast<GlSurface*>(object)) s->texture = s->framebuffer = s->depth = 0;
+        if (auto* t = dynamic_cast<GlTexture*>(object)) t->texture = 0;
+        if (auto* b = dynamic_cast<GlBuffer*>(object)) b->buffer = 0;
+    }
+
+    void FlushForeignWork();
+
+    bool RendersTargets() const override { return true; }
+
+    void ReleaseBackend(ResourceCore& core) override;
+
+    // Forgets cached bindings of an object that is about to be deleted.
+    void Forget(BackendObject* object);
+
+    void Clear(const ClearCall& c) override;
+
+    void Draw(const DrawCall& d) override;
+
+    HRESULT Present() override;
+
+    void StretchToTarget(Surface* src, const RECT& sr, Surface* dst, const RECT& dr, D3DTEXTUREFILTERTYPE filter) override;
+
+    void ReadTarget(Surface* s) override;
+
+    void TargetMemoryWritten(Surface* s) override;
+
+    // Memory pixels of a rectangle into the target's texture.
+    void UploadRect(Surface* s, const RECT& r);
+
+    void BufferUnlocked(ResourceCore& core, BufferData& data) override;
+
+private:
+    // ---- cached GL state ------------------------------------------------------------------
+    enum Cap { kBlend, kDepth, kCull, kScissor, kStencil, kCapCount };
+    void Enable(Cap cap, bool on);
+    void SetColorMask(DWORD mask) {
+        if (colorMask_ == mask) return;
+        colorMask_ = mask;
+        glColorMask(mask & 1, (mask >> 1) & 1, (mask >> 2) & 1, (mask >> 3) & 1);
+    }
+    void SetDepthMask(bool on) {
+        if (depthMask_ == (on ? 1 : 0)) return;
+        depthMask_ = on ? 1 : 0;
+        glDepthMask(on ? GL_TRUE : GL_FALSE);
+    }
+    void SetScissor(LONG x, LONG y, LONG w, LONG h) {
+        GLint s[4] = {x, y, w, h};
+        if (std::equal(s, s + 4, scissor_)) return;
+        std::copy(s, s + 4, scissor_);
+        glScissor(x, y, w, h);
+    }
+
+    // ---- targets and textures ---------------------------------------------------------------
+    GlSurface* TargetOf(Surface* s);
+
+    // A plain (memory) surface used as a copy source: its pixels in a texture with a framebuffer.
+    GlSurface* SourceOf(Surface* s);
+
+    GlTexture* TextureOf(Texture* t);
+
+    void BindTargets(Surface* rt, Surface* depth);
+
+    GLuint BufferOf(VertexBuffer* vb) { return BufferOf(vb->core, vb->data); }
+    GLuint BufferOf(ResourceCore& core, BufferData& data);
+
+    GLuint SamplerFor(const DWORD* ss, bool mipmapped);
+
+    GlProgram* ProgramFor(const ProgramKey& key);
+
+    void UploadTransformsAndLights(GlProgram& p, const DeviceState& s, const ProgramKey& key);
+    ProgramKey BuildKey(const DeviceState& s, const VertexLayout& l, const DrawCall& d, int* lightIndices);
+    void BindVertexData(const DeviceState& s, const VertexLayout& l, const DrawCall& d, GLint* firstVertex,
+                        GLintptr* indexOffset, GLenum* indexType);
+    size_t StreamUpload(GLuint buffer, size_t* head, const void* data, size_t size, GLenum target);
+
+    struct AttribState {
+        GLuint buffer = 0;
+        uintptr_t offset = 0;
+        GLsizei stride = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        bool enabled = false;
+    };
+
+    SDL_Window* window_;
+    HWND hwnd_;
+    SDL_GLContext context_;
+    std::thread::id owner_;
+    bool dead_ = false;  // the window and with it the context are gone
+    std::atomic<bool> lossSeen_{false};
+    std::thread watcher_;
+    std::mutex watchMutex_;
+    std::condition_variable watchWake_;
+    bool stopWatcher_ = false;
+    bool windowed_ = true;
+    GLuint vao_ = 0, white_ = 0, streamVertices_ = 0, streamIndices_ = 0;
+    size_t streamVertexHead_ = 0, streamIndexHead_ = 0;
+    std::unordered_map<std::string, GlProgram> programs_;
+    std::unordered_map<uint64_t, GLuint> samplers_;
+    int caps_[kCapCount] = {-1, -1, -1, -1, -1};
+    DWORD colorMask_ = ~0u;
+    int depthMask_ = -1;
+    GLint scissor_[4] = {-1, -1, -1, -1};
+    GLuint boundFramebuffer_ = ~0u;
+    GLuint boundIndexBuffer_ = ~0u;
+    GLuint currentProgram_ = 0;
+    GLuint boundTextures_[8] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
+    GLuint boundSamplers_[8] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
+    UINT activeUnit_ = 0;
+    AttribState attribCache_[kAttrCount];
+    VertexLayout layout_;
+    bool layoutValid_ = false;
+    UINT layoutDeclaration_ = 0;
+    DWORD layoutFvf_ = 0;
+    ProgramKey lastKey_{};
+    GlProgram* lastProgram_ = nullptr;
+    std::vector<std::unique_ptr<BackendObject>> graveyard_;  // deleted on the device's thread
+    std::vector<std::pair<Surface*, RECT>> pendingUploads_;  // memory to hand to their targets there
+    // Other cached fixed state.
+    DWORD blendKey_[6] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
+    DWORD depthFunc_ = ~0u, cullKey_ = ~0u, fillMode_ = ~0u;
+    DWORD stencilKey_[7] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
+    D3DVIEWPORT9 viewport_{~0u, ~0u, ~0u, ~0u, -1.0f, -1.0f};
+};
+
+}  // namespace d3d9impl

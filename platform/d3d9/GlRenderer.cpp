@@ -77,8 +77,15 @@ void GlRenderer::StartWatcher() {
     stopWatcher_ = false;
     watcher_ = std::thread([this] {
         std::unique_lock<std::mutex> lock(watchMutex_);
+        // Only a loss after the window was seen active counts: the moments before a new
+        // full-screen window first gets its focus are no loss.
+        bool sawActive = false;
         while (!stopWatcher_) {
-            if (LostNow()) lossSeen_ = true;
+            if (LostNow()) {
+                if (sawActive) lossSeen_ = true;
+            } else {
+                sawActive = true;
+            }
             watchWake_.wait_for(lock, std::chrono::milliseconds(4));
         }
     });

@@ -177,6 +177,36 @@ protected:
     std::vector<DWORD> pixels;
 };
 
+TEST_F(GlDevice, AdaptersComeFromTheDisplaysAndReportTheCapsTheEngineNeeds) {
+    ASSERT_GE(d3d->GetAdapterCount(), 1u);
+    SDL_DisplayMode desktop{};
+    ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
+    D3DDISPLAYMODE mode{};
+    ASSERT_EQ(d3d->GetAdapterDisplayMode(0, &mode), D3D_OK);
+    EXPECT_EQ(mode.Width, static_cast<UINT>(desktop.w));
+    EXPECT_EQ(mode.Height, static_cast<UINT>(desktop.h));
+    EXPECT_EQ(mode.Format, D3DFMT_X8R8G8B8);
+    const UINT modes = d3d->GetAdapterModeCount(0, D3DFMT_X8R8G8B8);
+    ASSERT_GE(modes, 1u);
+    bool desktopListed = false;
+    for (UINT i = 0; i < modes; ++i) {
+        D3DDISPLAYMODE m{};
+        ASSERT_EQ(d3d->EnumAdapterModes(0, D3DFMT_X8R8G8B8, i, &m), D3D_OK);
+        desktopListed |= m.Width == mode.Width && m.Height == mode.Height;
+    }
+    EXPECT_TRUE(desktopListed);
+    D3DADAPTER_IDENTIFIER9 id{};
+    EXPECT_EQ(d3d->GetAdapterIdentifier(0, 0, &id), D3D_OK);
+    EXPECT_NE(d3d->GetAdapterMonitor(0), nullptr);
+    D3DCAPS9 caps{};
+    ASSERT_EQ(device->GetDeviceCaps(&caps), D3D_OK);
+    EXPECT_NE(caps.VertexProcessingCaps & D3DVTXPCAPS_TWEENING, 0u);
+    EXPECT_NE(caps.FVFCaps & D3DFVFCAPS_PSIZE, 0u);
+    EXPECT_GT(caps.MaxPointSize, 1.0f);
+    const DWORD linear = D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MAGFLINEAR;
+    EXPECT_EQ(caps.StretchRectFilterCaps & linear, linear);
+}
+
 TEST_F(GlDevice, QuadFromMinusHalfCoversExactlyItsPixels) {
     DrawScreenQuad(-0.5f, -0.5f, 9.5f, 4.5f, 0xFFFF0000);
     DrawScreenQuad(kW - 3.5f, kH - 2.5f, kW - 0.5f, kH - 0.5f, 0xFF00FF00);

@@ -304,6 +304,8 @@ void EngineScene::DrawModel()
     device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
     device->SetRenderState(D3DRS_LIGHTING, TRUE);
     device->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
+    // The creature is drawn enlarged; renormalised normals keep its lighting as bright as at scale 1.
+    device->SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
     device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
     device->SetTexture(0, skin_ ? skin_->texture : nullptr);
@@ -314,6 +316,7 @@ void EngineScene::DrawModel()
     D3DXQuaternionRotationYawPitchRoll(&q, yaw, 0.0f, roll);
     creature_->RenderScaled(0.0f, 0.0f, kModelZ, &q, kModelScale);
     device->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
+    device->SetRenderState(D3DRS_NORMALIZENORMALS, FALSE);
 
     // The particles of every registered instance, with the renderer the device supports.
     device->SetRenderState(D3DRS_LIGHTING, FALSE);

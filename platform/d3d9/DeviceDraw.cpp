@@ -9,7 +9,9 @@
 namespace d3d9impl {
 
 namespace {
-UINT PrimitiveElements(D3DPRIMITIVETYPE type, UINT count) {
+// Counted in 64 bits: a huge primitive count must not wrap to a small element count.
+unsigned long long PrimitiveElements(D3DPRIMITIVETYPE type, UINT primitives) {
+    const unsigned long long count = primitives;
     switch (type) {
         case D3DPT_POINTLIST: return count;
         case D3DPT_LINELIST: return count * 2;
@@ -20,6 +22,9 @@ UINT PrimitiveElements(D3DPRIMITIVETYPE type, UINT count) {
         default: return 0;
     }
 }
+
+// A draw of more elements than 32 bits hold cannot be served.
+constexpr unsigned long long kMaxElements = 0xFFFFFFFFull;
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -68,12 +73,14 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT prim
     if (FAILED(hr)) return hr;
     const StreamBinding& s0 = state_.streams[0];
     if (!s0.buffer || s0.stride == 0) return D3DERR_INVALIDCALL;
-    UINT elements = PrimitiveElements(type, primitiveCount);
-    // Every vertex read must lie inside the buffer.
-    if (static_cast<unsigned long long>(startVertex + elements) * s0.stride + s0.offset > s0.buffer->data.bytes.size())
+    const unsigned long long elements = PrimitiveElements(type, primitiveCount);
+    // Every vertex read must lie inside the buffer (summed in 64 bits so that a start near the top
+    // of the range cannot wrap around).
+    if (elements > kMaxElements ||
+        (static_cast<unsigned long long>(startVertex) + elements) * s0.stride + s0.offset > s0.buffer->data.bytes.size())
         return D3DERR_INVALIDCALL;
     if (!CanDraw()) return D3D_OK;
-    DrawCall call{type, false, 0, 0, 0, startVertex, primitiveCount, elements};
+    DrawCall call{type, false, 0, 0, 0, startVertex, primitiveCount, static_cast<UINT>(elements)};
     renderer_->Draw(call);
     return D3D_OK;
 }
@@ -84,7 +91,8 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIndex,
     HRESULT hr = ValidateDraw(type, primitiveCount);
     if (FAILED(hr)) return hr;
     if (!state_.indices || !state_.streams[0].buffer) return D3DERR_INVALIDCALL;
-    UINT elements = PrimitiveElements(type, primitiveCount);
+    const unsigned long long elements = PrimitiveElements(type, primitiveCount);
+    if (elements > kMaxElements) return D3DERR_INVALIDCALL;
     // The vertex range the draw names must lie inside stream 0.
     const StreamBinding& s0 = state_.streams[0];
     long long lastVertex = static_cast<long long>(baseVertexIndex) + minVertexIndex + numVertices;
@@ -92,10 +100,11 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIndex,
         (s0.stride && static_cast<unsigned long long>(lastVertex) * s0.stride + s0.offset > s0.buffer->data.bytes.size()))
         return D3DERR_INVALIDCALL;
     UINT indexSize = state_.indices->format == D3DFMT_INDEX32 ? 4 : 2;
-    if (static_cast<unsigned long long>(startIndex + elements) * indexSize > state_.indices->data.bytes.size())
+    if ((static_cast<unsigned long long>(startIndex) + elements) * indexSize > state_.indices->data.bytes.size())
         return D3DERR_INVALIDCALL;
     if (!CanDraw()) return D3D_OK;
-    DrawCall call{type, true, baseVertexIndex, minVertexIndex, numVertices, startIndex, primitiveCount, elements};
+    DrawCall call{type, true, baseVertexIndex, minVertexIndex, numVertices, startIndex, primitiveCount,
+                  static_cast<UINT>(elements)};
     renderer_->Draw(call);
     return D3D_OK;
 }
@@ -108,8 +117,10 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, cons
     // As in Direct3D, a user-pointer draw leaves stream 0 unset.
     if (state_.streams[0].buffer) state_.streams[0].buffer->core.UnbindRef();
     state_.streams[0] = StreamBinding{};
+    const unsigned long long elements = PrimitiveElements(type, primitiveCount);
+    if (elements > kMaxElements) return D3DERR_INVALIDCALL;
     if (!CanDraw()) return D3D_OK;
-    DrawCall call{type, false, 0, 0, 0, 0, primitiveCount, PrimitiveElements(type, primitiveCount)};
+    DrawCall call{type, false, 0, 0, 0, 0, primitiveCount, static_cast<UINT>(elements)};
     call.userVertices = data;
     call.userStride = stride;
     renderer_->Draw(call);
@@ -128,8 +139,10 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexInde
     state_.streams[0] = StreamBinding{};
     if (state_.indices) state_.indices->core.UnbindRef();
     state_.indices = nullptr;
+    const unsigned long long elements = PrimitiveElements(type, primitiveCount);
+    if (elements > kMaxElements) return D3DERR_INVALIDCALL;
     if (!CanDraw()) return D3D_OK;
-    DrawCall call{type, true, 0, minVertexIndex, numVertices, 0, primitiveCount, PrimitiveElements(type, primitiveCount)};
+    DrawCall call{type, true, 0, minVertexIndex, numVertices, 0, primitiveCount, static_cast<UINT>(elements)};
     call.userVertices = data;
     call.userStride = stride;
     call.userIndices = indexData;

@@ -37,7 +37,9 @@ void FillRandomTables(unsigned int seed)
 {
     crt::srand(seed);
     for (float& value : g_RandomFloats) {
-        value = static_cast<float>(crt::rand() % 1000) * 0.002f - 1.0f;
+        // Evaluated in double and rounded to float once: each entry is the float nearest to the
+        // step value (single-precision steps would put most entries one unit off).
+        value = static_cast<float>((crt::rand() % 1000) * 0.002 - 1.0);
     }
     for (int& value : g_RandomInts) {
         value = crt::rand();

@@ -26,8 +26,11 @@ TEST_F(FastMath, RandomTablesDrawFloatsFirstThenIntegers)
         return static_cast<int>((state >> 16) & 0x7FFF);
     };
     for (int i = 0; i < RandomTableSize; ++i) {
-        float expected = static_cast<float>(next() % 1000) * 0.002f - 1.0f;
-        ASSERT_FLOAT_EQ(g_RandomFloats[i], expected) << i;
+        // The float nearest to k x 0.002 - 1 = (k - 500) / 500, rounded once (no single-precision
+        // steps that land one unit off).
+        const int k = next() % 1000;
+        const float expected = static_cast<float>((k - 500) / 500.0);
+        ASSERT_EQ(g_RandomFloats[i], expected) << i << " k " << k;
         ASSERT_GE(g_RandomFloats[i], -1.0f);
         ASSERT_LE(g_RandomFloats[i], 0.998f + 1e-6f);
     }

@@ -427,7 +427,12 @@ GlTexture* GlRenderer::TextureOf(Texture* t) {
         boundTextures_[activeUnit_] = g->texture;
         UploadFormat u = UploadFormatOf(t->format);
         const bool target = (t->core.usage & D3DUSAGE_RENDERTARGET) != 0;
-        if (target) u = UploadFormatOf(D3DFMT_A8R8G8B8);
+        if (target) {
+            // Targets are stored as RGBA8; a format without alpha still reads alpha as 1.
+            const GLint alpha = u.swizzle[3];
+            u = UploadFormatOf(D3DFMT_A8R8G8B8);
+            u.swizzle[3] = alpha;
+        }
         if (created) {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(t->levels.size()) - 1);
             glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, u.swizzle);

@@ -391,6 +391,80 @@ TEST_F(GlDevice, SpecularIsAddedWhenEnabled) {
     ExpectColour(32, 32, 128, 64, 0);
 }
 
+struct LitColouredVertex {
+    float x, y, z, nx, ny, nz;
+    D3DCOLOR diffuse;
+    float u, v;
+};
+
+TEST_F(GlDevice, VertexColourFeedsLightingOnlyWithColorVertexAndSpecularFollowsTheTexture) {
+    D3DMATERIAL9 m{};
+    m.Diffuse = {0.0f, 0.0f, 1.0f, 1.0f};
+    m.Specular = {1.0f, 1.0f, 1.0f, 1.0f};
+    m.Power = 1.0f;
+    device->SetMaterial(&m);
+    D3DLIGHT9 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = {1.0f, 1.0f, 1.0f, 0.0f};
+    light.Direction = {0.0f, 0.0f, 1.0f};
+    device->SetLight(0, &light);
+    device->LightEnable(0, TRUE);
+    // Left half, then right half, both clockwise and facing the light; the vertex colour is red.
+    auto half = [](float x0, float x1, float u) {
+        return std::vector<LitColouredVertex>{{x0, -1, 0.5f, 0, 0, -1, 0xFFFF0000, u, 0},
+                                              {x0, 1, 0.5f, 0, 0, -1, 0xFFFF0000, u, 0},
+                                              {x1, -1, 0.5f, 0, 0, -1, 0xFFFF0000, u, 0},
+                                              {x1, -1, 0.5f, 0, 0, -1, 0xFFFF0000, u, 0},
+                                              {x0, 1, 0.5f, 0, 0, -1, 0xFFFF0000, u, 0},
+                                              {x1, 1, 0.5f, 0, 0, -1, 0xFFFF0000, u, 0}};
+    };
+    device->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    std::vector<LitColouredVertex> left = half(-1, 0, 0), right = half(0, 1, 0);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, left.data(), sizeof(LitColouredVertex));  // colour vertex on
+    device->SetRenderState(D3DRS_COLORVERTEX, FALSE);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, right.data(), sizeof(LitColouredVertex));
+    ReadBack();
+    ExpectColour(16, 32, 255, 0, 0);   // diffuse material from the vertex
+    ExpectColour(48, 32, 0, 0, 255);   // the material's own diffuse
+    // A black texture modulates the lit diffuse away, yet the specular (0.5 x 0.25) is added after it.
+    IDirect3DTexture9* black = MakeTexture(1, 1, D3DFMT_A8R8G8B8, {0xFF000000});
+    device->SetTexture(0, black);
+    light.Specular = {0.5f, 0.25f, 0.0f, 0.0f};
+    device->SetLight(0, &light);
+    device->SetRenderState(D3DRS_LOCALVIEWER, FALSE);
+    device->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, left.data(), sizeof(LitColouredVertex));
+    ReadBack();
+    ExpectColour(16, 32, 128, 64, 0);
+    device->SetTexture(0, nullptr);
+    black->Release();
+}
+
+TEST_F(GlDevice, XrgbRenderTargetTextureReadsOpaqueAlpha) {
+    IDirect3DTexture9* rtTex = nullptr;
+    ASSERT_EQ(device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &rtTex, nullptr),
+              D3D_OK);
+    IDirect3DSurface9* rt = nullptr;
+    rtTex->GetSurfaceLevel(0, &rt);
+    IDirect3DSurface9* bb = nullptr;
+    device->GetRenderTarget(0, &bb);
+    ASSERT_EQ(device->SetRenderTarget(0, rt), D3D_OK);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00FF0000, 1.0f, 0);  // the alpha byte is not stored
+    device->SetRenderTarget(0, bb);
+    DrawScreenQuad(-0.5f, -0.5f, 7.5f, 7.5f, 0xFF00FF00);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    device->SetTexture(0, rtTex);
+    DrawScreenQuad(-0.5f, -0.5f, 7.5f, 7.5f, 0xFFFFFFFF);  // opaque red over the green
+    device->SetTexture(0, nullptr);
+    ReadBack();
+    ExpectColour(4, 4, 255, 0, 0);
+    rt->Release();
+    bb->Release();
+    rtTex->Release();
+}
+
 TEST_F(GlDevice, PointAndSpotLightsReachOnlyTheirRangeAndCone) {
     D3DMATERIAL9 m{};
     m.Diffuse = {1, 1, 1, 1};

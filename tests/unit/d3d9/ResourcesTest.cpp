@@ -187,6 +187,16 @@ TEST_F(Resources, DeclarationsRoundTrip) {
     decl->GetDeclaration(back, &n);
     EXPECT_EQ(back[2].UsageIndex, 1);
     EXPECT_EQ(back[5].Stream, 0xFF);
+    // A vertex format of 0 leaves the declaration in force; a real format replaces it.
+    device->SetVertexDeclaration(decl);
+    device->SetFVF(0);
+    IDirect3DVertexDeclaration9* current = nullptr;
+    ASSERT_EQ(device->GetVertexDeclaration(&current), D3D_OK);
+    EXPECT_EQ(current, decl);
+    if (current) current->Release();
+    device->SetFVF(D3DFVF_XYZ);
+    ASSERT_EQ(device->GetVertexDeclaration(&current), D3D_OK);
+    EXPECT_EQ(current, nullptr);
     decl->Release();
 }
 

@@ -328,11 +328,12 @@ void GlRenderer::Draw(const DrawCall& d) {
         bool separate = rs[D3DRS_SEPARATEALPHABLENDENABLE] != 0;
         DWORD srcA = separate ? rs[D3DRS_SRCBLENDALPHA] : src, dstA = separate ? rs[D3DRS_DESTBLENDALPHA] : dst;
         DWORD op = rs[D3DRS_BLENDOP], opA = separate ? rs[D3DRS_BLENDOPALPHA] : op;
-        DWORD k[6] = {src, dst, srcA, dstA, op, opA};
-        if (!std::equal(k, k + 6, blendKey_)) {
+        // The blend factor is part of the key: changing it alone must reach OpenGL too.
+        DWORD k[7] = {src, dst, srcA, dstA, op, opA, rs[D3DRS_BLENDFACTOR]};
+        if (!std::equal(k, k + 7, blendKey_)) {
             glBlendFuncSeparate(BlendFactor(src), BlendFactor(dst), BlendFactor(srcA), BlendFactor(dstA));
             glBlendEquationSeparate(BlendEquation(op), BlendEquation(opA));
-            std::copy(k, k + 6, blendKey_);
+            std::copy(k, k + 7, blendKey_);
             DWORD f = rs[D3DRS_BLENDFACTOR];
             glBlendColor(((f >> 16) & 0xFF) / 255.0f, ((f >> 8) & 0xFF) / 255.0f, (f & 0xFF) / 255.0f, (f >> 24) / 255.0f);
         }

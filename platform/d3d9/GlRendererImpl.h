@@ -214,7 +214,7 @@ private:
     std::vector<std::unique_ptr<BackendObject>> graveyard_;  // deleted on the device's thread
     std::vector<std::pair<Surface*, RECT>> pendingUploads_;  // memory to hand to their targets there
     // Other cached fixed state.
-    DWORD blendKey_[6] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
+    DWORD blendKey_[7] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
     DWORD depthFunc_ = ~0u, cullKey_ = ~0u, fillMode_ = ~0u;
     DWORD stencilKey_[7] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
     D3DVIEWPORT9 viewport_{~0u, ~0u, ~0u, ~0u, -1.0f, -1.0f};

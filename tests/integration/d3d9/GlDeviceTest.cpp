@@ -270,6 +270,17 @@ TEST_F(GlDevice, BlendingAndAlphaTest) {
     ExpectColour(20, 8, 255, 0, 0);
     ExpectColour(40, 8, 255, 10, 10);
     ExpectColour(8, 20, 255, 255, 0);
+    // A new blend factor with the same blend functions is used by the next draw.
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_BLENDFACTOR);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+    device->SetRenderState(D3DRS_BLENDFACTOR, 0xFF808080);
+    DrawScreenQuad(-0.5f, 31.5f, 15.5f, 47.5f, 0xFFFFFFFF);
+    device->SetRenderState(D3DRS_BLENDFACTOR, 0xFF404040);
+    DrawScreenQuad(15.5f, 31.5f, 31.5f, 47.5f, 0xFFFFFFFF);
+    ReadBack();
+    ExpectColour(8, 40, 128, 128, 128);
+    ExpectColour(24, 40, 64, 64, 64);
 }
 
 TEST_F(GlDevice, TextureModulatesVertexColourAndMissingTextureIsWhite) {

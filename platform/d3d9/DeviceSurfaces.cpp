@@ -107,9 +107,12 @@ HRESULT Device::ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR
     DeviceLock lock(this);
     if (lost_ != LostState::Operational) return D3DERR_DEVICELOST;
     if (s->gpuTarget) {
-        // The back end clears a rectangle of its target with the colour.
+        // The back end clears a rectangle of its target with the colour. No depth buffer takes
+        // part: one smaller than the surface would cut the fill down to its own size.
         Surface* saved = state_.renderTarget;
+        Surface* savedDepth = state_.depthStencil;
         state_.renderTarget = s;
+        state_.depthStencil = nullptr;
         D3DRECT dr{r.left, r.top, r.right, r.bottom};
         D3DVIEWPORT9 vp = state_.viewport;
         RECT sc = state_.scissor;
@@ -118,6 +121,7 @@ HRESULT Device::ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR
         state_.viewport = vp;
         state_.scissor = sc;
         state_.renderTarget = saved;
+        state_.depthStencil = savedDepth;
         return D3D_OK;
     }
     const UINT w = static_cast<UINT>(r.right - r.left);

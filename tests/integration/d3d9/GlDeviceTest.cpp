@@ -693,6 +693,23 @@ TEST_F(GlDevice, RenderTargetTextureCanBeDrawnIntoAndSampled) {
     rtTex->Release();
 }
 
+TEST_F(GlDevice, ColorFillCoversARenderTargetLargerThanTheDepthBuffer) {
+    IDirect3DSurface9* big = nullptr;
+    ASSERT_EQ(device->CreateRenderTarget(2 * kW, 2 * kH, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &big, nullptr),
+              D3D_OK);
+    ASSERT_EQ(device->ColorFill(big, nullptr, 0xFF0000FF), D3D_OK);
+    // Its far corner, beyond the size of the automatic depth buffer, onto the back buffer.
+    IDirect3DSurface9* bb = nullptr;
+    device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb);
+    const RECT corner{static_cast<LONG>(2 * kW - 8), static_cast<LONG>(2 * kH - 8), static_cast<LONG>(2 * kW),
+                      static_cast<LONG>(2 * kH)};
+    ASSERT_EQ(device->StretchRect(big, &corner, bb, nullptr, D3DTEXF_NONE), D3D_OK);
+    ReadBack();
+    ExpectColour(kW / 2, kH / 2, 0, 0, 255);
+    bb->Release();
+    big->Release();
+}
+
 TEST_F(GlDevice, CallsFromAnotherThreadWaitForTheDevicesThread) {
     // A copy into the back buffer and a release made on another thread (as the video renderer does).
     IDirect3DSurface9* frame = nullptr;

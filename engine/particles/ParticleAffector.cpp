@@ -76,8 +76,7 @@ bool ParticleForce::LoadFromFile(std::FILE* file) { return ReadFloats(file, &for
 ParticleDrag::ParticleDrag(float start, float end) : ParticleAffector(start, end, 2), factor(2.0f) {}
 
 void ParticleDrag::Apply(Particle* first, float dt, ModelInstance*) {
-    const float k = dt * factor;
-    for (Particle* p = first; p; p = p->next) p->velocity += p->velocity * k;
+    for (Particle* p = first; p; p = p->next) p->velocity += p->velocity * dt * factor;
 }
 
 bool ParticleDrag::LoadFromStream(ArchiveStream* stream) { return ReadFloats(stream, &factor, 1); }

@@ -315,6 +315,27 @@ TEST_F(ModelRender, DragScalesVelocities) {
     }
 }
 
+// The term is velocity x dt x factor, multiplied in that order per component: rounding
+// velocity x (dt x factor) instead lands on a neighbouring float for these values.
+TEST_F(ModelRender, DragTermMultipliesVelocityByTimeThenFactor) {
+    struct Case {
+        float velocity, dt, factor;
+    };
+    for (const Case c : {Case{12.1f, 1.0f / 60.0f, 3.0f}, Case{3.3f, 0.1f, 3.0f}, Case{12.1f, 0.033f, 0.7f}}) {
+        ParticleDrag drag(0.0f, 0.0f);
+        drag.factor = c.factor;
+        Particle p{};
+        p.velocity = D3DXVECTOR3(c.velocity, -c.velocity, 0.0f);
+        drag.Apply(&p, c.dt, nullptr);
+        volatile float term = c.velocity * c.dt;
+        term = term * c.factor;
+        const float expected = c.velocity + term;
+        EXPECT_EQ(p.velocity.x, expected) << c.velocity << " " << c.dt << " " << c.factor;
+        EXPECT_EQ(p.velocity.y, -expected) << c.velocity << " " << c.dt << " " << c.factor;
+        EXPECT_EQ(p.velocity.z, 0.0f);
+    }
+}
+
 // The mesh draws.
 DWORD Bits(float f) {
     DWORD b;

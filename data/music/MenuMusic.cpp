@@ -55,9 +55,7 @@ SKYVORN_RECIPE(MenuMusic)
     baker::Instrument arpInst{baker::Wave::Triangle, 0.004f, 0.12f, 0.3f, 0.05f, 0.16f, 0, 0};
     baker::Instrument padInst{baker::Wave::Saw, 0.4f, 0.5f, 0.7f, 0.4f, 0.10f, 1500.0f, 9.0f};
     baker::Sequence(music, bassInst, bass, kStep);
-    baker::Signal arpSignal(music.Seconds());
-    baker::Sequence(arpSignal, arpInst, arp, kStep);
-    music.Mix(arpSignal, 0, 1.0f);
+    baker::Sequence(music, arpInst, arp, kStep);
     baker::Sequence(music, padInst, pad, kStep);
     baker::Sequence(music, padInst, padThird, kStep);
     Drums(music);

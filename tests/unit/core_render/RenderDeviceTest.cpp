@@ -88,7 +88,9 @@ TEST_F(RenderDevice, CreationTriesAndDepthFormats) {
         EXPECT_EQ(GetDevice() != nullptr, c.created);
         const D3DPRESENT_PARAMETERS& pp = GetPresentParameters();
         EXPECT_EQ(pp.EnableAutoDepthStencil, c.autoDepth);
-        if (c.autoDepth) EXPECT_EQ(pp.AutoDepthStencilFormat, c.depthFormat);
+        if (c.autoDepth) {
+            EXPECT_EQ(pp.AutoDepthStencilFormat, c.depthFormat);
+        }
         ReleaseRenderDevice();
     }
 }

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstring>
 #include <vector>
 
 #include "platform/d3d9/Direct3D9.h"
@@ -119,10 +120,89 @@ void Submit(benchmark::State& state, bool recording) {
     ReleaseDevice(d3d, device);
 }
 
+struct LitVertex {
+    float x, y, z, nx, ny, nz;
+};
+
+// Each iteration is one frame of 500 small lit meshes under four lights, each mesh with its own
+// world matrix; the view is set once per frame.
+void SubmitLit(benchmark::State& state, bool recording) {
+    IDirect3D9* d3d = nullptr;
+    IDirect3DDevice9* device = MakeDevice(&d3d, recording);
+    if (!device) {
+        state.SkipWithError("no device on this machine");
+        return;
+    }
+    constexpr UINT kMeshes = 500;
+    const LitVertex quad[] = {{-1, -1, 0, 0, 0, -1}, {-1, 1, 0, 0, 0, -1}, {1, -1, 0, 0, 0, -1}, {1, 1, 0, 0, 0, -1}};
+    IDirect3DVertexBuffer9* vb = nullptr;
+    device->CreateVertexBuffer(sizeof quad, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &vb, nullptr);
+    void* dst = nullptr;
+    vb->Lock(0, sizeof quad, &dst, 0);
+    std::memcpy(dst, quad, sizeof quad);
+    vb->Unlock();
+    D3DMATERIAL9 material{};
+    material.Diffuse = {1, 1, 1, 1};
+    material.Ambient = {1, 1, 1, 1};
+    device->SetMaterial(&material);
+    device->SetRenderState(D3DRS_AMBIENT, 0xFF202020);
+    const D3DLIGHTTYPE types[] = {D3DLIGHT_DIRECTIONAL, D3DLIGHT_POINT, D3DLIGHT_SPOT, D3DLIGHT_DIRECTIONAL};
+    for (DWORD i = 0; i < 4; ++i) {
+        D3DLIGHT9 light{};
+        light.Type = types[i];
+        light.Diffuse = {0.3f, 0.3f, 0.3f, 0};
+        light.Position = {0.2f * static_cast<float>(i), 0, -1};
+        light.Direction = {0, 0.3f * static_cast<float>(i), 1};
+        light.Range = 10;
+        light.Attenuation0 = 1;
+        light.Theta = 0.5f;
+        light.Phi = 1.0f;
+        light.Falloff = 1;
+        device->SetLight(i, &light);
+        device->LightEnable(i, TRUE);
+    }
+    device->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL);
+    device->SetStreamSource(0, vb, 0, sizeof(LitVertex));
+    D3DMATRIX identity{};
+    identity._11 = identity._22 = identity._33 = identity._44 = 1;
+    device->SetTransform(D3DTS_PROJECTION, &identity);
+    std::int64_t meshes = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        device->BeginScene();
+        D3DMATRIX view = identity;
+        view._41 = 0.001f * static_cast<float>(meshes % 7);
+        device->SetTransform(D3DTS_VIEW, &view);
+        for (UINT i = 0; i < kMeshes; ++i) {
+            D3DMATRIX world{};
+            world._11 = world._22 = world._33 = 0.01f;
+            world._44 = 1;
+            world._41 = static_cast<float>((i * 37) % 190) / 100.0f - 0.95f;
+            world._42 = static_cast<float>((i * 11) % 190) / 100.0f - 0.95f;
+            world._43 = 0.5f;
+            device->SetTransform(D3DTS_WORLD, &world);
+            device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+        }
+        device->EndScene();
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+        if (recording) D3D9ClearRecording(device);
+        meshes += kMeshes;
+    }
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    state.counters["meshes_per_ms"] = ms > 0 ? static_cast<double>(meshes) / ms : 0.0;
+    device->SetStreamSource(0, nullptr, 0, 0);
+    vb->Release();
+    ReleaseDevice(d3d, device);
+}
+
 void BM_DeviceSubmission_Recording(benchmark::State& state) { Submit(state, true); }
 void BM_DeviceSubmission_OpenGL(benchmark::State& state) { Submit(state, false); }
 
 BENCHMARK(BM_DeviceSubmission_Recording)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeviceSubmission_OpenGL)->Unit(benchmark::kMillisecond);
+
+void BM_LitMeshesWithWorldMatrices_OpenGL(benchmark::State& state) { SubmitLit(state, false); }
+BENCHMARK(BM_LitMeshesWithWorldMatrices_OpenGL)->Unit(benchmark::kMillisecond);
 
 }  // namespace

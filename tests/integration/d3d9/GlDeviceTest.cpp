@@ -305,6 +305,43 @@ TEST_F(GlDevice, TextureModulatesVertexColourAndMissingTextureIsWhite) {
     t->Release();
 }
 
+// One texture drawn again and again on stage 0 with different sampler states, coming back to an
+// earlier set at the end: every draw samples with its own states.
+TEST_F(GlDevice, EachDrawSamplesWithItsOwnSamplerStates) {
+    IDirect3DTexture9* t = MakeTexture(2, 1, D3DFMT_A8R8G8B8, {0xFF000000, 0xFFFFFFFF});
+    device->SetTexture(0, t);
+    struct Case {
+        DWORD filter, address;
+        int middle, edge;  // red at x 7 (between the texel centres) and at x 0 (half a texel in)
+    };
+    // Across 16 pixels x 7 samples 0.9375 texels in, x 0 samples 0.0625 texels in: linearly
+    // 0.4375 of white at both with wrapping (the edge blends with the far texel), none clamped.
+    const Case cases[] = {
+        {D3DTEXF_POINT, D3DTADDRESS_WRAP, 0, 0},   {D3DTEXF_LINEAR, D3DTADDRESS_WRAP, 112, 112},
+        {D3DTEXF_LINEAR, D3DTADDRESS_CLAMP, 112, 0}, {D3DTEXF_POINT, D3DTADDRESS_CLAMP, 0, 0},
+        {D3DTEXF_LINEAR, D3DTADDRESS_WRAP, 112, 112},
+    };
+    float y = -0.5f;
+    for (const Case& c : cases) {
+        device->SetSamplerState(0, D3DSAMP_MAGFILTER, c.filter);
+        device->SetSamplerState(0, D3DSAMP_MINFILTER, c.filter);
+        device->SetSamplerState(0, D3DSAMP_ADDRESSU, c.address);
+        device->SetSamplerState(0, D3DSAMP_ADDRESSV, c.address);
+        DrawScreenQuad(-0.5f, y, 15.5f, y + 4, 0xFFFFFFFF);
+        y += 4;
+    }
+    device->SetTexture(0, nullptr);
+    t->Release();
+    ReadBack();
+    int row = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(row);
+        EXPECT_NEAR(At(7, row).r, c.middle, 3);
+        EXPECT_NEAR(At(0, row).r, c.edge, 3);
+        row += 4;
+    }
+}
+
 struct FormatCase {
     D3DFORMAT format;
     DWORD colour;
@@ -474,6 +511,70 @@ TEST_F(GlDevice, XrgbRenderTargetTextureReadsOpaqueAlpha) {
     rt->Release();
     bb->Release();
     rtTex->Release();
+}
+
+// Lights live in camera space: a new view matrix moves them even when no light changed, and a
+// new world matrix alone leaves them where they were.
+TEST_F(GlDevice, LightsFollowTheViewMatrixAndStayPutUnderWorldChanges) {
+    D3DMATERIAL9 m{};
+    m.Diffuse = {1, 1, 1, 1};
+    device->SetMaterial(&m);
+    D3DLIGHT9 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = {1, 1, 1, 0};
+    light.Direction = {0, 0, 1};
+    ASSERT_EQ(device->SetLight(0, &light), D3D_OK);
+    device->LightEnable(0, TRUE);
+    const LitVertex quad[] = {{-0.2f, -0.2f, 0, 0, 0, -1}, {-0.2f, 0.2f, 0, 0, 0, -1}, {0.2f, -0.2f, 0, 0, 0, -1},
+                              {0.2f, 0.2f, 0, 0, 0, -1}};
+    device->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL);
+    auto turn = [](float angle) {  // about y
+        D3DMATRIX r{};
+        r._11 = r._33 = std::cos(angle);
+        r._31 = std::sin(angle);
+        r._13 = -r._31;
+        r._22 = r._44 = 1;
+        return r;
+    };
+    auto move = [](float x, float y) {
+        D3DMATRIX t{};
+        t._11 = t._22 = t._33 = t._44 = 1;
+        t._41 = x;
+        t._42 = y;
+        t._43 = 0.5f;
+        return t;
+    };
+    auto multiply = [](const D3DMATRIX& a, const D3DMATRIX& b) {
+        D3DMATRIX r{};
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                for (int k = 0; k < 4; ++k) r.m[i][j] += a.m[i][k] * b.m[k][j];
+        return r;
+    };
+    // The world turns back what the view turns, so every quad faces the camera at its own place;
+    // only the light turns with the view: straight at the quads first, then 60 degrees off.
+    const float kTurn = 1.04719755f;
+    struct Step {
+        bool turnedView;
+        float x, y;
+        int px, py, lit;
+    };
+    const Step steps[] = {
+        {false, -0.5f, 0.5f, 16, 16, 255},
+        {false, 0.5f, 0.5f, 48, 16, 255},   // world change only
+        {true, -0.5f, -0.5f, 16, 48, 128},  // view change, the light itself unchanged: cos 60
+        {true, 0.5f, -0.5f, 48, 48, 128},   // world change only, after the view change
+    };
+    for (const Step& st : steps) {
+        const float angle = st.turnedView ? kTurn : 0.0f;
+        D3DMATRIX view = turn(angle);
+        D3DMATRIX world = multiply(move(st.x, st.y), turn(-angle));
+        device->SetTransform(D3DTS_VIEW, &view);
+        device->SetTransform(D3DTS_WORLD, &world);
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(LitVertex)), D3D_OK);
+    }
+    ReadBack();
+    for (const Step& st : steps) ExpectColour(st.px, st.py, st.lit, st.lit, st.lit);
 }
 
 TEST_F(GlDevice, PointAndSpotLightsReachOnlyTheirRangeAndCone) {

@@ -98,7 +98,9 @@ void GlRenderer::UploadTransformsAndLights(GlProgram& p, const DeviceState& s, c
             glUniform4f(u.viewport, static_cast<float>(s.viewport.X), static_cast<float>(s.viewport.Y),
                         static_cast<float>(s.viewport.Width), static_cast<float>(s.viewport.Height));
         p.transformSerial = s.transformSerial;
-        p.lightSerial = ~0u;  // light directions are in camera space
+        // Lights are uploaded in camera space: only a new view matrix makes them stale, the
+        // world and projection matrices do not.
+        if (std::memcmp(&p.lightView, &s.view, sizeof s.view) != 0) p.lightSerial = ~0u;
     }
     if (key.lighting && p.lightSerial != s.lightSerial) {
         ColorUniform(u.matDiffuse, s.material.Diffuse);
@@ -154,6 +156,7 @@ void GlRenderer::UploadTransformsAndLights(GlProgram& p, const DeviceState& s, c
             if (u.lightSpot >= 0) glUniform3fv(u.lightSpot, n, spot);
         }
         p.lightSerial = s.lightSerial;
+        p.lightView = s.view;
     }
     // Values from render states, when they changed.
     if (p.renderStateSerial == s.renderStateSerial) return;

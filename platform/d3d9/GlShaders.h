@@ -72,6 +72,8 @@ struct GlProgram {
     unsigned transformSerial = ~0u;
     unsigned lightSerial = ~0u;
     unsigned renderStateSerial = ~0u;
+    // The view matrix the lights were last uploaded with (they are in camera space).
+    D3DMATRIX lightView{};
 };
 
 // Builds and links the program of a key; 0 (with a message on stderr) when it does not compile.

@@ -395,7 +395,13 @@ void GlRenderer::Draw(const DrawCall& d) {
             glBindTexture(GL_TEXTURE_2D, tex);
             boundTextures_[i] = tex;
         }
-        GLuint sampler = SamplerFor(s.samplerStates[i], mipmapped);
+        // The sampler of the stage's last draw is reused while its key stays the same.
+        uint64_t samplerKey = SamplerKey(s.samplerStates[i], mipmapped);
+        if (stageSamplerKeys_[i] != samplerKey) {
+            stageSamplers_[i] = SamplerFor(samplerKey, s.samplerStates[i], mipmapped);
+            stageSamplerKeys_[i] = samplerKey;
+        }
+        GLuint sampler = stageSamplers_[i];
         if (boundSamplers_[i] != sampler) {
             glBindSampler(i, sampler);
             boundSamplers_[i] = sampler;

@@ -515,12 +515,15 @@ GLuint GlRenderer::BufferOf(ResourceCore& core, BufferData& data) {
     return b->buffer;
 }
 
-GLuint GlRenderer::SamplerFor(const DWORD* ss, bool mipmapped) {
+uint64_t GlRenderer::SamplerKey(const DWORD* ss, bool mipmapped) {
     DWORD mip = mipmapped ? ss[D3DSAMP_MIPFILTER] : D3DTEXF_NONE;
-    uint64_t key = (static_cast<uint64_t>(ss[D3DSAMP_ADDRESSU] & 7)) | (static_cast<uint64_t>(ss[D3DSAMP_ADDRESSV] & 7) << 3) |
-                   (static_cast<uint64_t>(ss[D3DSAMP_MAGFILTER] & 7) << 6) |
-                   (static_cast<uint64_t>(ss[D3DSAMP_MINFILTER] & 7) << 9) | (static_cast<uint64_t>(mip & 7) << 12) |
-                   (static_cast<uint64_t>(ss[D3DSAMP_BORDERCOLOR]) << 16);
+    return (static_cast<uint64_t>(ss[D3DSAMP_ADDRESSU] & 7)) | (static_cast<uint64_t>(ss[D3DSAMP_ADDRESSV] & 7) << 3) |
+           (static_cast<uint64_t>(ss[D3DSAMP_MAGFILTER] & 7) << 6) | (static_cast<uint64_t>(ss[D3DSAMP_MINFILTER] & 7) << 9) |
+           (static_cast<uint64_t>(mip & 7) << 12) | (static_cast<uint64_t>(ss[D3DSAMP_BORDERCOLOR]) << 16);
+}
+
+GLuint GlRenderer::SamplerFor(uint64_t key, const DWORD* ss, bool mipmapped) {
+    DWORD mip = mipmapped ? ss[D3DSAMP_MIPFILTER] : D3DTEXF_NONE;
     auto it = samplers_.find(key);
     if (it != samplers_.end()) return it->second;
     GLuint s = 0;

@@ -160,7 +160,10 @@ private:
     GLuint BufferOf(VertexBuffer* vb) { return BufferOf(vb->core, vb->data); }
     GLuint BufferOf(ResourceCore& core, BufferData& data);
 
-    GLuint SamplerFor(const DWORD* ss, bool mipmapped);
+    // The key of a stage's sampler states (the mip filter only counts for a mipmapped texture),
+    // and the sampler object of that key, made on first use and kept for the device's life.
+    static uint64_t SamplerKey(const DWORD* ss, bool mipmapped);
+    GLuint SamplerFor(uint64_t key, const DWORD* ss, bool mipmapped);
 
     GlProgram* ProgramFor(const ProgramKey& key);
 
@@ -203,6 +206,9 @@ private:
     GLuint currentProgram_ = 0;
     GLuint boundTextures_[8] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
     GLuint boundSamplers_[8] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
+    // Sampler key and object of each stage's last draw; no key has all bits set.
+    uint64_t stageSamplerKeys_[8] = {~0ull, ~0ull, ~0ull, ~0ull, ~0ull, ~0ull, ~0ull, ~0ull};
+    GLuint stageSamplers_[8] = {};
     UINT activeUnit_ = 0;
     AttribState attribCache_[kAttrCount];
     VertexLayout layout_;

@@ -98,6 +98,29 @@ protected:
         return p;
     }
 
+    // A 16 x 16 render-target texture of `format`, cleared to `colour` with the back buffer restored as
+    // the render target afterwards. Null when the device refuses it.
+    IDirect3DTexture9* ClearedRenderTargetTexture(D3DFORMAT format, D3DCOLOR colour) {
+        IDirect3DTexture9* texture = nullptr;
+        if (device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT, &texture, nullptr) !=
+            D3D_OK)
+            return nullptr;
+        IDirect3DSurface9* target = nullptr;
+        texture->GetSurfaceLevel(0, &target);
+        IDirect3DSurface9* backBuffer = nullptr;
+        device->GetRenderTarget(0, &backBuffer);
+        const bool set = device->SetRenderTarget(0, target) == D3D_OK;
+        if (set) device->Clear(0, nullptr, D3DCLEAR_TARGET, colour, 1.0f, 0);
+        device->SetRenderTarget(0, backBuffer);
+        target->Release();
+        backBuffer->Release();
+        if (!set) {
+            texture->Release();
+            return nullptr;
+        }
+        return texture;
+    }
+
     // Reads the back buffer into `pixels` (0xAARRGGBB words, top row first).
     void ReadBack() {
         IDirect3DSurface9* bb = nullptr;
@@ -489,16 +512,9 @@ TEST_F(GlDevice, VertexColourFeedsLightingOnlyWithColorVertexAndSpecularFollowsT
 }
 
 TEST_F(GlDevice, XrgbRenderTargetTextureReadsOpaqueAlpha) {
-    IDirect3DTexture9* rtTex = nullptr;
-    ASSERT_EQ(device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &rtTex, nullptr),
-              D3D_OK);
-    IDirect3DSurface9* rt = nullptr;
-    rtTex->GetSurfaceLevel(0, &rt);
-    IDirect3DSurface9* bb = nullptr;
-    device->GetRenderTarget(0, &bb);
-    ASSERT_EQ(device->SetRenderTarget(0, rt), D3D_OK);
-    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00FF0000, 1.0f, 0);  // the alpha byte is not stored
-    device->SetRenderTarget(0, bb);
+    // Cleared with alpha 0: a target without alpha does not store it.
+    IDirect3DTexture9* rtTex = ClearedRenderTargetTexture(D3DFMT_X8R8G8B8, 0x00FF0000);
+    ASSERT_NE(rtTex, nullptr);
     DrawScreenQuad(-0.5f, -0.5f, 7.5f, 7.5f, 0xFF00FF00);
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
@@ -508,8 +524,6 @@ TEST_F(GlDevice, XrgbRenderTargetTextureReadsOpaqueAlpha) {
     device->SetTexture(0, nullptr);
     ReadBack();
     ExpectColour(4, 4, 255, 0, 0);
-    rt->Release();
-    bb->Release();
     rtTex->Release();
 }
 
@@ -774,23 +788,13 @@ TEST_F(GlDevice, StretchRectPointAndLinearOntoTheBackBuffer) {
 }
 
 TEST_F(GlDevice, RenderTargetTextureCanBeDrawnIntoAndSampled) {
-    IDirect3DTexture9* rtTex = nullptr;
-    ASSERT_EQ(device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &rtTex, nullptr),
-              D3D_OK);
-    IDirect3DSurface9* rt = nullptr;
-    rtTex->GetSurfaceLevel(0, &rt);
-    IDirect3DSurface9* bb = nullptr;
-    device->GetRenderTarget(0, &bb);
-    ASSERT_EQ(device->SetRenderTarget(0, rt), D3D_OK);
-    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0);
-    device->SetRenderTarget(0, bb);
+    IDirect3DTexture9* rtTex = ClearedRenderTargetTexture(D3DFMT_A8R8G8B8, 0xFF00FF00);
+    ASSERT_NE(rtTex, nullptr);
     device->SetTexture(0, rtTex);
     DrawScreenQuad(-0.5f, -0.5f, 7.5f, 7.5f, 0xFFFFFFFF);
     device->SetTexture(0, nullptr);
     ReadBack();
     ExpectColour(4, 4, 0, 255, 0);
-    rt->Release();
-    bb->Release();
     rtTex->Release();
 }
 

@@ -52,13 +52,13 @@ void D3D9UseRecordingBackend(const D3D9TestConfig* config) {
 
 const D3D9Recording* D3D9GetRecording(IDirect3DDevice9* device) {
     if (!device) return nullptr;
-    return AsDevice(device)->renderer()->Recording();
+    return AsDevice(device)->Backend()->Recording();
 }
 
 void D3D9ClearRecording(IDirect3DDevice9* device) {
     if (!device) return;
     DeviceLock lock(AsDevice(device));
-    if (D3D9Recording* rec = AsDevice(device)->renderer()->Recording()) {
+    if (D3D9Recording* rec = AsDevice(device)->Backend()->Recording()) {
         // Keep the storage: a test that clears every frame does not pay for it again.
         rec->draws.clear();
         rec->clears.clear();
@@ -71,7 +71,7 @@ bool D3D9LoseDevice(IDirect3DDevice9* device) {
     if (!device) return false;
     Device* d = AsDevice(device);
     DeviceLock lock(d);
-    if (!d->renderer()->SetTestLoss(true)) return false;
+    if (!d->Backend()->SetTestLoss(true)) return false;
     d->ForceLost();
     return true;
 }
@@ -80,7 +80,7 @@ bool D3D9MakeDeviceResettable(IDirect3DDevice9* device) {
     if (!device) return false;
     Device* d = AsDevice(device);
     DeviceLock lock(d);
-    return d->renderer()->SetTestLoss(false);
+    return d->Backend()->SetTestLoss(false);
 }
 
 UINT D3D9LiveResourceCount(IDirect3DDevice9* device, D3DPOOL pool) {

@@ -297,7 +297,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pp) {
         if (!next.Windowed) return D3DERR_INVALIDCALL;
         // A windowed back buffer of 0 x 0 takes the window's client area.
         UINT w = 0, h = 0;
-        d3d_->source().WindowClientSize(next.hDeviceWindow, &w, &h);
+        d3d_->Source().WindowClientSize(next.hDeviceWindow, &w, &h);
         if (next.BackBufferWidth == 0) next.BackBufferWidth = w;
         if (next.BackBufferHeight == 0) next.BackBufferHeight = h;
     }
@@ -413,7 +413,7 @@ HRESULT Device::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3
 HRESULT Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE, DWORD,
                                           BOOL, IDirect3DSurface9** surface, HANDLE*) {
     if (!surface || width == 0 || height == 0 || !IsDepthFormat(format)) return D3DERR_INVALIDCALL;
-    if (!d3d_->source().DepthFormatSupported(format)) return D3DERR_NOTAVAILABLE;
+    if (!d3d_->Source().DepthFormatSupported(format)) return D3DERR_NOTAVAILABLE;
     DeviceLock lock(this);
     return Guarded([&] {
         *surface = new Surface(this, SurfaceKind::DepthStencil, width, height, format, D3DPOOL_DEFAULT,

@@ -438,20 +438,20 @@ public:
     void SurfaceMemoryWritten(Surface* surface);
     void BufferUnlocked(ResourceCore& core, BufferData& data);
     bool RendersTargets() const { return renderer_->RendersTargets(); }
-    Renderer* renderer() { return renderer_.get(); }
-    std::recursive_mutex& mutex() { return mutex_; }
+    Renderer* Backend() { return renderer_.get(); }
+    std::recursive_mutex& Mutex() { return mutex_; }
 
     enum class LostState { Operational, Lost, NotReset };
-    LostState lostState() const { return lost_; }
+    LostState CurrentLostState() const { return lost_; }
     // The device notices a loss at once (test control).
     void ForceLost() { lost_ = LostState::Lost; }
 
-    const DeviceState& state() const { return state_; }
-    const D3DPRESENT_PARAMETERS& presentParameters() const { return params_; }
-    Surface* backBuffer() const { return backBuffer_; }
-    Surface* autoDepth() const { return autoDepth_; }
-    const D3DCAPS9& caps() const { return caps_; }
-    bool insideScene() const { return inScene_; }
+    const DeviceState& State() const { return state_; }
+    const D3DPRESENT_PARAMETERS& PresentParameters() const { return params_; }
+    Surface* BackBuffer() const { return backBuffer_; }
+    Surface* AutoDepth() const { return autoDepth_; }
+    const D3DCAPS9& Caps() const { return caps_; }
+    bool InsideScene() const { return inScene_; }
 
 private:
     friend class DeviceLock;
@@ -538,7 +538,7 @@ public:
                          D3DPRESENT_PARAMETERS* presentationParameters,
                          IDirect3DDevice9** returnedDeviceInterface) override;
 
-    AdapterSource& source() { return *source_; }
+    AdapterSource& Source() { return *source_; }
     UINT failingCreateDeviceCalls = 0;
 
 private:

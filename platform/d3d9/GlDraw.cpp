@@ -164,7 +164,7 @@ void GlRenderer::UploadTransformsAndLights(GlProgram& p, const DeviceState& s, c
     const DWORD* rs = s.renderStates;
     if (u.tween >= 0) glUniform1f(u.tween, D3D9DwordToFloat(rs[D3DRS_TWEENFACTOR]));
     if (u.pointSize >= 0) {
-        float maxSize = std::min(D3D9DwordToFloat(rs[D3DRS_POINTSIZE_MAX]), device->caps().MaxPointSize);
+        float maxSize = std::min(D3D9DwordToFloat(rs[D3DRS_POINTSIZE_MAX]), device->Caps().MaxPointSize);
         glUniform4f(u.pointSize, D3D9DwordToFloat(rs[D3DRS_POINTSIZE]), D3D9DwordToFloat(rs[D3DRS_POINTSIZE_MIN]),
                     maxSize, 0.0f);
     }
@@ -274,7 +274,7 @@ void GlRenderer::BindVertexData(const DeviceState& s, const VertexLayout& l, con
 void GlRenderer::Draw(const DrawCall& d) {
     if (dead_) return;
     if (!OnOwner()) return;
-    const DeviceState& s = device->state();
+    const DeviceState& s = device->State();
     if (!s.renderTarget) return;
     // The layout of the last format or declaration is kept (declarations never change).
     UINT layoutId = s.declaration ? s.declaration->serial : 0;

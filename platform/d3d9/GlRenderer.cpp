@@ -164,7 +164,7 @@ void GlRenderer::Forget(BackendObject* object) {
 void GlRenderer::Clear(const ClearCall& c) {
     if (dead_) return;
     if (!OnOwner()) return;
-    const DeviceState& s = device->state();
+    const DeviceState& s = device->State();
     Surface* rt = s.renderTarget;
     if (!rt) return;
     BindTargets(rt, s.depthStencil);
@@ -209,7 +209,7 @@ void GlRenderer::Clear(const ClearCall& c) {
 HRESULT GlRenderer::Present() {
     if (dead_) return D3D_OK;
     if (!OnOwner()) return D3D_OK;
-    Surface* bb = device->backBuffer();
+    Surface* bb = device->BackBuffer();
     if (!bb) return D3DERR_INVALIDCALL;
     GlSurface* gs = TargetOf(bb);
     int w = 0, h = 0;

@@ -24,13 +24,13 @@ public:
         r.color = c.color;
         r.z = c.z;
         r.stencil = c.stencil;
-        r.renderTarget = device->state().renderTarget;
+        r.renderTarget = device->State().renderTarget;
         recording_.clears.push_back(std::move(r));
     }
 
     void Draw(const DrawCall& d) override {
         Device& dev = *device;
-        const DeviceState& s = dev.state();
+        const DeviceState& s = dev.State();
         D3D9RecordedDraw r{};
         r.primitiveType = d.primitiveType;
         r.indexed = d.indexed;
@@ -58,7 +58,7 @@ public:
         r.viewport = s.viewport;
         r.material = s.material;
         r.softwareVertexProcessing = s.softwareVertexProcessing;
-        r.insideScene = dev.insideScene();
+        r.insideScene = dev.InsideScene();
         if (recordVertexData_) CopyVertexData(d, s, r);
         recording_.draws.push_back(std::move(r));
     }

@@ -45,7 +45,7 @@ ResourceCore::ResourceCore(Device* d, D3DPOOL p, DWORD u, void* o, Destroy destr
 ResourceCore::~ResourceCore() {
     if (backend) {
         DeviceLock lock(device);
-        device->renderer()->ReleaseBackend(*this);
+        device->Backend()->ReleaseBackend(*this);
     }
     if (registered) device->Unregister(this);
     if (holdsDevice) device->Release();

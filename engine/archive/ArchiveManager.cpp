@@ -114,7 +114,7 @@ void ArchiveManager::DestroyInstance()
 
 ArchiveManager::~ArchiveManager()
 {
-    for (auto& archive : m_Archives) {
+    for (auto& archive : archives) {
         for (ArchiveEntry& entry : archive->entries) {
             DestroyEntryResource(entry);
         }
@@ -122,8 +122,8 @@ ArchiveManager::~ArchiveManager()
         archive->entryCount = 0;
         CloseArchive(*archive);
     }
-    m_Archives.clear();
-    m_Names.clear();
+    archives.clear();
+    names.clear();
 }
 
 void ArchiveManager::CloseArchive(ArchiveFile& archive)
@@ -166,7 +166,7 @@ void ArchiveManager::Mount(const char* path, std::uint8_t keepMapped)
     if (!path) {
         return;
     }
-    for (const auto& archive : m_Archives) {
+    for (const auto& archive : archives) {
         if (archive->path == path) {
             return;
         }
@@ -224,13 +224,13 @@ void ArchiveManager::Mount(const char* path, std::uint8_t keepMapped)
     for (ArchiveEntry& entry : archive->entries) {
         entry.owner = archive.get();
     }
-    m_Archives.push_back(std::move(archive));
+    archives.push_back(std::move(archive));
 }
 
 void ArchiveManager::InsertName(ArchiveEntry* entry)
 {
     // The first entry of a name stays: earlier archives and earlier records win.
-    m_Names.try_emplace(std::string(NameKey(entry->name)), entry);
+    names.try_emplace(std::string(NameKey(entry->name)), entry);
 }
 
 std::uint32_t ArchiveManager::ReadZipDirectory(ArchiveFile* archive)
@@ -396,8 +396,8 @@ ArchiveEntry* ArchiveManager::FindEntry(const char* name) const
     if (!name) {
         return nullptr;
     }
-    const auto found = m_Names.find(std::string_view(name));
-    return found == m_Names.end() ? nullptr : found->second;
+    const auto found = names.find(std::string_view(name));
+    return found == names.end() ? nullptr : found->second;
 }
 
 bool ArchiveManager::MapEntry(ArchiveEntry* entry)
@@ -448,7 +448,7 @@ void ArchiveManager::UnmapEntry(ArchiveEntry* entry)
 
 void ArchiveManager::ReleaseCachedResources()
 {
-    for (auto& archive : m_Archives) {
+    for (auto& archive : archives) {
         for (ArchiveEntry& entry : archive->entries) {
             if (entry.resource) {
                 DestroyEntryResource(entry);
@@ -497,7 +497,7 @@ bool ArchiveManager::WritePackedArchive(const char* archivePath, const char* out
         return false;
     }
     ArchiveFile* archive = nullptr;
-    for (const auto& candidate : m_Archives) {
+    for (const auto& candidate : archives) {
         if (candidate->path == archivePath) {
             archive = candidate.get();
             break;

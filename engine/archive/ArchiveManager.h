@@ -71,7 +71,7 @@ public:
     bool WritePackedArchive(const char* archivePath, const char* outPath);
 
     // Mounted archives in mount order.
-    const std::vector<std::unique_ptr<ArchiveFile>>& Archives() const { return m_Archives; }
+    const std::vector<std::unique_ptr<ArchiveFile>>& Archives() const { return archives; }
 
     // Directory readers: number of entries indexed, 0 = archive refused. Entries whose bytes,
     // name or local header lie outside the file are refused; a directory that itself runs past
@@ -94,8 +94,8 @@ private:
         using is_transparent = void;
         std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
     };
-    std::unordered_map<std::string, ArchiveEntry*, NameHash, std::equal_to<>> m_Names;
-    std::vector<std::unique_ptr<ArchiveFile>> m_Archives;
+    std::unordered_map<std::string, ArchiveEntry*, NameHash, std::equal_to<>> names;
+    std::vector<std::unique_ptr<ArchiveFile>> archives;
 };
 
 // The file begins with "pKd8".

@@ -5,23 +5,23 @@
 
 ArchiveStream::ArchiveStream(ArchiveEntry* openedEntry) : entry(openedEntry)
 {
-    m_Zip = z_stream{};
-    m_Zip.zalloc = Z_NULL;
-    m_Zip.zfree = Z_NULL;
-    m_Zip.opaque = Z_NULL;
+    zip = z_stream{};
+    zip.zalloc = Z_NULL;
+    zip.zfree = Z_NULL;
+    zip.opaque = Z_NULL;
     if (!entry) {
         return;
     }
     if (entry->flags & EntryFlagCompressed) {
-        m_Compressed = 1;
-        m_Zip.next_in = const_cast<Bytef*>(entry->data);
-        m_Zip.avail_in = entry->data ? entry->storedSize : 0;
+        compressed = 1;
+        zip.next_in = const_cast<Bytef*>(entry->data);
+        zip.avail_in = entry->data ? entry->storedSize : 0;
         // Raw deflate: no zlib header, no checksum.
-        m_Inflating = inflateInit2(&m_Zip, -15) == Z_OK ? 1 : 0;
+        inflating = inflateInit2(&zip, -15) == Z_OK ? 1 : 0;
     } else {
-        m_ReadPointer = entry->data;
-        m_BytesLeft = entry->data ? entry->uncompressedSize : 0;
-        m_Position = 0;
+        readPointer = entry->data;
+        bytesLeft = entry->data ? entry->uncompressedSize : 0;
+        position = 0;
     }
 }
 
@@ -35,36 +35,36 @@ constexpr std::uint32_t kMaxReadAhead = 16u << 20;
 
 void ArchiveStream::EndInflate()
 {
-    if (m_Inflating) {
-        inflateEnd(&m_Zip);
-        m_Inflating = 0;
+    if (inflating) {
+        inflateEnd(&zip);
+        inflating = 0;
     }
 }
 
 void ArchiveStream::Close()
 {
     EndInflate();
-    delete[] m_Ahead;
-    m_Ahead = nullptr;
-    m_AheadCapacity = m_AheadStart = m_AheadEnd = 0;
+    delete[] ahead;
+    ahead = nullptr;
+    aheadCapacity = aheadStart = aheadEnd = 0;
 }
 
 std::uint32_t ArchiveStream::Inflate(std::uint8_t* out, std::uint32_t n, bool* ended, bool* broken)
 {
     *ended = false;
     *broken = false;
-    if (!m_Inflating) {
+    if (!inflating) {
         *broken = true;
         return 0;
     }
-    m_Zip.next_out = out;
-    m_Zip.avail_out = n;
-    const int result = inflate(&m_Zip, Z_SYNC_FLUSH);
-    const std::uint32_t written = n - m_Zip.avail_out;
+    zip.next_out = out;
+    zip.avail_out = n;
+    const int result = inflate(&zip, Z_SYNC_FLUSH);
+    const std::uint32_t written = n - zip.avail_out;
     if (result == Z_STREAM_END) {
         *ended = true;
         EndInflate();
-    } else if (result != Z_OK || m_Zip.avail_out != 0) {
+    } else if (result != Z_OK || zip.avail_out != 0) {
         // An error, or Z_OK with room left: the input ran out before the deflate data ended,
         // so the entry is truncated.
         *broken = true;
@@ -78,84 +78,84 @@ std::uint32_t ArchiveStream::Read(void* buffer, std::uint32_t n)
     if (n == 0) {
         return 1;
     }
-    if (!m_Compressed) {
-        const std::uint32_t m = n < m_BytesLeft ? n : m_BytesLeft;
+    if (!compressed) {
+        const std::uint32_t m = n < bytesLeft ? n : bytesLeft;
         if (m) {
-            std::memcpy(buffer, m_ReadPointer, m);
-            m_ReadPointer += m;
-            m_Position += m;
-            m_BytesLeft -= m;
+            std::memcpy(buffer, readPointer, m);
+            readPointer += m;
+            position += m;
+            bytesLeft -= m;
         }
         return m;
     }
 
     auto* out = static_cast<std::uint8_t*>(buffer);
     for (;;) {
-        const std::uint32_t pending = m_AheadEnd - m_AheadStart;
+        const std::uint32_t pending = aheadEnd - aheadStart;
         if (pending) {
             const std::uint32_t c = n < pending ? n : pending;
-            std::memcpy(out, m_Ahead + m_AheadStart, c);
-            m_AheadStart += c;
-            m_Delivered += c;
+            std::memcpy(out, ahead + aheadStart, c);
+            aheadStart += c;
+            delivered += c;
             out += c;
             n -= c;
         }
-        const bool drained = m_AheadStart == m_AheadEnd;
+        const bool drained = aheadStart == aheadEnd;
         if (n == 0) {
-            if (drained && m_Ended) {
-                m_EndReported = 1;  // this read took the last bytes
+            if (drained && ended) {
+                endReported = 1;  // this read took the last bytes
             }
             return 1;
         }
         // More is needed than was inflated ahead.
-        if (m_Broken || (!m_Inflating && !m_Ended)) {
+        if (broken || (!inflating && !ended)) {
             return 0;
         }
-        if (m_Ended) {
+        if (ended) {
             // The read that reaches the end succeeds with fewer bytes; every later one fails.
-            if (m_EndReported) {
+            if (endReported) {
                 return 0;
             }
-            m_EndReported = 1;
+            endReported = 1;
             return 1;
         }
-        if (!m_Ahead && m_AheadCapacity == 0) {
+        if (!ahead && aheadCapacity == 0) {
             const std::uint32_t size = entry ? entry->uncompressedSize : 0;
-            m_AheadCapacity = size < kMinReadAhead ? kMinReadAhead : (size > kMaxReadAhead ? kMaxReadAhead : size);
-            if (n < m_AheadCapacity) {
-                m_Ahead = new (std::nothrow) std::uint8_t[m_AheadCapacity];
+            aheadCapacity = size < kMinReadAhead ? kMinReadAhead : (size > kMaxReadAhead ? kMaxReadAhead : size);
+            if (n < aheadCapacity) {
+                ahead = new (std::nothrow) std::uint8_t[aheadCapacity];
             }
-            if (!m_Ahead) {
-                m_AheadCapacity = 1;  // no read-ahead: every request is inflated directly
+            if (!ahead) {
+                aheadCapacity = 1;  // no read-ahead: every request is inflated directly
             }
         }
-        bool ended = false;
-        bool broken = false;
-        if (!m_Ahead || n >= m_AheadCapacity) {
-            const std::uint32_t written = Inflate(out, n, &ended, &broken);
-            m_Delivered += written;
-            m_Ended = ended;
-            m_Broken = broken;
-            if (broken) {
+        bool inflateEnded = false;
+        bool inflateBroken = false;
+        if (!ahead || n >= aheadCapacity) {
+            const std::uint32_t written = Inflate(out, n, &inflateEnded, &inflateBroken);
+            delivered += written;
+            ended = inflateEnded;
+            broken = inflateBroken;
+            if (inflateBroken) {
                 return 0;
             }
-            if (ended) {
-                m_EndReported = 1;
+            if (inflateEnded) {
+                endReported = 1;
             }
             return 1;
         }
-        m_AheadStart = 0;
-        m_AheadEnd = Inflate(m_Ahead, m_AheadCapacity, &ended, &broken);
-        m_Ended = ended;
+        aheadStart = 0;
+        aheadEnd = Inflate(ahead, aheadCapacity, &inflateEnded, &inflateBroken);
+        ended = inflateEnded;
         // Bytes inflated before damage was found are still delivered; the read that needs
         // more than them fails.
-        m_Broken = broken;
+        broken = inflateBroken;
     }
 }
 
 std::int32_t ArchiveStream::Seek(std::int32_t offset, std::int32_t origin)
 {
-    if (m_Compressed || !entry || !entry->data) {
+    if (compressed || !entry || !entry->data) {
         return 0;
     }
     const std::int64_t size = entry->uncompressedSize;
@@ -165,7 +165,7 @@ std::int32_t ArchiveStream::Seek(std::int32_t offset, std::int32_t origin)
     } else if (origin == 2) {
         target = size + offset;
     } else {
-        target = std::int64_t{m_Position} + offset;
+        target = std::int64_t{position} + offset;
     }
     // Kept inside the entry, so that no later read leaves the entry's bytes.
     if (target < 0) {
@@ -173,15 +173,15 @@ std::int32_t ArchiveStream::Seek(std::int32_t offset, std::int32_t origin)
     } else if (target > size) {
         target = size;
     }
-    m_Position = static_cast<std::uint32_t>(target);
-    m_ReadPointer = entry->data + m_Position;
-    m_BytesLeft = static_cast<std::uint32_t>(size - target);
+    position = static_cast<std::uint32_t>(target);
+    readPointer = entry->data + position;
+    bytesLeft = static_cast<std::uint32_t>(size - target);
     return 0;
 }
 
 std::uint32_t ArchiveStream::Tell() const
 {
-    return m_Compressed ? m_Delivered : m_Position;
+    return compressed ? delivered : position;
 }
 
 char* ArchiveStream::ReadShortString()

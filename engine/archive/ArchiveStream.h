@@ -48,24 +48,24 @@ private:
     std::uint32_t Inflate(std::uint8_t* out, std::uint32_t n, bool* ended, bool* broken);
     void EndInflate();
 
-    z_stream m_Zip{};
-    std::uint8_t m_Inflating = 0;   // 1: compressed entry whose inflate state is live
-    std::uint8_t m_Compressed = 0;  // 1: the entry is compressed (also after the state was released)
-    const std::uint8_t* m_ReadPointer = nullptr;  // stored entries
-    std::uint32_t m_BytesLeft = 0;
-    std::uint32_t m_Position = 0;
+    z_stream zip{};
+    std::uint8_t inflating = 0;   // 1: compressed entry whose inflate state is live
+    std::uint8_t compressed = 0;  // 1: the entry is compressed (also after the state was released)
+    const std::uint8_t* readPointer = nullptr;  // stored entries
+    std::uint32_t bytesLeft = 0;
+    std::uint32_t position = 0;
 
     // Compressed entries: small requests are served from bytes inflated ahead, so that readers
     // that take a file field by field do not pay one inflate call per field. A request for at
     // least the read-ahead capacity is inflated straight into the caller's buffer.
-    std::uint8_t* m_Ahead = nullptr;
-    std::uint32_t m_AheadCapacity = 0;
-    std::uint32_t m_AheadStart = 0;
-    std::uint32_t m_AheadEnd = 0;
-    std::uint32_t m_Delivered = 0;
-    std::uint8_t m_Ended = 0;        // the deflate data ended cleanly
-    std::uint8_t m_Broken = 0;       // damaged or truncated data after the bytes inflated so far
-    std::uint8_t m_EndReported = 0;  // the read that reached the end has returned
+    std::uint8_t* ahead = nullptr;
+    std::uint32_t aheadCapacity = 0;
+    std::uint32_t aheadStart = 0;
+    std::uint32_t aheadEnd = 0;
+    std::uint32_t delivered = 0;
+    std::uint8_t ended = 0;        // the deflate data ended cleanly
+    std::uint8_t broken = 0;       // damaged or truncated data after the bytes inflated so far
+    std::uint8_t endReported = 0;  // the read that reached the end has returned
 };
 
 // Short strings in standard-library files. ReadShortStringFromFile returns a new array (free with

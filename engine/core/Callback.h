@@ -21,7 +21,7 @@ class MemberCallback : public Callback {
 public:
     using Method = bool (T::*)();
 
-    MemberCallback(T* target_, Method method_) : target(target_), method(method_) {}
+    MemberCallback(T* object, Method function) : target(object), method(function) {}
 
     bool Invoke() override { return (target->*method)(); }
 

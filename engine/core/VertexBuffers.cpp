@@ -14,28 +14,28 @@ namespace {
 class HeldBufferNode : public MemberCallback<HeldVertexBuffer> {
 public:
     HeldBufferNode(HeldVertexBuffer* holder, Method method, MemberCallback<HeldVertexBuffer>** slot)
-        : MemberCallback<HeldVertexBuffer>(holder, method), slot_(slot) {
-        *slot_ = this;
+        : MemberCallback<HeldVertexBuffer>(holder, method), slot(slot) {
+        *slot = this;
     }
     ~HeldBufferNode() override {
-        if (*slot_ == this) *slot_ = nullptr;
+        if (*slot == this) *slot = nullptr;
     }
 
 private:
-    MemberCallback<HeldVertexBuffer>** slot_;
+    MemberCallback<HeldVertexBuffer>** slot;
 };
 
 }  // namespace
 
 HeldVertexBuffer::HeldVertexBuffer(UINT stride, DWORD fvf, UINT firstSize)
-    : stride_(stride), fvf_(fvf), firstSize_(firstSize) {
-    const bool created = CreateBuffer(firstSize_);
+    : stride(stride), fvf(fvf), firstSize(firstSize) {
+    const bool created = CreateBuffer(firstSize);
     // The nodes are linked even when the first creation failed (no device yet, or the device
     // refused): the next reset then creates the buffer instead of leaving the holder dead.
     LinkDeviceCallbacks();
     if (created) {
-        capacity = firstSize_;
-        freeVertices = firstSize_;
+        capacity = firstSize;
+        freeVertices = firstSize;
         next = 0;
     }
 }
@@ -47,9 +47,9 @@ HeldVertexBuffer::~HeldVertexBuffer() {
         MemberCallback<HeldVertexBuffer>* node;
         CallbackList* (*list)();
     };
-    const Link links[] = {{destroyNode_, GetDeviceDestroyCallbacks},
-                          {lostNode_, GetDeviceLostCallbacks},
-                          {resetNode_, GetDeviceResetCallbacks}};
+    const Link links[] = {{destroyNode, GetDeviceDestroyCallbacks},
+                          {lostNode, GetDeviceLostCallbacks},
+                          {resetNode, GetDeviceResetCallbacks}};
     for (const Link& link : links) {
         if (link.node != nullptr) {
             link.list()->Unlink(link.node);
@@ -59,12 +59,12 @@ HeldVertexBuffer::~HeldVertexBuffer() {
 }
 
 void HeldVertexBuffer::LinkDeviceCallbacks() {
-    new HeldBufferNode(this, &HeldVertexBuffer::ReleaseHeldVertexBuffer, &destroyNode_);
-    new HeldBufferNode(this, &HeldVertexBuffer::ReleaseHeldVertexBuffer, &lostNode_);
-    new HeldBufferNode(this, &HeldVertexBuffer::OnDeviceReset, &resetNode_);
-    GetDeviceDestroyCallbacks()->Link(destroyNode_);
-    GetDeviceLostCallbacks()->Link(lostNode_);
-    GetDeviceResetCallbacks()->Link(resetNode_);
+    new HeldBufferNode(this, &HeldVertexBuffer::ReleaseHeldVertexBuffer, &destroyNode);
+    new HeldBufferNode(this, &HeldVertexBuffer::ReleaseHeldVertexBuffer, &lostNode);
+    new HeldBufferNode(this, &HeldVertexBuffer::OnDeviceReset, &resetNode);
+    GetDeviceDestroyCallbacks()->Link(destroyNode);
+    GetDeviceLostCallbacks()->Link(lostNode);
+    GetDeviceResetCallbacks()->Link(resetNode);
 }
 
 bool HeldVertexBuffer::CreateBuffer(UINT vertices) {
@@ -73,7 +73,7 @@ bool HeldVertexBuffer::CreateBuffer(UINT vertices) {
         return false;
     }
     IDirect3DVertexBuffer9* created = nullptr;
-    const HRESULT hr = device->CreateVertexBuffer(vertices * stride_, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, fvf_,
+    const HRESULT hr = device->CreateVertexBuffer(vertices * stride, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, fvf,
                                                   D3DPOOL_DEFAULT, &created, nullptr);
     if (FAILED(hr) || created == nullptr) {
         return false;
@@ -92,9 +92,9 @@ bool HeldVertexBuffer::ReleaseHeldVertexBuffer() {
 
 bool HeldVertexBuffer::OnDeviceReset() {
     ReleaseHeldVertexBuffer();
-    if (CreateBuffer(firstSize_)) {
-        capacity = firstSize_;
-        freeVertices = firstSize_;
+    if (CreateBuffer(firstSize)) {
+        capacity = firstSize;
+        freeVertices = firstSize;
         next = 0;
     } else {
         capacity = 0;
@@ -109,17 +109,17 @@ void HeldVertexBuffer::Bind() {
     if (device == nullptr) {
         return;
     }
-    device->SetFVF(fvf_);
-    device->SetStreamSource(0, buffer, 0, stride_);
+    device->SetFVF(fvf);
+    device->SetStreamSource(0, buffer, 0, stride);
 }
 
 void* HeldVertexBuffer::Scratch(UINT count) {
-    const std::size_t bytes = static_cast<std::size_t>(count == 0 ? 1 : count) * stride_;
-    if (scratch_.size() < bytes) {
-        scratch_.resize(bytes);
+    const std::size_t bytes = static_cast<std::size_t>(count == 0 ? 1 : count) * stride;
+    if (scratch.size() < bytes) {
+        scratch.resize(bytes);
     }
-    lockedBuffer_ = false;
-    return scratch_.data();
+    lockedBuffer = false;
+    return scratch.data();
 }
 
 UINT HeldVertexBuffer::Lock(UINT count, void** vertices) {
@@ -134,17 +134,17 @@ UINT HeldVertexBuffer::Lock(UINT count, void** vertices) {
         // Grow to 2 x count + 10 vertices, and bind the new buffer in place of the old one.
         ReleaseHeldVertexBuffer();
         const std::uint64_t grown = 2 * static_cast<std::uint64_t>(count) + 10;
-        const bool fits = grown * stride_ <= 0xFFFFFFFFu;  // the byte length is a 32-bit value
+        const bool fits = grown * stride <= 0xFFFFFFFFu;  // the byte length is a 32-bit value
         if (fits && CreateBuffer(static_cast<UINT>(grown))) {
             IDirect3DDevice9* device = GetDevice();
-            device->SetFVF(fvf_);
-            device->SetStreamSource(0, buffer, 0, stride_);
+            device->SetFVF(fvf);
+            device->SetStreamSource(0, buffer, 0, stride);
             capacity = static_cast<UINT>(grown);
             next = 0;
             freeVertices = capacity;
         } else {
             // No room for this request: keep a buffer of the first size for the next ones.
-            capacity = CreateBuffer(firstSize_) ? firstSize_ : 0;
+            capacity = CreateBuffer(firstSize) ? firstSize : 0;
             next = 0;
             freeVertices = capacity;
             *vertices = Scratch(count);
@@ -157,12 +157,12 @@ UINT HeldVertexBuffer::Lock(UINT count, void** vertices) {
     }
 
     void* locked = nullptr;
-    const HRESULT hr = buffer->Lock(next * stride_, count * stride_, &locked, lastLockFlags);
+    const HRESULT hr = buffer->Lock(next * stride, count * stride, &locked, lastLockFlags);
     if (FAILED(hr) || locked == nullptr) {
         *vertices = Scratch(count);
         return 0;
     }
-    lockedBuffer_ = true;
+    lockedBuffer = true;
     *vertices = locked;
     const UINT first = next;
     next += count;
@@ -171,10 +171,10 @@ UINT HeldVertexBuffer::Lock(UINT count, void** vertices) {
 }
 
 bool HeldVertexBuffer::Unlock() {
-    if (!lockedBuffer_) {
+    if (!lockedBuffer) {
         return false;
     }
-    lockedBuffer_ = false;
+    lockedBuffer = false;
     if (buffer == nullptr) {
         return false;
     }

@@ -60,7 +60,7 @@ public:
     // they went to the scratch area (no buffer, or its lock failed).
     bool Unlock();
     // True while the last Lock wrote into the real buffer.
-    bool LockedIntoBuffer() const { return lockedBuffer_; }
+    bool LockedIntoBuffer() const { return lockedBuffer; }
 
     // Binds the buffer as stream 0 with this holder's stride and sets its vertex format.
     void Bind();
@@ -70,9 +70,9 @@ public:
     // Device-reset node: creates the buffer again at its first size; false (stays registered).
     bool OnDeviceReset();
 
-    UINT Stride() const { return stride_; }
-    DWORD VertexFormat() const { return fvf_; }
-    UINT FirstSize() const { return firstSize_; }
+    UINT Stride() const { return stride; }
+    DWORD VertexFormat() const { return fvf; }
+    UINT FirstSize() const { return firstSize; }
 
 protected:
     // Creates the buffer for the given number of vertices; false when the device refuses.
@@ -83,14 +83,14 @@ protected:
 private:
     void* Scratch(UINT count);
 
-    UINT stride_;
-    DWORD fvf_;
-    UINT firstSize_;
-    bool lockedBuffer_ = false;
-    std::vector<unsigned char> scratch_;
-    MemberCallback<HeldVertexBuffer>* destroyNode_ = nullptr;
-    MemberCallback<HeldVertexBuffer>* lostNode_ = nullptr;
-    MemberCallback<HeldVertexBuffer>* resetNode_ = nullptr;
+    UINT stride;
+    DWORD fvf;
+    UINT firstSize;
+    bool lockedBuffer = false;
+    std::vector<unsigned char> scratch;
+    MemberCallback<HeldVertexBuffer>* destroyNode = nullptr;
+    MemberCallback<HeldVertexBuffer>* lostNode = nullptr;
+    MemberCallback<HeldVertexBuffer>* resetNode = nullptr;
 };
 
 // The shared buffer of 2,000 ScreenVertex through which all 2D quads, lines and text are drawn.

@@ -20,24 +20,24 @@ constexpr std::size_t kPageFixedBytes = 32 + 4 + 3 * 2;
 // A bounded little-endian reader over bytes in memory: nothing is read past the end.
 class SpanReader {
 public:
-    SpanReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    SpanReader(const std::uint8_t* data, std::size_t size) : data(data), size(size) {}
     bool Read(void* out, std::size_t n) {
-        if (n > size_ - pos_) return false;
-        if (n) std::memcpy(out, data_ + pos_, n);
-        pos_ += n;
+        if (n > size - pos) return false;
+        if (n) std::memcpy(out, data + pos, n);
+        pos += n;
         return true;
     }
     template <class T>
     bool Get(T* v) {
         return Read(v, sizeof(T));  // the host is little-endian like the file
     }
-    std::size_t Remaining() const { return size_ - pos_; }
-    const std::uint8_t* Here() const { return data_ + pos_; }
+    std::size_t Remaining() const { return size - pos; }
+    const std::uint8_t* Here() const { return data + pos; }
 
 private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t pos_ = 0;
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t pos = 0;
 };
 
 std::int32_t TextLength(const char* text, std::int32_t length) {

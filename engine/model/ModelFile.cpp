@@ -3,18 +3,18 @@
 #include <cstring>
 
 ModelByteReader::ModelByteReader(const void* data, std::size_t size)
-    : data_(static_cast<const std::uint8_t*>(data)), size_(data ? size : 0) {}
+    : data(static_cast<const std::uint8_t*>(data)), size(data ? size : 0) {}
 
 bool ModelByteReader::Read(void* out, std::size_t n) {
-    if (n > size_ - pos_) return false;
-    if (n) std::memcpy(out, data_ + pos_, n);
-    pos_ += n;
+    if (n > size - pos) return false;
+    if (n) std::memcpy(out, data + pos, n);
+    pos += n;
     return true;
 }
 
 bool ModelByteReader::Skip(std::size_t n) {
-    if (n > size_ - pos_) return false;
-    pos_ += n;
+    if (n > size - pos) return false;
+    pos += n;
     return true;
 }
 
@@ -49,19 +49,19 @@ bool ModelByteReader::ReadF32s(float* out, std::size_t count) {
 }
 
 bool ModelByteReader::ReadShortString(std::string* out) {
-    if (pos_ >= size_) return false;
-    const std::uint8_t length = data_[pos_];
-    if (length > size_ - pos_ - 1) return false;
-    out->assign(reinterpret_cast<const char*>(data_ + pos_ + 1), length);
-    pos_ += 1 + static_cast<std::size_t>(length);
+    if (pos >= size) return false;
+    const std::uint8_t length = data[pos];
+    if (length > size - pos - 1) return false;
+    out->assign(reinterpret_cast<const char*>(data + pos + 1), length);
+    pos += 1 + static_cast<std::size_t>(length);
     return true;
 }
 
 bool ModelByteReader::SkipShortString() {
-    if (pos_ >= size_) return false;
-    const std::uint8_t length = data_[pos_];
-    if (length > size_ - pos_ - 1) return false;
-    pos_ += 1 + static_cast<std::size_t>(length);
+    if (pos >= size) return false;
+    const std::uint8_t length = data[pos];
+    if (length > size - pos - 1) return false;
+    pos += 1 + static_cast<std::size_t>(length);
     return true;
 }
 

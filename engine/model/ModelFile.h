@@ -79,13 +79,13 @@ public:
 
     // True when count records of recordSize bytes can still be read (no overflow).
     bool Fits(std::uint64_t count, std::uint64_t recordSize) const;
-    std::size_t Remaining() const { return size_ - pos_; }
-    std::size_t Position() const { return pos_; }
+    std::size_t Remaining() const { return size - pos; }
+    std::size_t Position() const { return pos; }
 
 private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t pos_ = 0;
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t pos = 0;
 };
 
 struct ModelFileHeader {

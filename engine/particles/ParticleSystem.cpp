@@ -37,17 +37,17 @@ ParticleSystem::ParticleSystem(unsigned poolSize, bool loadTextures) {
 
 ParticleSystem::~ParticleSystem() {
     FreeAllParticles();
-    delete[] storage_;
+    delete[] storage;
     // The textures are held for the life of the program; the caches destroy what is left at
     // shutdown, so nothing is released here.
 }
 
 void ParticleSystem::FillPool(unsigned count) {
     // One block, linked in address order, so that lists walk memory mostly forwards.
-    storage_ = new Particle[count]();
+    storage = new Particle[count]();
     for (unsigned i = count; i-- > 0;) {
-        storage_[i].next = freeList;
-        freeList = &storage_[i];
+        storage[i].next = freeList;
+        freeList = &storage[i];
     }
 }
 

@@ -73,7 +73,7 @@ public:
 private:
     void FillPool(unsigned count);
 
-    Particle* storage_ = nullptr;  // the pool's particles, one block
+    Particle* storage = nullptr;  // the pool's particles, one block
 };
 
 // One channel: trunc(c x 255) as an integer, its low 8 bits (so values outside 0-1 wrap).

@@ -51,17 +51,17 @@ bool MusicStream::LoadFromStream(ArchiveStream* stream) {
     if (!entry || (entry->flags & EntryFlagCompressed)) return false;
     // The stream outlives this load, so the entry keeps a mapping of its own until Close.
     if (!ArchiveManager::Instance()->MapEntry(entry)) return false;
-    m_Mapped = true;
+    mapped = true;
     oggStream = new ArchiveStream(entry);
     if (ov_open_callbacks(oggStream, &vorbisFile, nullptr, 0, ArchiveCallbacks()) != 0) {
         // Not an Ogg Vorbis stream (or a damaged one): the track does not load.
         return false;
     }
-    m_DecoderOpen = true;
+    decoderOpen = true;
 
     if (!g_SoundManager || !g_SoundManager->device) {
         ov_clear(&vorbisFile);
-        m_DecoderOpen = false;
+        decoderOpen = false;
         return false;
     }
     WAVEFORMATEX format{};
@@ -88,7 +88,7 @@ bool MusicStream::LoadFromStream(ArchiveStream* stream) {
     }
     if (hr != S_OK) {
         ov_clear(&vorbisFile);
-        m_DecoderOpen = false;
+        decoderOpen = false;
         return false;
     }
     FillBuffer();
@@ -100,18 +100,18 @@ DWORD MusicStream::Decode(BYTE* out, DWORD bytes) {
     DWORD got = 0;
     int holes = 0;
     bool restartedEmpty = false;
-    while (got < bytes && !m_Ended) {
+    while (got < bytes && !ended) {
         long r = ov_read(&vorbisFile, reinterpret_cast<char*>(out + got), static_cast<int>(bytes - got), 0, 2, 1,
                          &bitstream);
         if (r > 0) {
             got += static_cast<DWORD>(r);
             restartedEmpty = false;
         } else if (r == 0) {
-            m_HitEnd = true;
+            hitEnd = true;
             // End of the track: a looped one goes on from its start, an unlooped one ends here.
             // A track that yields nothing right after a restart has nothing to loop.
             if (!loop || restartedEmpty || ov_raw_seek(&vorbisFile, 0) != 0) {
-                m_Ended = true;
+                ended = true;
             } else {
                 restartedEmpty = true;
             }
@@ -119,7 +119,7 @@ DWORD MusicStream::Decode(BYTE* out, DWORD bytes) {
             continue;
         } else {
             // A decoder error ends the track: what follows is silence.
-            m_Ended = true;
+            ended = true;
         }
     }
     return got;
@@ -132,12 +132,12 @@ HRESULT MusicStream::FillBuffer() {
     HRESULT hr = buffer->Lock(0, MusicBufferBytes, &locked, &lockedSize, nullptr, nullptr, 0);
     if (FAILED(hr)) return hr;
     BYTE* bytes = static_cast<BYTE*>(locked);
-    m_HitEnd = false;
+    hitEnd = false;
     DWORD written = Decode(bytes, lockedSize);
     // A track shorter than the buffer (or one that broke off) is followed by silence; a looped one
     // never gets here short, since its decoding goes on from the start.
-    m_FillReachedEnd = m_HitEnd || written < lockedSize;
-    m_FillLoop = loop;
+    fillReachedEnd = hitEnd || written < lockedSize;
+    fillLoop = loop;
     if (written < lockedSize) std::memset(bytes + written, 0, lockedSize - written);
     return buffer->Unlock(locked, lockedSize, nullptr, 0);
 }
@@ -148,36 +148,36 @@ HRESULT MusicStream::Play(std::uint8_t loopTrack) {
     CallbackList* frame = GetFrameCallbacks();
     if (!refillCallback->linked) {
         frame->Link(refillCallback);
-        m_Linked = true;
+        linked = true;
     }
-    if (!m_Started && m_FillReachedEnd && (loop != 0) != (m_FillLoop != 0)) {
+    if (!started && fillReachedEnd && (loop != 0) != (fillLoop != 0)) {
         // The buffer was filled before the loop flag was known and the whole track fits in it:
         // padded with silence, or repeated. Fill it again as the flag says, so that a looped
         // track loops without a gap and an unlooped one plays once.
         ov_raw_seek(&vorbisFile, 0);
-        m_Ended = false;
+        ended = false;
         FillBuffer();
         writeCursor = 0;
         buffer->SetCurrentPosition(0);
     }
-    m_Started = true;
-    m_Playing = true;
+    started = true;
+    playing = true;
     return buffer->Play(0, 0, DSBPLAY_LOOPING);
 }
 
 HRESULT MusicStream::Stop() {
     if (!buffer) return -1;
-    m_Playing = false;
+    playing = false;
     return buffer->Stop();
 }
 
 HRESULT MusicStream::Rewind() {
     if (writeCursor < 0) return writeCursor;
     buffer->Stop();
-    m_Playing = false;
-    m_Started = false;
+    playing = false;
+    started = false;
     ov_raw_seek(&vorbisFile, 0);
-    m_Ended = false;
+    ended = false;
     HRESULT hr = FillBuffer();
     writeCursor = 0;
     return hr;
@@ -204,7 +204,7 @@ bool MusicStream::RefillTick() {
         FillBuffer();
         writeCursor = 0;
         buffer->SetCurrentPosition(0);
-        if (m_Playing) buffer->Play(0, 0, DSBPLAY_LOOPING);
+        if (playing) buffer->Play(0, 0, DSBPLAY_LOOPING);
         return false;
     }
     if (FAILED(hr)) return false;
@@ -232,7 +232,7 @@ bool MusicStream::RefillTick() {
 
 void MusicStream::Close() {
     if (refillCallback) {
-        if (!m_Linked) {
+        if (!linked) {
             delete refillCallback;
         } else if (FrameCallbacksExist()) {
             GetFrameCallbacks()->Unlink(refillCallback);
@@ -241,13 +241,13 @@ void MusicStream::Close() {
         // Linked but the list is gone: it was deleted at exit, and the node with it.
         refillCallback = nullptr;
     }
-    m_Linked = false;
-    if (m_DecoderOpen) ov_clear(&vorbisFile);
-    m_DecoderOpen = false;
+    linked = false;
+    if (decoderOpen) ov_clear(&vorbisFile);
+    decoderOpen = false;
     delete oggStream;
     oggStream = nullptr;
-    if (m_Mapped && entry) ArchiveManager::Instance()->UnmapEntry(entry);
-    m_Mapped = false;
+    if (mapped && entry) ArchiveManager::Instance()->UnmapEntry(entry);
+    mapped = false;
     if (buffer) buffer->Release();
     buffer = nullptr;
     writeCursor = -1;

@@ -48,18 +48,18 @@ public:
 
 private:
     // Decodes up to `bytes` into out; stops at the end of an unlooped track or at a decoder error
-    // (the track then ends: `m_Ended`). Returns the bytes written.
+    // (the track then ends: `ended`). Returns the bytes written.
     DWORD Decode(BYTE* out, DWORD bytes);
 
-    bool m_Mapped = false;      // the load mapped the entry (unmapped by Close)
-    bool m_DecoderOpen = false; // ov_open_callbacks succeeded (ov_clear only then)
-    bool m_Ended = false;       // an unlooped track or a broken one has nothing more to give
-    bool m_HitEnd = false;          // the decoder reached the end of the track
-    bool m_FillReachedEnd = false;  // the last whole-buffer fill reached the end of the track
-    std::uint8_t m_FillLoop = 0;    // the loop flag that fill was made with
-    bool m_Started = false;     // played since the last load or rewind
-    bool m_Playing = false;     // between Play and Stop (a lost buffer is restarted)
-    bool m_Linked = false;      // the refill node was linked into the per-frame list
+    bool mapped = false;      // the load mapped the entry (unmapped by Close)
+    bool decoderOpen = false; // ov_open_callbacks succeeded (ov_clear only then)
+    bool ended = false;       // an unlooped track or a broken one has nothing more to give
+    bool hitEnd = false;          // the decoder reached the end of the track
+    bool fillReachedEnd = false;  // the last whole-buffer fill reached the end of the track
+    std::uint8_t fillLoop = 0;    // the loop flag that fill was made with
+    bool started = false;     // played since the last load or rewind
+    bool playing = false;     // between Play and Stop (a lost buffer is restarted)
+    bool linked = false;      // the refill node was linked into the per-frame list
 };
 
 // The music instance of the resource caches (its destroy step is the destructor: Close).

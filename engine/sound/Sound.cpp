@@ -16,18 +16,18 @@ BYTE WaveSilence(const WaveFile* wave) { return SilenceByte(wave && wave->format
 
 }  // namespace
 
-Sound::Sound(IDirectSoundBuffer** buffers_, DWORD bufferSize_, DWORD count_, WaveFile* wave_, DWORD creationFlags_)
-    : buffers(new (std::nothrow) IDirectSoundBuffer*[count_]),
-      bufferSize(bufferSize_),
-      wave(wave_),
-      count(count_),
-      creationFlags(creationFlags_) {
+Sound::Sound(IDirectSoundBuffer** playBuffers, DWORD bufferBytes, DWORD bufferCount, WaveFile* waveFile, DWORD capsFlags)
+    : buffers(new (std::nothrow) IDirectSoundBuffer*[bufferCount]),
+      bufferSize(bufferBytes),
+      wave(waveFile),
+      count(bufferCount),
+      creationFlags(capsFlags) {
     if (!buffers) {
-        for (DWORD i = 0; i < count_; ++i) buffers_[i]->Release();
+        for (DWORD i = 0; i < bufferCount; ++i) playBuffers[i]->Release();
         count = 0;
         return;
     }
-    for (DWORD i = 0; i < count; ++i) buffers[i] = buffers_[i];
+    for (DWORD i = 0; i < count; ++i) buffers[i] = playBuffers[i];
     FillBuffer(buffers[0], false);
     // Buffers made on their own (effects) have memory of their own and are filled as well.
     if (creationFlags & DSBCAPS_CTRLFX) {
@@ -193,11 +193,11 @@ HRESULT Sound::Get3DBuffer(DWORD i, IDirectSound3DBuffer** out) {
 
 // ---- StreamingSound ----
 
-StreamingSound::StreamingSound(IDirectSoundBuffer* buffer, DWORD bufferSize_, WaveFile* wave_, DWORD notifySize_)
-    : Sound(&buffer, bufferSize_, 1, wave_, 0),
+StreamingSound::StreamingSound(IDirectSoundBuffer* buffer, DWORD bufferBytes, WaveFile* waveFile, DWORD notifyBytes)
+    : Sound(&buffer, bufferBytes, 1, waveFile, 0),
       lastPlayPosition(0),
       playProgress(0),
-      notifySize(notifySize_),
+      notifySize(notifyBytes),
       nextWriteOffset(0),
       fillWithSilence(0) {}
 

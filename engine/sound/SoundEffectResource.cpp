@@ -11,8 +11,8 @@ std::int32_t g_SoundBufferCount = 1;
 SoundEffectResource::~SoundEffectResource() {
     delete sound;
     sound = nullptr;
-    delete[] m_Image;
-    m_Image = nullptr;
+    delete[] waveImage;
+    waveImage = nullptr;
 }
 
 bool SoundEffectResource::LoadFromStream(ArchiveStream* stream) {
@@ -31,7 +31,7 @@ bool SoundEffectResource::LoadFromStream(ArchiveStream* stream) {
         g_SoundManager->CreateFromWaveImage(&sound, image, size, DSBCAPS_CTRLVOLUME, DS3DALG_DEFAULT, buffers);
     }
     if (sound) {
-        m_Image = image;
+        waveImage = image;
     } else {
         delete[] image;
     }

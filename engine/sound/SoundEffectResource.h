@@ -22,7 +22,7 @@ struct SoundEffectResource {
 private:
     // The WAVE image the sound's reader reads from. The sound refills a lost buffer from it long
     // after the load, when the entry may be unmapped, so the resource keeps its own copy.
-    std::uint8_t* m_Image = nullptr;
+    std::uint8_t* waveImage = nullptr;
 };
 
 // The sound-effect instance of the resource caches.

@@ -29,8 +29,8 @@ WaveFile::WaveFile()
       memoryCursor(nullptr),
       memorySize(0),
       resourceCopy(nullptr),
-      m_FormatOwned(false),
-      m_ImageSize(0) {}
+      formatOwned(false),
+      imageBytes(0) {}
 
 WaveFile::~WaveFile() {
     Close();
@@ -38,13 +38,13 @@ WaveFile::~WaveFile() {
 }
 
 void WaveFile::FreeFormat() {
-    if (m_FormatOwned) std::free(format);
+    if (formatOwned) std::free(format);
     format = nullptr;
-    m_FormatOwned = false;
+    formatOwned = false;
 }
 
 bool WaveFile::ChunkFits(const MMCKINFO& ck) const {
-    return static_cast<std::uint64_t>(ck.dwDataOffset) + ck.cksize <= m_ImageSize;
+    return static_cast<std::uint64_t>(ck.dwDataOffset) + ck.cksize <= imageBytes;
 }
 
 HRESULT WaveFile::Open(const char* name, WAVEFORMATEX* waveFormat, DWORD openMode) {
@@ -58,7 +58,7 @@ HRESULT WaveFile::Open(const char* name, WAVEFORMATEX* waveFormat, DWORD openMod
         mmio = mmioOpen(const_cast<LPSTR>(name), nullptr, MMIO_ALLOCBUF | MMIO_READ);
         if (!mmio) return E_FAIL;
         LONG end = mmioSeek(mmio, 0, SEEK_END);
-        m_ImageSize = end < 0 ? 0 : static_cast<DWORD>(end);
+        imageBytes = end < 0 ? 0 : static_cast<DWORD>(end);
         mmioSeek(mmio, 0, SEEK_SET);
         return StartReading();
     }
@@ -86,14 +86,14 @@ HRESULT WaveFile::OpenWaveImage(const void* data, DWORD imageSize, DWORD openMod
     info.pchBuffer = static_cast<HPSTR>(const_cast<void*>(data));
     mmio = mmioOpen(nullptr, &info, MMIO_ALLOCBUF | MMIO_READ);
     if (!mmio) return E_FAIL;
-    m_ImageSize = imageSize;
+    imageBytes = imageSize;
     return StartReading();
 }
 
 HRESULT WaveFile::OpenPcmMemory(BYTE* data, DWORD dataSize, WAVEFORMATEX* waveFormat, DWORD openMode) {
     FreeFormat();
     format = waveFormat;
-    m_FormatOwned = false;
+    formatOwned = false;
     memoryData = memoryCursor = data;
     memorySize = dataSize;
     fromMemory = TRUE;
@@ -155,7 +155,7 @@ HRESULT WaveFile::ReadHeader() {
         return E_FAIL;
     }
     format = result;
-    m_FormatOwned = true;
+    formatOwned = true;
     return S_OK;
 }
 

@@ -55,6 +55,6 @@ private:
     // bytes are refused rather than trusted).
     bool ChunkFits(const MMCKINFO& chunk) const;
 
-    bool m_FormatOwned;
-    DWORD m_ImageSize;  // bytes of the file or image being read
+    bool formatOwned;
+    DWORD imageBytes;  // bytes of the file or image being read
 };

@@ -30,31 +30,31 @@ HRESULT Guarded(F&& create) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-DeviceLock::DeviceLock(Device* device) : device_(device) {
-    device_->mutex_.lock();
-    device_->renderer_->EnterThread();
+DeviceLock::DeviceLock(Device* device) : device(device) {
+    device->mutex.lock();
+    device->renderer->EnterThread();
 }
 
 DeviceLock::~DeviceLock() {
-    device_->renderer_->LeaveThread();
-    device_->mutex_.unlock();
+    device->renderer->LeaveThread();
+    device->mutex.unlock();
 }
 
 // ---------------------------------------------------------------------------------------------
-Device::Device(Direct3D* d3d, std::unique_ptr<Renderer> renderer, UINT adapter, D3DDEVTYPE type, HWND focus,
+Device::Device(Direct3D* d3d, std::unique_ptr<Renderer> backend, UINT adapter, D3DDEVTYPE type, HWND focus,
                DWORD flags, const D3DPRESENT_PARAMETERS& params, const D3DCAPS9& caps,
                const D3DDISPLAYMODE& desktop)
-    : d3d_(d3d),
-      renderer_(std::move(renderer)),
-      adapter_(adapter),
-      deviceType_(type),
-      focusWindow_(focus),
-      behaviorFlags_(flags),
-      params_(params),
-      caps_(caps),
-      desktop_(desktop) {
-    d3d_->AddRef();
-    renderer_->device = this;
+    : d3d(d3d),
+      renderer(std::move(backend)),
+      adapter(adapter),
+      deviceType(type),
+      focusWindow(focus),
+      behaviorFlags(flags),
+      params(params),
+      deviceCaps(caps),
+      desktop(desktop) {
+    d3d->AddRef();
+    renderer->device = this;
 }
 
 Device::~Device() {
@@ -63,13 +63,13 @@ Device::~Device() {
         ReleaseBindings();
         DestroySwapChainSurfaces();
     }
-    renderer_.reset();
-    d3d_->Release();
+    renderer.reset();
+    d3d->Release();
 }
 
 HRESULT Device::Initialize() {
     DeviceLock lock(this);
-    HRESULT hr = renderer_->Configure(params_);
+    HRESULT hr = renderer->Configure(params);
     if (FAILED(hr)) return hr;
     hr = CreateSwapChainSurfaces();
     if (FAILED(hr)) return hr;
@@ -78,20 +78,20 @@ HRESULT Device::Initialize() {
 }
 
 HRESULT Device::CreateSwapChainSurfaces() {
-    backBuffer_ = new Surface(this, SurfaceKind::BackBuffer, params_.BackBufferWidth, params_.BackBufferHeight,
-                              params_.BackBufferFormat, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET, nullptr, 0, true);
-    if (params_.EnableAutoDepthStencil)
-        autoDepth_ = new Surface(this, SurfaceKind::DepthStencil, params_.BackBufferWidth, params_.BackBufferHeight,
-                                 params_.AutoDepthStencilFormat, D3DPOOL_DEFAULT, D3DUSAGE_DEPTHSTENCIL, nullptr, 0,
+    backBuffer = new Surface(this, SurfaceKind::BackBuffer, params.BackBufferWidth, params.BackBufferHeight,
+                              params.BackBufferFormat, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET, nullptr, 0, true);
+    if (params.EnableAutoDepthStencil)
+        autoDepth = new Surface(this, SurfaceKind::DepthStencil, params.BackBufferWidth, params.BackBufferHeight,
+                                 params.AutoDepthStencilFormat, D3DPOOL_DEFAULT, D3DUSAGE_DEPTHSTENCIL, nullptr, 0,
                                  true);
     return D3D_OK;
 }
 
 void Device::DestroySwapChainSurfaces() {
-    delete backBuffer_;
-    backBuffer_ = nullptr;
-    delete autoDepth_;
-    autoDepth_ = nullptr;
+    delete backBuffer;
+    backBuffer = nullptr;
+    delete autoDepth;
+    autoDepth = nullptr;
 }
 
 void Device::SetTargetRef(Surface*& slot, Surface* value) {
@@ -102,27 +102,27 @@ void Device::SetTargetRef(Surface*& slot, Surface* value) {
 }
 
 void Device::ReleaseBindings() {
-    for (auto& t : state_.textures) {
+    for (auto& t : deviceState.textures) {
         if (t) t->core.UnbindRef();
         t = nullptr;
     }
-    for (auto& s : state_.streams) {
+    for (auto& s : deviceState.streams) {
         if (s.buffer) s.buffer->core.UnbindRef();
         s = StreamBinding{};
     }
-    if (state_.indices) state_.indices->core.UnbindRef();
-    state_.indices = nullptr;
-    if (state_.declaration) state_.declaration->core.UnbindRef();
-    state_.declaration = nullptr;
-    SetTargetRef(state_.renderTarget, nullptr);
-    SetTargetRef(state_.depthStencil, nullptr);
+    if (deviceState.indices) deviceState.indices->core.UnbindRef();
+    deviceState.indices = nullptr;
+    if (deviceState.declaration) deviceState.declaration->core.UnbindRef();
+    deviceState.declaration = nullptr;
+    SetTargetRef(deviceState.renderTarget, nullptr);
+    SetTargetRef(deviceState.depthStencil, nullptr);
 }
 
 void Device::SetDefaultState() {
-    DWORD* rs = state_.renderStates;
+    DWORD* rs = deviceState.renderStates;
     std::fill(rs, rs + D3D9_RENDER_STATE_COUNT, 0u);
     const float one = 1.0f;
-    rs[D3DRS_ZENABLE] = params_.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE;
+    rs[D3DRS_ZENABLE] = params.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE;
     rs[D3DRS_FILLMODE] = D3DFILL_SOLID;
     rs[D3DRS_SHADEMODE] = D3DSHADE_GOURAUD;
     rs[D3DRS_ZWRITEENABLE] = TRUE;
@@ -175,7 +175,7 @@ void Device::SetDefaultState() {
     rs[D3DRS_BLENDOPALPHA] = D3DBLENDOP_ADD;
 
     for (DWORD s = 0; s < D3D9_MAX_TEXTURE_STAGES; ++s) {
-        DWORD* ts = state_.stageStates[s];
+        DWORD* ts = deviceState.stageStates[s];
         std::fill(ts, ts + D3D9_STAGE_STATE_COUNT, 0u);
         ts[D3DTSS_COLOROP] = s == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
         ts[D3DTSS_COLORARG1] = D3DTA_TEXTURE;
@@ -189,7 +189,7 @@ void Device::SetDefaultState() {
         ts[D3DTSS_RESULTARG] = D3DTA_CURRENT;
     }
     for (DWORD s = 0; s < D3D9_MAX_SAMPLERS; ++s) {
-        DWORD* ss = state_.samplerStates[s];
+        DWORD* ss = deviceState.samplerStates[s];
         std::fill(ss, ss + D3D9_SAMPLER_STATE_COUNT, 0u);
         ss[D3DSAMP_ADDRESSU] = D3DTADDRESS_WRAP;
         ss[D3DSAMP_ADDRESSV] = D3DTADDRESS_WRAP;
@@ -199,19 +199,19 @@ void Device::SetDefaultState() {
         ss[D3DSAMP_MIPFILTER] = D3DTEXF_NONE;
         ss[D3DSAMP_MAXANISOTROPY] = 1;
     }
-    state_.world = state_.view = state_.projection = Identity();
-    for (auto& m : state_.textureTransforms) m = Identity();
-    state_.viewport = {0, 0, params_.BackBufferWidth, params_.BackBufferHeight, 0.0f, 1.0f};
-    state_.scissor = {0, 0, static_cast<LONG>(params_.BackBufferWidth), static_cast<LONG>(params_.BackBufferHeight)};
-    state_.material = D3DMATERIAL9{};
-    state_.lights.clear();
-    state_.fvf = 0;
-    state_.softwareVertexProcessing = (behaviorFlags_ & D3DCREATE_SOFTWARE_VERTEXPROCESSING) ? TRUE : FALSE;
-    SetTargetRef(state_.renderTarget, backBuffer_);
-    SetTargetRef(state_.depthStencil, autoDepth_);
-    ++state_.transformSerial;
-    ++state_.lightSerial;
-    ++state_.renderStateSerial;
+    deviceState.world = deviceState.view = deviceState.projection = Identity();
+    for (auto& m : deviceState.textureTransforms) m = Identity();
+    deviceState.viewport = {0, 0, params.BackBufferWidth, params.BackBufferHeight, 0.0f, 1.0f};
+    deviceState.scissor = {0, 0, static_cast<LONG>(params.BackBufferWidth), static_cast<LONG>(params.BackBufferHeight)};
+    deviceState.material = D3DMATERIAL9{};
+    deviceState.lights.clear();
+    deviceState.fvf = 0;
+    deviceState.softwareVertexProcessing = (behaviorFlags & D3DCREATE_SOFTWARE_VERTEXPROCESSING) ? TRUE : FALSE;
+    SetTargetRef(deviceState.renderTarget, backBuffer);
+    SetTargetRef(deviceState.depthStencil, autoDepth);
+    ++deviceState.transformSerial;
+    ++deviceState.lightSerial;
+    ++deviceState.renderStateSerial;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -225,10 +225,10 @@ HRESULT Device::QueryInterface(REFIID riid, void** object) {
 
 HRESULT Device::TestCooperativeLevel() {
     DeviceLock lock(this);
-    bool lossNow = renderer_->LossCondition(lost_ == LostState::Operational);
-    if (lost_ == LostState::Operational && lossNow) lost_ = LostState::Lost;
-    if (lost_ == LostState::Lost && !lossNow) lost_ = LostState::NotReset;
-    switch (lost_) {
+    bool lossNow = renderer->LossCondition(lost == LostState::Operational);
+    if (lost == LostState::Operational && lossNow) lost = LostState::Lost;
+    if (lost == LostState::Lost && !lossNow) lost = LostState::NotReset;
+    switch (lost) {
         case LostState::Operational: return D3D_OK;
         case LostState::Lost: return D3DERR_DEVICELOST;
         case LostState::NotReset: return D3DERR_DEVICENOTRESET;
@@ -242,141 +242,141 @@ HRESULT Device::EvictManagedResources() { return D3D_OK; }
 
 HRESULT Device::GetDirect3D(IDirect3D9** direct3D) {
     if (!direct3D) return D3DERR_INVALIDCALL;
-    d3d_->AddRef();
-    *direct3D = d3d_;
+    d3d->AddRef();
+    *direct3D = d3d;
     return D3D_OK;
 }
 
 HRESULT Device::GetDeviceCaps(D3DCAPS9* caps) {
     if (!caps) return D3DERR_INVALIDCALL;
-    *caps = caps_;
+    *caps = deviceCaps;
     return D3D_OK;
 }
 
 HRESULT Device::GetDisplayMode(UINT swapChain, D3DDISPLAYMODE* mode) {
     if (!mode || swapChain != 0) return D3DERR_INVALIDCALL;
-    if (params_.Windowed) {
-        *mode = desktop_;
+    if (params.Windowed) {
+        *mode = desktop;
     } else {
-        *mode = {params_.BackBufferWidth, params_.BackBufferHeight, params_.FullScreen_RefreshRateInHz,
-                 params_.BackBufferFormat};
+        *mode = {params.BackBufferWidth, params.BackBufferHeight, params.FullScreen_RefreshRateInHz,
+                 params.BackBufferFormat};
     }
     return D3D_OK;
 }
 
 HRESULT Device::GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* parameters) {
     if (!parameters) return D3DERR_INVALIDCALL;
-    *parameters = {adapter_, deviceType_, focusWindow_, behaviorFlags_};
+    *parameters = {adapter, deviceType, focusWindow, behaviorFlags};
     return D3D_OK;
 }
 
 HRESULT Device::Reset(D3DPRESENT_PARAMETERS* pp) {
     if (!pp) return D3DERR_INVALIDCALL;
     DeviceLock lock(this);
-    if (renderer_->LossCondition(lost_ == LostState::Operational)) {
-        lost_ = LostState::Lost;
+    if (renderer->LossCondition(lost == LostState::Operational)) {
+        lost = LostState::Lost;
         return D3DERR_DEVICELOST;
     }
     // Every default-pool resource that the program still holds blocks the reset; so do references
     // to the back buffer or the automatic depth buffer.
     bool blocked = false;
     {
-        std::lock_guard<std::mutex> guard(registryMutex_);
-        for (ResourceCore* core : resources_)
+        std::lock_guard<std::mutex> guard(registryMutex);
+        for (ResourceCore* core : resources)
             if (core->pool == D3DPOOL_DEFAULT && core->ProgramRefs() > 0) blocked = true;
     }
-    if (backBuffer_ && backBuffer_->core.ProgramRefs() > 0) blocked = true;
-    if (autoDepth_ && autoDepth_->core.ProgramRefs() > 0) blocked = true;
+    if (backBuffer && backBuffer->core.ProgramRefs() > 0) blocked = true;
+    if (autoDepth && autoDepth->core.ProgramRefs() > 0) blocked = true;
     if (blocked) {
-        lost_ = LostState::NotReset;
+        lost = LostState::NotReset;
         return D3DERR_INVALIDCALL;
     }
     D3DPRESENT_PARAMETERS next = *pp;
-    if (!next.hDeviceWindow) next.hDeviceWindow = focusWindow_;
+    if (!next.hDeviceWindow) next.hDeviceWindow = focusWindow;
     if (next.BackBufferWidth == 0 || next.BackBufferHeight == 0) {
         if (!next.Windowed) return D3DERR_INVALIDCALL;
         // A windowed back buffer of 0 x 0 takes the window's client area.
         UINT w = 0, h = 0;
-        d3d_->Source().WindowClientSize(next.hDeviceWindow, &w, &h);
+        d3d->Source().WindowClientSize(next.hDeviceWindow, &w, &h);
         if (next.BackBufferWidth == 0) next.BackBufferWidth = w;
         if (next.BackBufferHeight == 0) next.BackBufferHeight = h;
     }
-    if (next.Windowed && next.BackBufferFormat == D3DFMT_UNKNOWN) next.BackBufferFormat = desktop_.Format;
+    if (next.Windowed && next.BackBufferFormat == D3DFMT_UNKNOWN) next.BackBufferFormat = desktop.Format;
     if (next.BackBufferCount == 0) next.BackBufferCount = 1;
-    inScene_ = false;
+    inScene = false;
     ReleaseBindings();
     DestroySwapChainSurfaces();
-    HRESULT hr = renderer_->Configure(next);
+    HRESULT hr = renderer->Configure(next);
     if (FAILED(hr)) {
         // Keep a usable swap chain with the old parameters; the device stays lost.
-        renderer_->Configure(params_);
+        renderer->Configure(params);
         CreateSwapChainSurfaces();
         SetDefaultState();
-        lost_ = LostState::NotReset;
+        lost = LostState::NotReset;
         return hr;
     }
-    params_ = next;
+    params = next;
     *pp = next;
     CreateSwapChainSurfaces();
     SetDefaultState();
-    lost_ = LostState::Operational;
-    if (D3D9Recording* rec = renderer_->Recording()) ++rec->resetCount;
+    lost = LostState::Operational;
+    if (D3D9Recording* rec = renderer->Recording()) ++rec->resetCount;
     return D3D_OK;
 }
 
 HRESULT Device::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
     DeviceLock lock(this);
-    if (inScene_) return D3DERR_INVALIDCALL;
-    if (lost_ != LostState::Operational || renderer_->LossCondition(true)) {
-        if (lost_ == LostState::Operational) lost_ = LostState::Lost;
+    if (inScene) return D3DERR_INVALIDCALL;
+    if (lost != LostState::Operational || renderer->LossCondition(true)) {
+        if (lost == LostState::Operational) lost = LostState::Lost;
         return D3DERR_DEVICELOST;
     }
-    if (D3D9Recording* rec = renderer_->Recording()) ++rec->presentCount;
-    return renderer_->Present();
+    if (D3D9Recording* rec = renderer->Recording()) ++rec->presentCount;
+    return renderer->Present();
 }
 
 HRESULT Device::GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface9** surface) {
-    if (!surface || swapChain != 0 || index != 0 || !backBuffer_) return D3DERR_INVALIDCALL;
-    backBuffer_->AddRef();
-    *surface = backBuffer_;
+    if (!surface || swapChain != 0 || index != 0 || !backBuffer) return D3DERR_INVALIDCALL;
+    backBuffer->AddRef();
+    *surface = backBuffer;
     return D3D_OK;
 }
 
 // ---------------------------------------------------------------------------------------------
 void Device::Register(ResourceCore* core) {
-    std::lock_guard<std::mutex> guard(registryMutex_);
-    resources_.insert(core);
+    std::lock_guard<std::mutex> guard(registryMutex);
+    resources.insert(core);
 }
 
 void Device::Unregister(ResourceCore* core) {
-    std::lock_guard<std::mutex> guard(registryMutex_);
-    resources_.erase(core);
+    std::lock_guard<std::mutex> guard(registryMutex);
+    resources.erase(core);
 }
 
 UINT Device::LiveCount(D3DPOOL pool) {
-    std::lock_guard<std::mutex> guard(registryMutex_);
+    std::lock_guard<std::mutex> guard(registryMutex);
     UINT n = 0;
-    for (ResourceCore* core : resources_)
+    for (ResourceCore* core : resources)
         if (core->pool == pool) ++n;
     return n;
 }
 
 void Device::SyncToMemory(Surface* surface) {
     if (surface->gpuTarget && surface->memoryStale) {
-        renderer_->ReadTarget(surface);
+        renderer->ReadTarget(surface);
         surface->memoryStale = false;
     }
 }
 
-void Device::SurfaceMemoryWritten(Surface* surface) { renderer_->TargetMemoryWritten(surface); }
+void Device::SurfaceMemoryWritten(Surface* surface) { renderer->TargetMemoryWritten(surface); }
 
-void Device::BufferUnlocked(ResourceCore& core, BufferData& data) { renderer_->BufferUnlocked(core, data); }
+void Device::BufferUnlocked(ResourceCore& core, BufferData& data) { renderer->BufferUnlocked(core, data); }
 
 // ---------------------------------------------------------------------------------------------
 HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                               IDirect3DTexture9** texture, HANDLE*) {
     if (!texture || width == 0 || height == 0 || !IsColourFormat(format)) return D3DERR_INVALIDCALL;
-    if (width > caps_.MaxTextureWidth || height > caps_.MaxTextureHeight) return D3DERR_INVALIDCALL;
+    if (width > deviceCaps.MaxTextureWidth || height > deviceCaps.MaxTextureHeight) return D3DERR_INVALIDCALL;
     if ((usage & D3DUSAGE_RENDERTARGET) && pool != D3DPOOL_DEFAULT) return D3DERR_INVALIDCALL;
     if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED) return D3DERR_INVALIDCALL;
     DeviceLock lock(this);
@@ -413,7 +413,7 @@ HRESULT Device::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3
 HRESULT Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE, DWORD,
                                           BOOL, IDirect3DSurface9** surface, HANDLE*) {
     if (!surface || width == 0 || height == 0 || !IsDepthFormat(format)) return D3DERR_INVALIDCALL;
-    if (!d3d_->Source().DepthFormatSupported(format)) return D3DERR_NOTAVAILABLE;
+    if (!d3d->Source().DepthFormatSupported(format)) return D3DERR_NOTAVAILABLE;
     DeviceLock lock(this);
     return Guarded([&] {
         *surface = new Surface(this, SurfaceKind::DepthStencil, width, height, format, D3DPOOL_DEFAULT,

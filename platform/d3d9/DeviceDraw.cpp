@@ -30,29 +30,29 @@ constexpr unsigned long long kMaxElements = 0xFFFFFFFFull;
 // ---------------------------------------------------------------------------------------------
 HRESULT Device::BeginScene() {
     DeviceLock lock(this);
-    if (inScene_) return D3DERR_INVALIDCALL;
-    inScene_ = true;
-    if (D3D9Recording* rec = renderer_->Recording()) ++rec->beginSceneCount;
-    renderer_->BeginScene();
+    if (inScene) return D3DERR_INVALIDCALL;
+    inScene = true;
+    if (D3D9Recording* rec = renderer->Recording()) ++rec->beginSceneCount;
+    renderer->BeginScene();
     return D3D_OK;
 }
 
 HRESULT Device::EndScene() {
     DeviceLock lock(this);
-    if (!inScene_) return D3DERR_INVALIDCALL;
-    inScene_ = false;
-    if (D3D9Recording* rec = renderer_->Recording()) ++rec->endSceneCount;
-    renderer_->EndScene();
+    if (!inScene) return D3DERR_INVALIDCALL;
+    inScene = false;
+    if (D3D9Recording* rec = renderer->Recording()) ++rec->endSceneCount;
+    renderer->EndScene();
     return D3D_OK;
 }
 
-bool Device::CanDraw() const { return lost_ == LostState::Operational; }
+bool Device::CanDraw() const { return lost == LostState::Operational; }
 
 HRESULT Device::ValidateDraw(D3DPRIMITIVETYPE type, UINT primitiveCount) const {
     if (type < D3DPT_POINTLIST || type > D3DPT_TRIANGLEFAN) return D3DERR_INVALIDCALL;
-    if (!inScene_) return D3DERR_INVALIDCALL;
+    if (!inScene) return D3DERR_INVALIDCALL;
     if (primitiveCount == 0) return D3DERR_INVALIDCALL;
-    if (state_.fvf == 0 && !state_.declaration) return D3DERR_INVALIDCALL;
+    if (deviceState.fvf == 0 && !deviceState.declaration) return D3DERR_INVALIDCALL;
     return D3D_OK;
 }
 
@@ -61,9 +61,9 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
         return D3DERR_INVALIDCALL;
     }
     DeviceLock lock(this);
-    if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !state_.depthStencil) return D3DERR_INVALIDCALL;
+    if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !deviceState.depthStencil) return D3DERR_INVALIDCALL;
     if (!CanDraw()) return D3D_OK;
-    renderer_->Clear(ClearCall{count, rects, flags, color, z, stencil});
+    renderer->Clear(ClearCall{count, rects, flags, color, z, stencil});
     return D3D_OK;
 }
 
@@ -71,7 +71,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT prim
     DeviceLock lock(this);
     HRESULT hr = ValidateDraw(type, primitiveCount);
     if (FAILED(hr)) return hr;
-    const StreamBinding& s0 = state_.streams[0];
+    const StreamBinding& s0 = deviceState.streams[0];
     if (!s0.buffer || s0.stride == 0) return D3DERR_INVALIDCALL;
     const unsigned long long elements = PrimitiveElements(type, primitiveCount);
     // Every vertex read must lie inside the buffer (summed in 64 bits so that a start near the top
@@ -81,7 +81,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT prim
         return D3DERR_INVALIDCALL;
     if (!CanDraw()) return D3D_OK;
     DrawCall call{type, false, 0, 0, 0, startVertex, primitiveCount, static_cast<UINT>(elements)};
-    renderer_->Draw(call);
+    renderer->Draw(call);
     return D3D_OK;
 }
 
@@ -90,22 +90,22 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIndex,
     DeviceLock lock(this);
     HRESULT hr = ValidateDraw(type, primitiveCount);
     if (FAILED(hr)) return hr;
-    if (!state_.indices || !state_.streams[0].buffer) return D3DERR_INVALIDCALL;
+    if (!deviceState.indices || !deviceState.streams[0].buffer) return D3DERR_INVALIDCALL;
     const unsigned long long elements = PrimitiveElements(type, primitiveCount);
     if (elements > kMaxElements) return D3DERR_INVALIDCALL;
     // The vertex range the draw names must lie inside stream 0.
-    const StreamBinding& s0 = state_.streams[0];
+    const StreamBinding& s0 = deviceState.streams[0];
     long long lastVertex = static_cast<long long>(baseVertexIndex) + minVertexIndex + numVertices;
     if (baseVertexIndex + static_cast<long long>(minVertexIndex) < 0 ||
         (s0.stride && static_cast<unsigned long long>(lastVertex) * s0.stride + s0.offset > s0.buffer->data.bytes.size()))
         return D3DERR_INVALIDCALL;
-    UINT indexSize = state_.indices->format == D3DFMT_INDEX32 ? 4 : 2;
-    if ((static_cast<unsigned long long>(startIndex) + elements) * indexSize > state_.indices->data.bytes.size())
+    UINT indexSize = deviceState.indices->format == D3DFMT_INDEX32 ? 4 : 2;
+    if ((static_cast<unsigned long long>(startIndex) + elements) * indexSize > deviceState.indices->data.bytes.size())
         return D3DERR_INVALIDCALL;
     if (!CanDraw()) return D3D_OK;
     DrawCall call{type, true, baseVertexIndex, minVertexIndex, numVertices, startIndex, primitiveCount,
                   static_cast<UINT>(elements)};
-    renderer_->Draw(call);
+    renderer->Draw(call);
     return D3D_OK;
 }
 
@@ -115,15 +115,15 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, cons
     HRESULT hr = ValidateDraw(type, primitiveCount);
     if (FAILED(hr)) return hr;
     // As in Direct3D, a user-pointer draw leaves stream 0 unset.
-    if (state_.streams[0].buffer) state_.streams[0].buffer->core.UnbindRef();
-    state_.streams[0] = StreamBinding{};
+    if (deviceState.streams[0].buffer) deviceState.streams[0].buffer->core.UnbindRef();
+    deviceState.streams[0] = StreamBinding{};
     const unsigned long long elements = PrimitiveElements(type, primitiveCount);
     if (elements > kMaxElements) return D3DERR_INVALIDCALL;
     if (!CanDraw()) return D3D_OK;
     DrawCall call{type, false, 0, 0, 0, 0, primitiveCount, static_cast<UINT>(elements)};
     call.userVertices = data;
     call.userStride = stride;
-    renderer_->Draw(call);
+    renderer->Draw(call);
     return D3D_OK;
 }
 
@@ -135,10 +135,10 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexInde
     DeviceLock lock(this);
     HRESULT hr = ValidateDraw(type, primitiveCount);
     if (FAILED(hr)) return hr;
-    if (state_.streams[0].buffer) state_.streams[0].buffer->core.UnbindRef();
-    state_.streams[0] = StreamBinding{};
-    if (state_.indices) state_.indices->core.UnbindRef();
-    state_.indices = nullptr;
+    if (deviceState.streams[0].buffer) deviceState.streams[0].buffer->core.UnbindRef();
+    deviceState.streams[0] = StreamBinding{};
+    if (deviceState.indices) deviceState.indices->core.UnbindRef();
+    deviceState.indices = nullptr;
     const unsigned long long elements = PrimitiveElements(type, primitiveCount);
     if (elements > kMaxElements) return D3DERR_INVALIDCALL;
     if (!CanDraw()) return D3D_OK;
@@ -147,7 +147,7 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexInde
     call.userStride = stride;
     call.userIndices = indexData;
     call.userIndexFormat = indexFormat;
-    renderer_->Draw(call);
+    renderer->Draw(call);
     return D3D_OK;
 }
 

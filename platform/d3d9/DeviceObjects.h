@@ -60,16 +60,16 @@ void DestroyObject(void* object) {
 template <class Interface>
 class ComObject : public Interface {
 public:
-    ULONG AddRef() override { return ++refs_; }
+    ULONG AddRef() override { return ++refs; }
     ULONG Release() override {
-        ULONG left = --refs_;
+        ULONG left = --refs;
         if (left == 0) delete this;
         return left;
     }
-    ULONG RefCount() const { return refs_; }
+    ULONG RefCount() const { return refs; }
 
 protected:
-    std::atomic<ULONG> refs_{1};
+    std::atomic<ULONG> refs{1};
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -437,21 +437,21 @@ public:
     void SyncToMemory(Surface* surface);
     void SurfaceMemoryWritten(Surface* surface);
     void BufferUnlocked(ResourceCore& core, BufferData& data);
-    bool RendersTargets() const { return renderer_->RendersTargets(); }
-    Renderer* Backend() { return renderer_.get(); }
-    std::recursive_mutex& Mutex() { return mutex_; }
+    bool RendersTargets() const { return renderer->RendersTargets(); }
+    Renderer* Backend() { return renderer.get(); }
+    std::recursive_mutex& Mutex() { return mutex; }
 
     enum class LostState { Operational, Lost, NotReset };
-    LostState CurrentLostState() const { return lost_; }
+    LostState CurrentLostState() const { return lost; }
     // The device notices a loss at once (test control).
-    void ForceLost() { lost_ = LostState::Lost; }
+    void ForceLost() { lost = LostState::Lost; }
 
-    const DeviceState& State() const { return state_; }
-    const D3DPRESENT_PARAMETERS& PresentParameters() const { return params_; }
-    Surface* BackBuffer() const { return backBuffer_; }
-    Surface* AutoDepth() const { return autoDepth_; }
-    const D3DCAPS9& Caps() const { return caps_; }
-    bool InsideScene() const { return inScene_; }
+    const DeviceState& State() const { return deviceState; }
+    const D3DPRESENT_PARAMETERS& PresentParameters() const { return params; }
+    Surface* BackBuffer() const { return backBuffer; }
+    Surface* AutoDepth() const { return autoDepth; }
+    const D3DCAPS9& Caps() const { return deviceCaps; }
+    bool InsideScene() const { return inScene; }
 
 private:
     friend class DeviceLock;
@@ -465,23 +465,23 @@ private:
     HRESULT CopyRect(Surface* src, const RECT& srcRect, Surface* dst, const RECT& dstRect,
                      D3DTEXTUREFILTERTYPE filter);
 
-    Direct3D* d3d_;
-    std::unique_ptr<Renderer> renderer_;
-    UINT adapter_;
-    D3DDEVTYPE deviceType_;
-    HWND focusWindow_;
-    DWORD behaviorFlags_;
-    D3DPRESENT_PARAMETERS params_;
-    D3DCAPS9 caps_;
-    D3DDISPLAYMODE desktop_;
-    DeviceState state_{};
-    Surface* backBuffer_ = nullptr;
-    Surface* autoDepth_ = nullptr;
-    LostState lost_ = LostState::Operational;
-    bool inScene_ = false;
-    std::recursive_mutex mutex_;
-    std::mutex registryMutex_;
-    std::set<ResourceCore*> resources_;
+    Direct3D* d3d;
+    std::unique_ptr<Renderer> renderer;
+    UINT adapter;
+    D3DDEVTYPE deviceType;
+    HWND focusWindow;
+    DWORD behaviorFlags;
+    D3DPRESENT_PARAMETERS params;
+    D3DCAPS9 deviceCaps;
+    D3DDISPLAYMODE desktop;
+    DeviceState deviceState{};
+    Surface* backBuffer = nullptr;
+    Surface* autoDepth = nullptr;
+    LostState lost = LostState::Operational;
+    bool inScene = false;
+    std::recursive_mutex mutex;
+    std::mutex registryMutex;
+    std::set<ResourceCore*> resources;
 };
 
 // Locks the device for one call and hands the back end's context to a foreign thread.
@@ -493,7 +493,7 @@ public:
     DeviceLock& operator=(const DeviceLock&) = delete;
 
 private:
-    Device* device_;
+    Device* device;
 };
 
 // Where a Direct3D object's adapters come from, and how its devices render.
@@ -538,11 +538,11 @@ public:
                          D3DPRESENT_PARAMETERS* presentationParameters,
                          IDirect3DDevice9** returnedDeviceInterface) override;
 
-    AdapterSource& Source() { return *source_; }
+    AdapterSource& Source() { return *source; }
     UINT failingCreateDeviceCalls = 0;
 
 private:
-    std::unique_ptr<AdapterSource> source_;
+    std::unique_ptr<AdapterSource> source;
 };
 
 // Helpers shared by the back ends.

@@ -36,20 +36,20 @@ HRESULT Device::SetRenderTarget(DWORD index, IDirect3DSurface9* target) {
         !(s->container && (s->core.usage & D3DUSAGE_RENDERTARGET)))
         return D3DERR_INVALIDCALL;
     DeviceLock lock(this);
-    SetTargetRef(state_.renderTarget, s);
+    SetTargetRef(deviceState.renderTarget, s);
     // Setting a render target resets the viewport to the whole of it.
-    state_.viewport = {0, 0, s->width, s->height, 0.0f, 1.0f};
-    state_.scissor = {0, 0, static_cast<LONG>(s->width), static_cast<LONG>(s->height)};
-    ++state_.transformSerial;
+    deviceState.viewport = {0, 0, s->width, s->height, 0.0f, 1.0f};
+    deviceState.scissor = {0, 0, static_cast<LONG>(s->width), static_cast<LONG>(s->height)};
+    ++deviceState.transformSerial;
     return D3D_OK;
 }
 
 HRESULT Device::GetRenderTarget(DWORD index, IDirect3DSurface9** target) {
     if (!target || index != 0) return D3DERR_INVALIDCALL;
     DeviceLock lock(this);
-    if (!state_.renderTarget) return D3DERR_NOTFOUND;
-    state_.renderTarget->AddRef();
-    *target = state_.renderTarget;
+    if (!deviceState.renderTarget) return D3DERR_NOTFOUND;
+    deviceState.renderTarget->AddRef();
+    *target = deviceState.renderTarget;
     return D3D_OK;
 }
 
@@ -57,19 +57,19 @@ HRESULT Device::SetDepthStencilSurface(IDirect3DSurface9* surface) {
     auto* s = static_cast<Surface*>(surface);
     if (s && s->kind != SurfaceKind::DepthStencil) return D3DERR_INVALIDCALL;
     DeviceLock lock(this);
-    SetTargetRef(state_.depthStencil, s);
+    SetTargetRef(deviceState.depthStencil, s);
     return D3D_OK;
 }
 
 HRESULT Device::GetDepthStencilSurface(IDirect3DSurface9** surface) {
     if (!surface) return D3DERR_INVALIDCALL;
     DeviceLock lock(this);
-    if (!state_.depthStencil) {
+    if (!deviceState.depthStencil) {
         *surface = nullptr;
         return D3DERR_NOTFOUND;
     }
-    state_.depthStencil->AddRef();
-    *surface = state_.depthStencil;
+    deviceState.depthStencil->AddRef();
+    *surface = deviceState.depthStencil;
     return D3D_OK;
 }
 
@@ -77,23 +77,23 @@ HRESULT Device::GetDepthStencilSurface(IDirect3DSurface9** surface) {
 HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
     if (!matrix) return D3DERR_INVALIDCALL;
     DeviceLock lock(this);
-    if (state == D3DTS_WORLD) state_.world = *matrix;
-    else if (state == D3DTS_VIEW) state_.view = *matrix;
-    else if (state == D3DTS_PROJECTION) state_.projection = *matrix;
-    else if (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7) state_.textureTransforms[state - D3DTS_TEXTURE0] = *matrix;
+    if (state == D3DTS_WORLD) deviceState.world = *matrix;
+    else if (state == D3DTS_VIEW) deviceState.view = *matrix;
+    else if (state == D3DTS_PROJECTION) deviceState.projection = *matrix;
+    else if (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7) deviceState.textureTransforms[state - D3DTS_TEXTURE0] = *matrix;
     else if (state >= D3DTS_WORLD1 && state <= D3DTS_WORLD3) return D3D_OK;  // blend matrices: not used
     else return D3DERR_INVALIDCALL;
-    ++state_.transformSerial;
+    ++deviceState.transformSerial;
     return D3D_OK;
 }
 
 HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
     if (!matrix) return D3DERR_INVALIDCALL;
     DeviceLock lock(this);
-    if (state == D3DTS_WORLD) *matrix = state_.world;
-    else if (state == D3DTS_VIEW) *matrix = state_.view;
-    else if (state == D3DTS_PROJECTION) *matrix = state_.projection;
-    else if (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7) *matrix = state_.textureTransforms[state - D3DTS_TEXTURE0];
+    if (state == D3DTS_WORLD) *matrix = deviceState.world;
+    else if (state == D3DTS_VIEW) *matrix = deviceState.view;
+    else if (state == D3DTS_PROJECTION) *matrix = deviceState.projection;
+    else if (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7) *matrix = deviceState.textureTransforms[state - D3DTS_TEXTURE0];
     else if (state >= D3DTS_WORLD1 && state <= D3DTS_WORLD3) *matrix = Identity();
     else return D3DERR_INVALIDCALL;
     return D3D_OK;
@@ -111,34 +111,34 @@ HRESULT Device::MultiplyTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* 
 HRESULT Device::SetViewport(const D3DVIEWPORT9* viewport) {
     if (!viewport) return D3DERR_INVALIDCALL;
     DeviceLock lock(this);
-    Surface* rt = state_.renderTarget;
+    Surface* rt = deviceState.renderTarget;
     if (rt && (viewport->X + viewport->Width > rt->width || viewport->Y + viewport->Height > rt->height))
         return D3DERR_INVALIDCALL;
     if (viewport->MinZ < 0.0f || viewport->MaxZ > 1.0f || viewport->MinZ > viewport->MaxZ) return D3DERR_INVALIDCALL;
-    state_.viewport = *viewport;
-    ++state_.transformSerial;
+    deviceState.viewport = *viewport;
+    ++deviceState.transformSerial;
     return D3D_OK;
 }
 
 HRESULT Device::GetViewport(D3DVIEWPORT9* viewport) {
     if (!viewport) return D3DERR_INVALIDCALL;
     DeviceLock lock(this);
-    *viewport = state_.viewport;
+    *viewport = deviceState.viewport;
     return D3D_OK;
 }
 
 HRESULT Device::SetMaterial(const D3DMATERIAL9* material) {
     if (!material) return D3DERR_INVALIDCALL;
     DeviceLock lock(this);
-    state_.material = *material;
-    ++state_.lightSerial;
+    deviceState.material = *material;
+    ++deviceState.lightSerial;
     return D3D_OK;
 }
 
 HRESULT Device::GetMaterial(D3DMATERIAL9* material) {
     if (!material) return D3DERR_INVALIDCALL;
     DeviceLock lock(this);
-    *material = state_.material;
+    *material = deviceState.material;
     return D3D_OK;
 }
 
@@ -157,63 +157,63 @@ HRESULT Device::SetLight(DWORD index, const D3DLIGHT9* light) {
     if (!light || light->Type < D3DLIGHT_POINT || light->Type > D3DLIGHT_DIRECTIONAL) return D3DERR_INVALIDCALL;
     if (index >= 4096) return D3DERR_INVALIDCALL;
     DeviceLock lock(this);
-    if (state_.lights.size() <= index) state_.lights.resize(index + 1, LightSlot{DefaultLight(), false});
-    state_.lights[index].light = *light;
-    ++state_.lightSerial;
+    if (deviceState.lights.size() <= index) deviceState.lights.resize(index + 1, LightSlot{DefaultLight(), false});
+    deviceState.lights[index].light = *light;
+    ++deviceState.lightSerial;
     return D3D_OK;
 }
 
 HRESULT Device::GetLight(DWORD index, D3DLIGHT9* light) {
     if (!light) return D3DERR_INVALIDCALL;
     DeviceLock lock(this);
-    if (index >= state_.lights.size()) return D3DERR_INVALIDCALL;
-    *light = state_.lights[index].light;
+    if (index >= deviceState.lights.size()) return D3DERR_INVALIDCALL;
+    *light = deviceState.lights[index].light;
     return D3D_OK;
 }
 
 HRESULT Device::LightEnable(DWORD index, BOOL enable) {
     if (index >= 4096) return D3DERR_INVALIDCALL;
     DeviceLock lock(this);
-    if (state_.lights.size() <= index) state_.lights.resize(index + 1, LightSlot{DefaultLight(), false});
+    if (deviceState.lights.size() <= index) deviceState.lights.resize(index + 1, LightSlot{DefaultLight(), false});
     if (enable) {
         UINT active = 0;
-        for (const LightSlot& l : state_.lights)
+        for (const LightSlot& l : deviceState.lights)
             if (l.enabled) ++active;
-        if (!state_.lights[index].enabled && active >= caps_.MaxActiveLights) return D3DERR_INVALIDCALL;
+        if (!deviceState.lights[index].enabled && active >= deviceCaps.MaxActiveLights) return D3DERR_INVALIDCALL;
     }
-    state_.lights[index].enabled = enable != FALSE;
-    ++state_.lightSerial;
+    deviceState.lights[index].enabled = enable != FALSE;
+    ++deviceState.lightSerial;
     return D3D_OK;
 }
 
 HRESULT Device::GetLightEnable(DWORD index, BOOL* enable) {
     if (!enable) return D3DERR_INVALIDCALL;
     DeviceLock lock(this);
-    if (index >= state_.lights.size()) return D3DERR_INVALIDCALL;
-    *enable = state_.lights[index].enabled ? TRUE : FALSE;
+    if (index >= deviceState.lights.size()) return D3DERR_INVALIDCALL;
+    *enable = deviceState.lights[index].enabled ? TRUE : FALSE;
     return D3D_OK;
 }
 
 HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
     if (state >= D3D9_RENDER_STATE_COUNT) return D3DERR_INVALIDCALL;
     DeviceLock lock(this);
-    state_.renderStates[state] = value;
-    ++state_.renderStateSerial;
-    if (state == D3DRS_AMBIENT) ++state_.lightSerial;
+    deviceState.renderStates[state] = value;
+    ++deviceState.renderStateSerial;
+    if (state == D3DRS_AMBIENT) ++deviceState.lightSerial;
     return D3D_OK;
 }
 
 HRESULT Device::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
     if (!value || state >= D3D9_RENDER_STATE_COUNT) return D3DERR_INVALIDCALL;
     DeviceLock lock(this);
-    *value = state_.renderStates[state];
+    *value = deviceState.renderStates[state];
     return D3D_OK;
 }
 
 HRESULT Device::GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) {
     if (!texture || stage >= D3D9_MAX_TEXTURE_STAGES) return D3DERR_INVALIDCALL;
     DeviceLock lock(this);
-    *texture = state_.textures[stage];
+    *texture = deviceState.textures[stage];
     if (*texture) (*texture)->AddRef();
     return D3D_OK;
 }
@@ -222,96 +222,96 @@ HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
     if (stage >= D3D9_MAX_TEXTURE_STAGES) return D3DERR_INVALIDCALL;
     DeviceLock lock(this);
     auto* t = static_cast<Texture*>(texture);
-    if (t == state_.textures[stage]) return D3D_OK;
+    if (t == deviceState.textures[stage]) return D3D_OK;
     if (t) t->core.BindRef();
-    if (state_.textures[stage]) state_.textures[stage]->core.UnbindRef();
-    state_.textures[stage] = t;
+    if (deviceState.textures[stage]) deviceState.textures[stage]->core.UnbindRef();
+    deviceState.textures[stage] = t;
     return D3D_OK;
 }
 
 HRESULT Device::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) {
     if (!value || stage >= D3D9_MAX_TEXTURE_STAGES || type >= D3D9_STAGE_STATE_COUNT) return D3DERR_INVALIDCALL;
     DeviceLock lock(this);
-    *value = state_.stageStates[stage][type];
+    *value = deviceState.stageStates[stage][type];
     return D3D_OK;
 }
 
 HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
     if (stage >= D3D9_MAX_TEXTURE_STAGES || type >= D3D9_STAGE_STATE_COUNT) return D3DERR_INVALIDCALL;
     DeviceLock lock(this);
-    state_.stageStates[stage][type] = value;
+    deviceState.stageStates[stage][type] = value;
     return D3D_OK;
 }
 
 HRESULT Device::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) {
     if (!value || sampler >= D3D9_MAX_SAMPLERS || type >= D3D9_SAMPLER_STATE_COUNT) return D3DERR_INVALIDCALL;
     DeviceLock lock(this);
-    *value = state_.samplerStates[sampler][type];
+    *value = deviceState.samplerStates[sampler][type];
     return D3D_OK;
 }
 
 HRESULT Device::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
     if (sampler >= D3D9_MAX_SAMPLERS || type >= D3D9_SAMPLER_STATE_COUNT) return D3DERR_INVALIDCALL;
     DeviceLock lock(this);
-    state_.samplerStates[sampler][type] = value;
+    deviceState.samplerStates[sampler][type] = value;
     return D3D_OK;
 }
 
 HRESULT Device::SetScissorRect(const RECT* rect) {
     if (!rect) return D3DERR_INVALIDCALL;
     DeviceLock lock(this);
-    state_.scissor = *rect;
+    deviceState.scissor = *rect;
     return D3D_OK;
 }
 
 HRESULT Device::GetScissorRect(RECT* rect) {
     if (!rect) return D3DERR_INVALIDCALL;
     DeviceLock lock(this);
-    *rect = state_.scissor;
+    *rect = deviceState.scissor;
     return D3D_OK;
 }
 
 HRESULT Device::SetSoftwareVertexProcessing(BOOL software) {
     DeviceLock lock(this);
     // A hardware-only device cannot switch to software processing.
-    if (software && (behaviorFlags_ & D3DCREATE_HARDWARE_VERTEXPROCESSING)) return D3DERR_INVALIDCALL;
-    state_.softwareVertexProcessing = software ? TRUE : FALSE;
+    if (software && (behaviorFlags & D3DCREATE_HARDWARE_VERTEXPROCESSING)) return D3DERR_INVALIDCALL;
+    deviceState.softwareVertexProcessing = software ? TRUE : FALSE;
     return D3D_OK;
 }
 
 BOOL Device::GetSoftwareVertexProcessing() {
     DeviceLock lock(this);
-    return state_.softwareVertexProcessing;
+    return deviceState.softwareVertexProcessing;
 }
 
 // ---------------------------------------------------------------------------------------------
 HRESULT Device::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) {
     DeviceLock lock(this);
     auto* d = static_cast<VertexDeclaration*>(declaration);
-    if (d != state_.declaration) {
+    if (d != deviceState.declaration) {
         if (d) d->core.BindRef();
-        if (state_.declaration) state_.declaration->core.UnbindRef();
-        state_.declaration = d;
+        if (deviceState.declaration) deviceState.declaration->core.UnbindRef();
+        deviceState.declaration = d;
     }
     // A declaration replaces the vertex format; a null one leaves none set.
-    state_.fvf = 0;
+    deviceState.fvf = 0;
     return D3D_OK;
 }
 
 HRESULT Device::GetVertexDeclaration(IDirect3DVertexDeclaration9** declaration) {
     if (!declaration) return D3DERR_INVALIDCALL;
     DeviceLock lock(this);
-    *declaration = state_.declaration;
+    *declaration = deviceState.declaration;
     if (*declaration) (*declaration)->AddRef();
     return D3D_OK;
 }
 
 HRESULT Device::SetFVF(DWORD fvf) {
     DeviceLock lock(this);
-    state_.fvf = fvf;
-    if (fvf != 0 && state_.declaration) {
-        state_.declaration->core.UnbindRef();
-        state_.declaration = nullptr;
+    deviceState.fvf = fvf;
+    if (fvf != 0 && deviceState.declaration) {
+        deviceState.declaration->core.UnbindRef();
+        deviceState.declaration = nullptr;
     }
     return D3D_OK;
 }
@@ -319,7 +319,7 @@ HRESULT Device::SetFVF(DWORD fvf) {
 HRESULT Device::GetFVF(DWORD* fvf) {
     if (!fvf) return D3DERR_INVALIDCALL;
     DeviceLock lock(this);
-    *fvf = state_.fvf;
+    *fvf = deviceState.fvf;
     return D3D_OK;
 }
 
@@ -341,7 +341,7 @@ HRESULT Device::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* data, UINT 
     if (stream >= kMaxStreams) return D3DERR_INVALIDCALL;
     DeviceLock lock(this);
     auto* vb = static_cast<VertexBuffer*>(data);
-    StreamBinding& slot = state_.streams[stream];
+    StreamBinding& slot = deviceState.streams[stream];
     if (vb != slot.buffer) {
         if (vb) vb->core.BindRef();
         if (slot.buffer) slot.buffer->core.UnbindRef();
@@ -353,7 +353,7 @@ HRESULT Device::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* data, UINT 
 HRESULT Device::GetStreamSource(UINT stream, IDirect3DVertexBuffer9** data, UINT* offset, UINT* stride) {
     if (stream >= kMaxStreams || !data || !offset || !stride) return D3DERR_INVALIDCALL;
     DeviceLock lock(this);
-    const StreamBinding& slot = state_.streams[stream];
+    const StreamBinding& slot = deviceState.streams[stream];
     *data = slot.buffer;
     if (slot.buffer) slot.buffer->AddRef();
     *offset = slot.offset;
@@ -364,10 +364,10 @@ HRESULT Device::GetStreamSource(UINT stream, IDirect3DVertexBuffer9** data, UINT
 HRESULT Device::SetIndices(IDirect3DIndexBuffer9* data) {
     DeviceLock lock(this);
     auto* ib = static_cast<IndexBuffer*>(data);
-    if (ib != state_.indices) {
+    if (ib != deviceState.indices) {
         if (ib) ib->core.BindRef();
-        if (state_.indices) state_.indices->core.UnbindRef();
-        state_.indices = ib;
+        if (deviceState.indices) deviceState.indices->core.UnbindRef();
+        deviceState.indices = ib;
     }
     return D3D_OK;
 }
@@ -375,7 +375,7 @@ HRESULT Device::SetIndices(IDirect3DIndexBuffer9* data) {
 HRESULT Device::GetIndices(IDirect3DIndexBuffer9** data) {
     if (!data) return D3DERR_INVALIDCALL;
     DeviceLock lock(this);
-    *data = state_.indices;
+    *data = deviceState.indices;
     if (*data) (*data)->AddRef();
     return D3D_OK;
 }

@@ -22,7 +22,7 @@ ImageView View(Surface* s) { return ImageView{s->Bits(), s->pitch, s->width, s->
 HRESULT Device::CopyRect(Surface* src, const RECT& srcRect, Surface* dst, const RECT& dstRect,
                          D3DTEXTUREFILTERTYPE filter) {
     if (dst->gpuTarget) {
-        renderer_->StretchToTarget(src, srcRect, dst, dstRect, filter);
+        renderer->StretchToTarget(src, srcRect, dst, dstRect, filter);
         return D3D_OK;
     }
     SyncToMemory(src);
@@ -45,11 +45,11 @@ HRESULT Device::StretchRect(IDirect3DSurface9* sourceSurface, const RECT* source
     RECT dr = destRect ? *destRect : Whole(dst);
     if (!Inside(sr, src) || !Inside(dr, dst)) return D3DERR_INVALIDCALL;
     DeviceLock lock(this);
-    if (lost_ != LostState::Operational || renderer_->LossCondition(true)) {
-        if (lost_ == LostState::Operational) lost_ = LostState::Lost;
+    if (lost != LostState::Operational || renderer->LossCondition(true)) {
+        if (lost == LostState::Operational) lost = LostState::Lost;
         return D3DERR_DEVICELOST;
     }
-    if (D3D9Recording* rec = renderer_->Recording()) rec->stretches.push_back({src, sr, dst, dr, filter});
+    if (D3D9Recording* rec = renderer->Recording()) rec->stretches.push_back({src, sr, dst, dr, filter});
     return CopyRect(src, sr, dst, dr, filter);
 }
 
@@ -91,7 +91,7 @@ HRESULT Device::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSu
         !(src->container && (src->core.usage & D3DUSAGE_RENDERTARGET)))
         return D3DERR_INVALIDCALL;
     DeviceLock lock(this);
-    if (lost_ != LostState::Operational) return D3DERR_DEVICELOST;
+    if (lost != LostState::Operational) return D3DERR_DEVICELOST;
     SyncToMemory(src);
     std::copy(src->bits.begin(), src->bits.end(), dst->Bits());
     dst->MemoryWritten();
@@ -105,23 +105,23 @@ HRESULT Device::ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR
     RECT r = rect ? *rect : Whole(s);
     if (!Inside(r, s)) return D3DERR_INVALIDCALL;
     DeviceLock lock(this);
-    if (lost_ != LostState::Operational) return D3DERR_DEVICELOST;
+    if (lost != LostState::Operational) return D3DERR_DEVICELOST;
     if (s->gpuTarget) {
         // The back end clears a rectangle of its target with the colour. No depth buffer takes
         // part: one smaller than the surface would cut the fill down to its own size.
-        Surface* saved = state_.renderTarget;
-        Surface* savedDepth = state_.depthStencil;
-        state_.renderTarget = s;
-        state_.depthStencil = nullptr;
+        Surface* saved = deviceState.renderTarget;
+        Surface* savedDepth = deviceState.depthStencil;
+        deviceState.renderTarget = s;
+        deviceState.depthStencil = nullptr;
         D3DRECT dr{r.left, r.top, r.right, r.bottom};
-        D3DVIEWPORT9 vp = state_.viewport;
-        RECT sc = state_.scissor;
-        state_.viewport = {0, 0, s->width, s->height, 0.0f, 1.0f};
-        renderer_->Clear(ClearCall{1, &dr, D3DCLEAR_TARGET, color, 1.0f, 0});
-        state_.viewport = vp;
-        state_.scissor = sc;
-        state_.renderTarget = saved;
-        state_.depthStencil = savedDepth;
+        D3DVIEWPORT9 vp = deviceState.viewport;
+        RECT sc = deviceState.scissor;
+        deviceState.viewport = {0, 0, s->width, s->height, 0.0f, 1.0f};
+        renderer->Clear(ClearCall{1, &dr, D3DCLEAR_TARGET, color, 1.0f, 0});
+        deviceState.viewport = vp;
+        deviceState.scissor = sc;
+        deviceState.renderTarget = saved;
+        deviceState.depthStencil = savedDepth;
         return D3D_OK;
     }
     const UINT w = static_cast<UINT>(r.right - r.left);

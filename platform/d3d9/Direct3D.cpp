@@ -62,7 +62,7 @@ bool IsDisplayFormat(D3DFORMAT f) {
 bool IsBackBufferFormat(D3DFORMAT f) { return IsDisplayFormat(f) || f == D3DFMT_A8R8G8B8 || f == D3DFMT_A1R5G5B5; }
 }  // namespace
 
-Direct3D::Direct3D(std::unique_ptr<AdapterSource> source) : source_(std::move(source)) {}
+Direct3D::Direct3D(std::unique_ptr<AdapterSource> source) : source(std::move(source)) {}
 
 HRESULT Direct3D::QueryInterface(REFIID riid, void** object) {
     if (!object) return E_POINTER;
@@ -72,18 +72,18 @@ HRESULT Direct3D::QueryInterface(REFIID riid, void** object) {
     return S_OK;
 }
 
-UINT Direct3D::GetAdapterCount() { return source_->AdapterCount(); }
+UINT Direct3D::GetAdapterCount() { return source->AdapterCount(); }
 
 HRESULT Direct3D::GetAdapterIdentifier(UINT adapter, DWORD, D3DADAPTER_IDENTIFIER9* identifier) {
     if (!identifier || adapter >= GetAdapterCount()) return D3DERR_INVALIDCALL;
     *identifier = D3DADAPTER_IDENTIFIER9{};
-    source_->Identifier(adapter, identifier);
+    source->Identifier(adapter, identifier);
     return D3D_OK;
 }
 
 UINT Direct3D::GetAdapterModeCount(UINT adapter, D3DFORMAT format) {
     if (adapter >= GetAdapterCount()) return 0;
-    auto modes = source_->Modes(adapter);
+    auto modes = source->Modes(adapter);
     return static_cast<UINT>(std::count_if(modes.begin(), modes.end(),
                                            [&](const D3DDISPLAYMODE& m) { return m.Format == format; }));
 }
@@ -91,7 +91,7 @@ UINT Direct3D::GetAdapterModeCount(UINT adapter, D3DFORMAT format) {
 HRESULT Direct3D::EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT mode, D3DDISPLAYMODE* displayMode) {
     if (!displayMode || adapter >= GetAdapterCount()) return D3DERR_INVALIDCALL;
     UINT index = 0;
-    for (const D3DDISPLAYMODE& m : source_->Modes(adapter)) {
+    for (const D3DDISPLAYMODE& m : source->Modes(adapter)) {
         if (m.Format != format) continue;
         if (index++ == mode) {
             *displayMode = m;
@@ -103,7 +103,7 @@ HRESULT Direct3D::EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT mode, D3
 
 HRESULT Direct3D::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* displayMode) {
     if (!displayMode || adapter >= GetAdapterCount()) return D3DERR_INVALIDCALL;
-    source_->DesktopMode(adapter, displayMode);
+    source->DesktopMode(adapter, displayMode);
     return D3D_OK;
 }
 
@@ -121,18 +121,18 @@ HRESULT Direct3D::CheckDeviceFormat(UINT adapter, D3DDEVTYPE, D3DFORMAT, DWORD u
                                     D3DFORMAT checkFormat) {
     if (adapter >= GetAdapterCount()) return D3DERR_INVALIDCALL;
     if (usage & D3DUSAGE_DEPTHSTENCIL)
-        return source_->DepthFormatSupported(checkFormat) ? D3D_OK : D3DERR_NOTAVAILABLE;
+        return source->DepthFormatSupported(checkFormat) ? D3D_OK : D3DERR_NOTAVAILABLE;
     return IsColourFormat(checkFormat) ? D3D_OK : D3DERR_NOTAVAILABLE;
 }
 
 HRESULT Direct3D::CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE, D3DFORMAT, D3DFORMAT, D3DFORMAT depthFormat) {
     if (adapter >= GetAdapterCount()) return D3DERR_INVALIDCALL;
-    return source_->DepthFormatSupported(depthFormat) ? D3D_OK : D3DERR_NOTAVAILABLE;
+    return source->DepthFormatSupported(depthFormat) ? D3D_OK : D3DERR_NOTAVAILABLE;
 }
 
 HRESULT Direct3D::GetDeviceCaps(UINT adapter, D3DDEVTYPE deviceType, D3DCAPS9* caps) {
     if (!caps || adapter >= GetAdapterCount()) return D3DERR_INVALIDCALL;
-    source_->Caps(adapter, caps);
+    source->Caps(adapter, caps);
     caps->AdapterOrdinal = adapter;
     caps->MasterAdapterOrdinal = adapter;
     caps->DeviceType = deviceType;
@@ -141,7 +141,7 @@ HRESULT Direct3D::GetDeviceCaps(UINT adapter, D3DDEVTYPE deviceType, D3DCAPS9* c
 
 HMONITOR Direct3D::GetAdapterMonitor(UINT adapter) {
     if (adapter >= GetAdapterCount()) return nullptr;
-    return source_->Monitor(adapter);
+    return source->Monitor(adapter);
 }
 
 HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focusWindow, DWORD behaviorFlags,
@@ -164,12 +164,12 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focusWi
     if (params.BackBufferCount == 0) params.BackBufferCount = 1;
     if (params.BackBufferCount > 3) return D3DERR_INVALIDCALL;
     D3DDISPLAYMODE desktop{};
-    source_->DesktopMode(adapter, &desktop);
+    source->DesktopMode(adapter, &desktop);
     if (params.Windowed) {
         if (params.BackBufferFormat == D3DFMT_UNKNOWN) params.BackBufferFormat = desktop.Format;
         if (params.BackBufferWidth == 0 || params.BackBufferHeight == 0) {
             UINT w = 0, h = 0;
-            source_->WindowClientSize(params.hDeviceWindow, &w, &h);
+            source->WindowClientSize(params.hDeviceWindow, &w, &h);
             if (params.BackBufferWidth == 0) params.BackBufferWidth = w;
             if (params.BackBufferHeight == 0) params.BackBufferHeight = h;
         }
@@ -178,10 +178,10 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focusWi
         if (!IsBackBufferFormat(params.BackBufferFormat)) return D3DERR_INVALIDCALL;
     }
     if (!IsBackBufferFormat(params.BackBufferFormat)) return D3DERR_INVALIDCALL;
-    if (params.EnableAutoDepthStencil && !source_->DepthFormatSupported(params.AutoDepthStencilFormat))
+    if (params.EnableAutoDepthStencil && !source->DepthFormatSupported(params.AutoDepthStencilFormat))
         return D3DERR_NOTAVAILABLE;
     HRESULT hr = D3D_OK;
-    std::unique_ptr<Renderer> renderer = source_->CreateRenderer(params.hDeviceWindow, params, &hr);
+    std::unique_ptr<Renderer> renderer = source->CreateRenderer(params.hDeviceWindow, params, &hr);
     if (!renderer) return FAILED(hr) ? hr : D3DERR_NOTAVAILABLE;
     D3DCAPS9 caps;
     GetDeviceCaps(adapter, deviceType, &caps);

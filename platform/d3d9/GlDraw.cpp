@@ -205,9 +205,9 @@ void GlRenderer::BindVertexData(const DeviceState& s, const VertexLayout& l, con
     size_t upBase = 0;
     if (d.userVertices) {
         UINT count = d.indexed ? d.minVertexIndex + d.numVertices : d.elementCount;
-        upBase = StreamUpload(streamVertices_, &streamVertexHead_, d.userVertices,
+        upBase = StreamUpload(streamVertices, &streamVertexHead, d.userVertices,
                               static_cast<size_t>(count) * d.userStride, GL_ARRAY_BUFFER);
-        upBuffer = streamVertices_;
+        upBuffer = streamVertices;
     }
     for (const VertexAttrib& a : l.attribs) {
         if (a.stream >= kMaxStreams) continue;
@@ -227,7 +227,7 @@ void GlRenderer::BindVertexData(const DeviceState& s, const VertexLayout& l, con
             stride = static_cast<GLsizei>(sb.stride);
         }
         used[a.location] = true;
-        AttribState& c = attribCache_[a.location];
+        AttribState& c = attribCache[a.location];
         if (!c.enabled) {
             glEnableVertexAttribArray(a.location);
             c.enabled = true;
@@ -244,9 +244,9 @@ void GlRenderer::BindVertexData(const DeviceState& s, const VertexLayout& l, con
         }
     }
     for (GLuint i = 0; i < kAttrCount; ++i) {
-        if (!used[i] && attribCache_[i].enabled) {
+        if (!used[i] && attribCache[i].enabled) {
             glDisableVertexAttribArray(i);
-            attribCache_[i].enabled = false;
+            attribCache[i].enabled = false;
         }
     }
     *firstVertex = static_cast<GLint>(d.start);
@@ -254,15 +254,15 @@ void GlRenderer::BindVertexData(const DeviceState& s, const VertexLayout& l, con
         if (d.userIndices) {
             size_t size = d.userIndexFormat == D3DFMT_INDEX32 ? 4 : 2;
             *indexOffset = static_cast<GLintptr>(
-                StreamUpload(streamIndices_, &streamIndexHead_, d.userIndices, size * d.elementCount, GL_ELEMENT_ARRAY_BUFFER));
-            boundIndexBuffer_ = streamIndices_;
+                StreamUpload(streamIndices, &streamIndexHead, d.userIndices, size * d.elementCount, GL_ELEMENT_ARRAY_BUFFER));
+            boundIndexBuffer = streamIndices;
             *indexType = size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
         } else {
             IndexBuffer* ib = s.indices;
             GLuint buffer = BufferOf(ib->core, ib->data);
-            if (boundIndexBuffer_ != buffer) {
+            if (boundIndexBuffer != buffer) {
                 glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
-                boundIndexBuffer_ = buffer;
+                boundIndexBuffer = buffer;
             }
             size_t size = ib->format == D3DFMT_INDEX32 ? 4 : 2;
             *indexOffset = static_cast<GLintptr>(size * d.start);
@@ -272,48 +272,48 @@ void GlRenderer::BindVertexData(const DeviceState& s, const VertexLayout& l, con
 }
 
 void GlRenderer::Draw(const DrawCall& d) {
-    if (dead_) return;
+    if (dead) return;
     if (!OnOwner()) return;
     const DeviceState& s = device->State();
     if (!s.renderTarget) return;
     // The layout of the last format or declaration is kept (declarations never change).
     UINT layoutId = s.declaration ? s.declaration->serial : 0;
-    if (!layoutValid_ || layoutId != layoutDeclaration_ || (!s.declaration && s.fvf != layoutFvf_)) {
-        layout_ = VertexLayout{};
+    if (!layoutValid || layoutId != layoutDeclaration || (!s.declaration && s.fvf != layoutFvf)) {
+        layout = VertexLayout{};
         if (s.declaration) {
-            for (const D3DVERTEXELEMENT9& e : s.declaration->elements) AddDeclElement(layout_, e);
+            for (const D3DVERTEXELEMENT9& e : s.declaration->elements) AddDeclElement(layout, e);
         } else {
-            layout_ = LayoutFromFvf(s.fvf);
+            layout = LayoutFromFvf(s.fvf);
         }
-        layoutDeclaration_ = layoutId;
-        layoutFvf_ = s.fvf;
-        layoutValid_ = true;
+        layoutDeclaration = layoutId;
+        layoutFvf = s.fvf;
+        layoutValid = true;
     }
-    const VertexLayout& layout = layout_;
+    const VertexLayout& drawLayout = layout;
     int lightIndices[kMaxGlLights] = {};
-    ProgramKey key = BuildKey(s, layout, d, lightIndices);
-    GlProgram* program = lastProgram_;
-    if (!program || std::memcmp(&key, &lastKey_, sizeof key) != 0) {
+    ProgramKey key = BuildKey(s, drawLayout, d, lightIndices);
+    GlProgram* program = lastProgram;
+    if (!program || std::memcmp(&key, &lastKey, sizeof key) != 0) {
         program = ProgramFor(key);
         if (!program) return;
-        lastKey_ = key;
-        lastProgram_ = program;
+        lastKey = key;
+        lastProgram = program;
     }
     BindTargets(s.renderTarget, s.depthStencil);
-    if (currentProgram_ != program->program) {
+    if (currentProgram != program->program) {
         glUseProgram(program->program);
-        currentProgram_ = program->program;
+        currentProgram = program->program;
     }
     UploadTransformsAndLights(*program, s, key);
 
     // Fixed state.
     const DWORD* rs = s.renderStates;
     const D3DVIEWPORT9& vp = s.viewport;
-    if (std::memcmp(&vp, &viewport_, sizeof vp) != 0) {
+    if (std::memcmp(&vp, &viewport, sizeof vp) != 0) {
         glViewport(static_cast<GLint>(vp.X), static_cast<GLint>(vp.Y), static_cast<GLsizei>(vp.Width),
                    static_cast<GLsizei>(vp.Height));
         glDepthRange(vp.MinZ, vp.MaxZ);
-        viewport_ = vp;
+        viewport = vp;
     }
     Enable(kScissor, rs[D3DRS_SCISSORTESTENABLE] != 0);
     if (rs[D3DRS_SCISSORTESTENABLE])
@@ -333,10 +333,10 @@ void GlRenderer::Draw(const DrawCall& d) {
         DWORD op = rs[D3DRS_BLENDOP], opA = separate ? rs[D3DRS_BLENDOPALPHA] : op;
         // The blend factor is part of the key: changing it alone must reach OpenGL too.
         DWORD k[7] = {src, dst, srcA, dstA, op, opA, rs[D3DRS_BLENDFACTOR]};
-        if (!std::equal(k, k + 7, blendKey_)) {
+        if (!std::equal(k, k + 7, blendKey)) {
             glBlendFuncSeparate(BlendFactor(src), BlendFactor(dst), BlendFactor(srcA), BlendFactor(dstA));
             glBlendEquationSeparate(BlendEquation(op), BlendEquation(opA));
-            std::copy(k, k + 7, blendKey_);
+            std::copy(k, k + 7, blendKey);
             DWORD f = rs[D3DRS_BLENDFACTOR];
             glBlendColor(((f >> 16) & 0xFF) / 255.0f, ((f >> 8) & 0xFF) / 255.0f, (f & 0xFF) / 255.0f, (f >> 24) / 255.0f);
         }
@@ -344,9 +344,9 @@ void GlRenderer::Draw(const DrawCall& d) {
     bool depthOn = rs[D3DRS_ZENABLE] != D3DZB_FALSE && s.depthStencil;
     Enable(kDepth, depthOn);
     if (depthOn) {
-        if (depthFunc_ != rs[D3DRS_ZFUNC]) {
+        if (depthFunc != rs[D3DRS_ZFUNC]) {
             glDepthFunc(CompareFunc(rs[D3DRS_ZFUNC]));
-            depthFunc_ = rs[D3DRS_ZFUNC];
+            depthFunc = rs[D3DRS_ZFUNC];
         }
         SetDepthMask(rs[D3DRS_ZWRITEENABLE] != 0);
     }
@@ -355,63 +355,63 @@ void GlRenderer::Draw(const DrawCall& d) {
     if (stencilOn) {
         DWORD k[7] = {rs[D3DRS_STENCILFUNC], rs[D3DRS_STENCILREF], rs[D3DRS_STENCILMASK], rs[D3DRS_STENCILFAIL],
                       rs[D3DRS_STENCILZFAIL], rs[D3DRS_STENCILPASS], rs[D3DRS_STENCILWRITEMASK]};
-        if (!std::equal(k, k + 7, stencilKey_)) {
+        if (!std::equal(k, k + 7, stencilKey)) {
             glStencilFunc(CompareFunc(k[0]), static_cast<GLint>(k[1]), k[2]);
             glStencilOp(StencilOp(k[3]), StencilOp(k[4]), StencilOp(k[5]));
             glStencilMask(k[6]);
-            std::copy(k, k + 7, stencilKey_);
+            std::copy(k, k + 7, stencilKey);
         }
     }
     DWORD cull = rs[D3DRS_CULLMODE];
     Enable(kCull, cull == D3DCULL_CW || cull == D3DCULL_CCW);
-    if ((cull == D3DCULL_CW || cull == D3DCULL_CCW) && cullKey_ != cull) {
+    if ((cull == D3DCULL_CW || cull == D3DCULL_CCW) && cullKey != cull) {
         // Front faces are clockwise on screen; CCW culls the counter-clockwise (back) ones.
         glCullFace(cull == D3DCULL_CCW ? GL_BACK : GL_FRONT);
-        cullKey_ = cull;
+        cullKey = cull;
     }
-    if (fillMode_ != rs[D3DRS_FILLMODE]) {
+    if (fillMode != rs[D3DRS_FILLMODE]) {
         glPolygonMode(GL_FRONT_AND_BACK, rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
                                           : rs[D3DRS_FILLMODE] == D3DFILL_POINT   ? GL_POINT
                                                                                   : GL_FILL);
-        fillMode_ = rs[D3DRS_FILLMODE];
+        fillMode = rs[D3DRS_FILLMODE];
     }
     SetColorMask(rs[D3DRS_COLORWRITEENABLE] & 0xF);
 
     // Textures of the stages in use; a stage without a texture reads white.
     for (UINT i = 0; i < key.stageCount; ++i) {
         Texture* t = s.textures[i];
-        if (activeUnit_ != i) {
+        if (activeUnit != i) {
             glActiveTexture(GL_TEXTURE0 + i);
-            activeUnit_ = i;
+            activeUnit = i;
         }
-        GLuint tex = white_;
+        GLuint tex = white;
         bool mipmapped = false;
         if (t) {
             tex = TextureOf(t)->texture;
             mipmapped = t->levels.size() > 1;
             // Rendering into a texture that is also read is undefined, as in Direct3D.
         }
-        if (boundTextures_[i] != tex) {
+        if (boundTextures[i] != tex) {
             glBindTexture(GL_TEXTURE_2D, tex);
-            boundTextures_[i] = tex;
+            boundTextures[i] = tex;
         }
         // The sampler of the stage's last draw is reused while its key stays the same.
         uint64_t samplerKey = SamplerKey(s.samplerStates[i], mipmapped);
-        if (stageSamplerKeys_[i] != samplerKey) {
-            stageSamplers_[i] = SamplerFor(samplerKey, s.samplerStates[i], mipmapped);
-            stageSamplerKeys_[i] = samplerKey;
+        if (stageSamplerKeys[i] != samplerKey) {
+            stageSamplers[i] = SamplerFor(samplerKey, s.samplerStates[i], mipmapped);
+            stageSamplerKeys[i] = samplerKey;
         }
-        GLuint sampler = stageSamplers_[i];
-        if (boundSamplers_[i] != sampler) {
+        GLuint sampler = stageSamplers[i];
+        if (boundSamplers[i] != sampler) {
             glBindSampler(i, sampler);
-            boundSamplers_[i] = sampler;
+            boundSamplers[i] = sampler;
         }
     }
 
     GLint first = 0;
     GLintptr indexOffset = 0;
     GLenum indexType = GL_UNSIGNED_SHORT;
-    BindVertexData(s, layout, d, &first, &indexOffset, &indexType);
+    BindVertexData(s, drawLayout, d, &first, &indexOffset, &indexType);
     GLenum mode = PrimitiveMode(d.primitiveType);
     if (!d.indexed) {
         glDrawArrays(mode, d.userVertices ? 0 : first, static_cast<GLsizei>(d.elementCount));

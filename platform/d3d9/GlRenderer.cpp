@@ -12,32 +12,32 @@ namespace d3d9impl {
 
 GlRenderer::~GlRenderer() {
     StopWatcher();
-    if (dead_) {
-        for (auto& object : graveyard_) Disarm(object.get());
-        graveyard_.clear();
-        SDL_GL_DeleteContext(context_);
+    if (dead) {
+        for (auto& object : graveyard) Disarm(object.get());
+        graveyard.clear();
+        SDL_GL_DeleteContext(context);
         return;
     }
-    SDL_GL_MakeCurrent(window_, context_);
-    graveyard_.clear();
-    for (auto& p : programs_) glDeleteProgram(p.second.program);
-    for (auto& s : samplers_) glDeleteSamplers(1, &s.second);
-    GLuint buffers[2] = {streamVertices_, streamIndices_};
+    SDL_GL_MakeCurrent(window, context);
+    graveyard.clear();
+    for (auto& p : programs) glDeleteProgram(p.second.program);
+    for (auto& s : samplers) glDeleteSamplers(1, &s.second);
+    GLuint buffers[2] = {streamVertices, streamIndices};
     glDeleteBuffers(2, buffers);
-    glDeleteTextures(1, &white_);
-    glDeleteVertexArrays(1, &vao_);
-    if (!windowed_) SDL_SetWindowFullscreen(window_, 0);
-    SDL_GL_MakeCurrent(window_, nullptr);
-    SDL_GL_DeleteContext(context_);
+    glDeleteTextures(1, &white);
+    glDeleteVertexArrays(1, &vao);
+    if (!windowed) SDL_SetWindowFullscreen(window, 0);
+    SDL_GL_MakeCurrent(window, nullptr);
+    SDL_GL_DeleteContext(context);
 }
 
 bool GlRenderer::Start() {
-    glGenVertexArrays(1, &vao_);
-    glBindVertexArray(vao_);
-    glGenBuffers(1, &streamVertices_);
-    glGenBuffers(1, &streamIndices_);
-    glGenTextures(1, &white_);
-    glBindTexture(GL_TEXTURE_2D, white_);
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &streamVertices);
+    glGenBuffers(1, &streamIndices);
+    glGenTextures(1, &white);
+    glBindTexture(GL_TEXTURE_2D, white);
     const DWORD white = 0xFFFFFFFF;
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &white);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
@@ -51,94 +51,94 @@ bool GlRenderer::Start() {
 }
 
 HRESULT GlRenderer::Configure(const D3DPRESENT_PARAMETERS& p) {
-    windowed_ = p.Windowed != FALSE;
-    lossSeen_ = false;
-    if (windowed_) StopWatcher();
+    windowed = p.Windowed != FALSE;
+    lossSeen = false;
+    if (windowed) StopWatcher();
     else StartWatcher();
-    if (!windowed_) {
+    if (!windowed) {
         SDL_DisplayMode mode{};
-        int display = SDL_GetWindowDisplayIndex(window_);
+        int display = SDL_GetWindowDisplayIndex(window);
         SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode);
         mode.w = static_cast<int>(p.BackBufferWidth);
         mode.h = static_cast<int>(p.BackBufferHeight);
         if (p.FullScreen_RefreshRateInHz) mode.refresh_rate = static_cast<int>(p.FullScreen_RefreshRateInHz);
-        SDL_SetWindowDisplayMode(window_, &mode);
-        if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) != 0)
-            SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    } else if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) {
-        SDL_SetWindowFullscreen(window_, 0);
+        SDL_SetWindowDisplayMode(window, &mode);
+        if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0)
+            SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) {
+        SDL_SetWindowFullscreen(window, 0);
     }
     SDL_GL_SetSwapInterval(p.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
     return D3D_OK;
 }
 
 void GlRenderer::StartWatcher() {
-    if (watcher_.joinable()) return;
-    stopWatcher_ = false;
-    watcher_ = std::thread([this] {
-        std::unique_lock<std::mutex> lock(watchMutex_);
+    if (watcher.joinable()) return;
+    stopWatcher = false;
+    watcher = std::thread([this] {
+        std::unique_lock<std::mutex> lock(watchMutex);
         // Only a loss after the window was seen active counts: the moments before a new
         // full-screen window first gets its focus are no loss.
         bool sawActive = false;
-        while (!stopWatcher_) {
+        while (!stopWatcher) {
             if (LostNow()) {
-                if (sawActive) lossSeen_ = true;
+                if (sawActive) lossSeen = true;
             } else {
                 sawActive = true;
             }
-            watchWake_.wait_for(lock, std::chrono::milliseconds(4));
+            watchWake.wait_for(lock, std::chrono::milliseconds(4));
         }
     });
 }
 
 void GlRenderer::StopWatcher() {
-    if (!watcher_.joinable()) return;
+    if (!watcher.joinable()) return;
     {
-        std::lock_guard<std::mutex> lock(watchMutex_);
-        stopWatcher_ = true;
+        std::lock_guard<std::mutex> lock(watchMutex);
+        stopWatcher = true;
     }
-    watchWake_.notify_all();
-    watcher_.join();
+    watchWake.notify_all();
+    watcher.join();
 }
 
 void GlRenderer::EnterThread() {
-    if (!OnOwner() || dead_) return;
-    if (SDL_GL_GetCurrentContext() != context_) {
+    if (!OnOwner() || dead) return;
+    if (SDL_GL_GetCurrentContext() != context) {
         // SDL drops the context when its window is destroyed; a device that outlives its window
         // draws nothing more and frees no OpenGL objects (they went with the window's context).
         const WindowQueries& q = CurrentWindowQueries();
-        SDL_Window* window = q.getSdlWindow ? q.getSdlWindow(hwnd_) : nullptr;
-        if (window != window_ || SDL_GL_MakeCurrent(window_, context_) != 0) {
-            dead_ = true;
-            for (auto& object : graveyard_) Disarm(object.get());
-            graveyard_.clear();
-            pendingUploads_.clear();
+        SDL_Window* shownWindow = q.getSdlWindow ? q.getSdlWindow(hwnd) : nullptr;
+        if (shownWindow != window || SDL_GL_MakeCurrent(window, context) != 0) {
+            dead = true;
+            for (auto& object : graveyard) Disarm(object.get());
+            graveyard.clear();
+            pendingUploads.clear();
             return;
         }
     }
-    if (!graveyard_.empty() || !pendingUploads_.empty()) FlushForeignWork();
+    if (!graveyard.empty() || !pendingUploads.empty()) FlushForeignWork();
 }
 
 void GlRenderer::FlushForeignWork() {
-    for (auto& object : graveyard_) Forget(object.get());
-    graveyard_.clear();
+    for (auto& object : graveyard) Forget(object.get());
+    graveyard.clear();
     std::vector<std::pair<Surface*, RECT>> uploads;
-    uploads.swap(pendingUploads_);
+    uploads.swap(pendingUploads);
     for (auto& u : uploads) UploadRect(u.first, u.second);
 }
 
 void GlRenderer::ReleaseBackend(ResourceCore& core) {
-    pendingUploads_.erase(std::remove_if(pendingUploads_.begin(), pendingUploads_.end(),
+    pendingUploads.erase(std::remove_if(pendingUploads.begin(), pendingUploads.end(),
                                          [&](const auto& u) { return u.first == core.object; }),
-                          pendingUploads_.end());
+                          pendingUploads.end());
     if (!core.backend) return;
-    if (dead_) {
+    if (dead) {
         Disarm(core.backend.get());
         core.backend.reset();
         return;
     }
     if (!OnOwner()) {
-        graveyard_.push_back(std::move(core.backend));
+        graveyard.push_back(std::move(core.backend));
         return;
     }
     Forget(core.backend.get());
@@ -148,21 +148,21 @@ void GlRenderer::ReleaseBackend(ResourceCore& core) {
 void GlRenderer::Forget(BackendObject* object) {
     GLuint texture = 0;
     if (auto* s = dynamic_cast<GlSurface*>(object)) {
-        if (s->framebuffer == boundFramebuffer_) boundFramebuffer_ = ~0u;
+        if (s->framebuffer == boundFramebuffer) boundFramebuffer = ~0u;
         if (s->ownsTexture) texture = s->texture;
     }
     if (auto* t = dynamic_cast<GlTexture*>(object)) texture = t->texture;
-    for (GLuint& bound : boundTextures_)
+    for (GLuint& bound : boundTextures)
         if (texture && bound == texture) bound = ~0u;
     if (auto* b = dynamic_cast<GlBuffer*>(object)) {
-        for (auto& a : attribCache_)
+        for (auto& a : attribCache)
             if (a.buffer == b->buffer) a = AttribState{};
-        if (boundIndexBuffer_ == b->buffer) boundIndexBuffer_ = ~0u;
+        if (boundIndexBuffer == b->buffer) boundIndexBuffer = ~0u;
     }
 }
 
 void GlRenderer::Clear(const ClearCall& c) {
-    if (dead_) return;
+    if (dead) return;
     if (!OnOwner()) return;
     const DeviceState& s = device->State();
     Surface* rt = s.renderTarget;
@@ -183,7 +183,7 @@ void GlRenderer::Clear(const ClearCall& c) {
     if ((c.flags & D3DCLEAR_STENCIL) && s.depthStencil) {
         bits |= GL_STENCIL_BUFFER_BIT;
         glStencilMask(0xFFFFFFFF);
-        stencilKey_[6] = 0xFFFFFFFF;
+        stencilKey[6] = 0xFFFFFFFF;
         glClearStencil(static_cast<GLint>(c.stencil));
     }
     if (!bits) return;
@@ -207,32 +207,32 @@ void GlRenderer::Clear(const ClearCall& c) {
 }
 
 HRESULT GlRenderer::Present() {
-    if (dead_) return D3D_OK;
+    if (dead) return D3D_OK;
     if (!OnOwner()) return D3D_OK;
     Surface* bb = device->BackBuffer();
     if (!bb) return D3DERR_INVALIDCALL;
     GlSurface* gs = TargetOf(bb);
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window_, &w, &h);
+    SDL_GL_GetDrawableSize(window, &w, &h);
     Enable(kScissor, false);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, gs->framebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    boundFramebuffer_ = ~0u;
+    boundFramebuffer = ~0u;
     bool sameSize = w == static_cast<int>(bb->width) && h == static_cast<int>(bb->height);
     glBlitFramebuffer(0, 0, static_cast<GLint>(bb->width), static_cast<GLint>(bb->height), 0, h, w, 0,
                       GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
-    SDL_GL_SwapWindow(window_);
+    SDL_GL_SwapWindow(window);
     return D3D_OK;
 }
 
 void GlRenderer::StretchToTarget(Surface* src, const RECT& sr, Surface* dst, const RECT& dr, D3DTEXTUREFILTERTYPE filter) {
-    if (dead_) return;
+    if (dead) return;
     if (!OnOwner()) {
         // In memory; the target takes the pixels on the device's thread.
         if (src->gpuTarget) return;  // its pixels cannot be read here
         StretchImage(ImageView{src->Bits(), src->pitch, src->width, src->height, src->format}, sr,
                      ImageView{dst->Bits(), dst->pitch, dst->width, dst->height, dst->format}, dr, filter);
-        pendingUploads_.push_back({dst, dr});
+        pendingUploads.push_back({dst, dr});
         return;
     }
     GlSurface* d = TargetOf(dst);
@@ -247,19 +247,19 @@ void GlRenderer::StretchToTarget(Surface* src, const RECT& sr, Surface* dst, con
     SetColorMask(0xF);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, readFb);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d->framebuffer);
-    boundFramebuffer_ = ~0u;
+    boundFramebuffer = ~0u;
     glBlitFramebuffer(sr.left, sr.top, sr.right, sr.bottom, dr.left, dr.top, dr.right, dr.bottom,
                       GL_COLOR_BUFFER_BIT, filter == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
     dst->memoryStale = true;
 }
 
 void GlRenderer::ReadTarget(Surface* s) {
-    if (dead_) return;
+    if (dead) return;
     if (!OnOwner()) return;  // memory keeps what it had
     GlSurface* g = TargetOf(s);
     std::vector<DWORD> argb(static_cast<size_t>(s->width) * s->height);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, g->framebuffer);
-    boundFramebuffer_ = ~0u;
+    boundFramebuffer = ~0u;
     glReadPixels(0, 0, static_cast<GLsizei>(s->width), static_cast<GLsizei>(s->height), GL_BGRA,
                  GL_UNSIGNED_INT_8_8_8_8_REV, argb.data());
     BYTE* bits = s->Bits();
@@ -270,9 +270,9 @@ void GlRenderer::ReadTarget(Surface* s) {
 
 void GlRenderer::TargetMemoryWritten(Surface* s) {
     RECT whole{0, 0, static_cast<LONG>(s->width), static_cast<LONG>(s->height)};
-    if (dead_) return;
+    if (dead) return;
     if (!OnOwner()) {
-        pendingUploads_.push_back({s, whole});
+        pendingUploads.push_back({s, whole});
         return;
     }
     UploadRect(s, whole);
@@ -293,17 +293,17 @@ void GlRenderer::UploadRect(Surface* s, const RECT& r) {
     glTexSubImage2D(GL_TEXTURE_2D, s->container ? static_cast<GLint>(s->level) : 0, r.left, r.top,
                     static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                     argb.data());
-    boundTextures_[activeUnit_] = ~0u;
+    boundTextures[activeUnit] = ~0u;
     s->memoryStale = true;  // the target holds more than memory outside the rectangle
 }
 
 void GlRenderer::BufferUnlocked(ResourceCore& core, BufferData& data) {
     auto* b = static_cast<GlBuffer*>(core.backend.get());
     if (!b) return;  // uploaded whole at first use
-    if (dead_) return;
+    if (dead) return;
     if (!OnOwner()) {
         // Uploaded whole again at the next use on the device's thread.
-        graveyard_.push_back(std::move(core.backend));
+        graveyard.push_back(std::move(core.backend));
         return;
     }
     glBindBuffer(GL_COPY_WRITE_BUFFER, b->buffer);
@@ -329,8 +329,8 @@ void GlRenderer::BufferUnlocked(ResourceCore& core, BufferData& data) {
 void GlRenderer::Enable(Cap cap, bool on) {
     static const GLenum caps[kCapCount] = {GL_BLEND, GL_DEPTH_TEST, GL_CULL_FACE, GL_SCISSOR_TEST, GL_STENCIL_TEST};
     int v = on ? 1 : 0;
-    if (caps_[cap] == v) return;
-    caps_[cap] = v;
+    if (enabledCaps[cap] == v) return;
+    enabledCaps[cap] = v;
     if (on) glEnable(caps[cap]);
     else glDisable(caps[cap]);
 }
@@ -360,11 +360,11 @@ GlSurface* GlRenderer::TargetOf(Surface* s) {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(s->width), static_cast<GLsizei>(s->height),
                          0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-            boundTextures_[activeUnit_] = ~0u;
+            boundTextures[activeUnit] = ~0u;
         }
         glGenFramebuffers(1, &g->framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, g->framebuffer);
-        boundFramebuffer_ = ~0u;
+        boundFramebuffer = ~0u;
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g->texture,
                                s->container ? static_cast<GLint>(s->level) : 0);
         if (!s->container) {
@@ -402,9 +402,9 @@ GlSurface* GlRenderer::SourceOf(Surface* s) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(s->width), static_cast<GLsizei>(s->height), 0,
                      GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb.data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        boundTextures_[activeUnit_] = ~0u;
+        boundTextures[activeUnit] = ~0u;
         glBindFramebuffer(GL_FRAMEBUFFER, g->framebuffer);
-        boundFramebuffer_ = ~0u;
+        boundFramebuffer = ~0u;
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g->texture, 0);
         s->memoryDirty = false;
     }
@@ -422,9 +422,9 @@ GlTexture* GlRenderer::TextureOf(Texture* t) {
         created = true;
     }
     if (created || t->dirty) {
-        glActiveTexture(GL_TEXTURE0 + activeUnit_);
+        glActiveTexture(GL_TEXTURE0 + activeUnit);
         glBindTexture(GL_TEXTURE_2D, g->texture);
-        boundTextures_[activeUnit_] = g->texture;
+        boundTextures[activeUnit] = g->texture;
         UploadFormat u = UploadFormatOf(t->format);
         const bool target = (t->core.usage & D3DUSAGE_RENDERTARGET) != 0;
         if (target) {
@@ -490,13 +490,13 @@ void GlRenderer::BindTargets(Surface* rt, Surface* depth) {
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
                                       GL_RENDERBUFFER, depthRb);
         g->attachedDepth = depthRb;
-        boundFramebuffer_ = g->framebuffer;
+        boundFramebuffer = g->framebuffer;
         GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
         if (status != GL_FRAMEBUFFER_COMPLETE) std::fprintf(stderr, "d3d9: render target incomplete (0x%x)\n", status);
     }
-    if (boundFramebuffer_ != g->framebuffer) {
+    if (boundFramebuffer != g->framebuffer) {
         glBindFramebuffer(GL_FRAMEBUFFER, g->framebuffer);
-        boundFramebuffer_ = g->framebuffer;
+        boundFramebuffer = g->framebuffer;
     }
 }
 
@@ -524,8 +524,8 @@ uint64_t GlRenderer::SamplerKey(const DWORD* ss, bool mipmapped) {
 
 GLuint GlRenderer::SamplerFor(uint64_t key, const DWORD* ss, bool mipmapped) {
     DWORD mip = mipmapped ? ss[D3DSAMP_MIPFILTER] : D3DTEXF_NONE;
-    auto it = samplers_.find(key);
-    if (it != samplers_.end()) return it->second;
+    auto it = samplers.find(key);
+    if (it != samplers.end()) return it->second;
     GLuint s = 0;
     glGenSamplers(1, &s);
     glSamplerParameteri(s, GL_TEXTURE_WRAP_S, AddressMode(ss[D3DSAMP_ADDRESSU]));
@@ -540,24 +540,24 @@ GLuint GlRenderer::SamplerFor(uint64_t key, const DWORD* ss, bool mipmapped) {
     DWORD b = ss[D3DSAMP_BORDERCOLOR];
     float border[4] = {((b >> 16) & 0xFF) / 255.0f, ((b >> 8) & 0xFF) / 255.0f, (b & 0xFF) / 255.0f, (b >> 24) / 255.0f};
     glSamplerParameterfv(s, GL_TEXTURE_BORDER_COLOR, border);
-    samplers_[key] = s;
+    samplers[key] = s;
     return s;
 }
 
 GlProgram* GlRenderer::ProgramFor(const ProgramKey& key) {
     std::string bytes = key.Bytes();
-    auto it = programs_.find(bytes);
-    if (it != programs_.end()) return it->second.program ? &it->second : nullptr;
+    auto it = programs.find(bytes);
+    if (it != programs.end()) return it->second.program ? &it->second : nullptr;
     GlProgram p;
     p.program = BuildProgram(key);
     if (p.program) {
         LocateUniforms(p.program, &p.u);
         glUseProgram(p.program);
-        currentProgram_ = p.program;
+        currentProgram = p.program;
         for (int i = 0; i < 8; ++i)
             if (p.u.samplers[i] >= 0) glUniform1i(p.u.samplers[i], i);
     }
-    auto& stored = programs_[bytes] = p;
+    auto& stored = programs[bytes] = p;
     return stored.program ? &stored : nullptr;
 }
 

@@ -58,7 +58,7 @@ struct GlSurface final : BackendObject {
 class GlRenderer final : public Renderer {
 public:
     GlRenderer(SDL_Window* window, HWND hwnd, SDL_GLContext context)
-        : window_(window), hwnd_(hwnd), context_(context), owner_(std::this_thread::get_id()) {}
+        : window(window), hwnd(hwnd), context(context), owner(std::this_thread::get_id()) {}
 
     ~GlRenderer() override;
 
@@ -71,15 +71,15 @@ public:
     // that happened since the last question (the program may not call the device at all while it
     // is inactive, so a watcher thread notices the loss).
     bool LossCondition(bool sinceLastAsked) override {
-        if (windowed_) return false;
-        bool seen = lossSeen_.exchange(false);
+        if (windowed) return false;
+        bool seen = lossSeen.exchange(false);
         return (seen && sinceLastAsked) || LostNow();
     }
 
     bool LostNow() const {
         const WindowQueries& q = CurrentWindowQueries();
-        bool focused = q.isFocused ? q.isFocused(hwnd_) : true;
-        bool minimized = q.isMinimized ? q.isMinimized(hwnd_) : false;
+        bool focused = q.isFocused ? q.isFocused(hwnd) : true;
+        bool minimized = q.isMinimized ? q.isMinimized(hwnd) : false;
         return !focused || minimized;
     }
 
@@ -90,7 +90,7 @@ public:
     // The context stays current on the thread that created the device. Calls from other threads
     // (the video renderer's) do no OpenGL work: object deletions and uploads wait for the device's
     // thread, copies into targets are made in memory, and draws are dropped.
-    bool OnOwner() const { return std::this_thread::get_id() == owner_; }
+    bool OnOwner() const { return std::this_thread::get_id() == owner; }
     void EnterThread() override;
 
     // Forgets the OpenGL names of an object whose context is gone.
@@ -131,19 +131,19 @@ private:
     enum Cap { kBlend, kDepth, kCull, kScissor, kStencil, kCapCount };
     void Enable(Cap cap, bool on);
     void SetColorMask(DWORD mask) {
-        if (colorMask_ == mask) return;
-        colorMask_ = mask;
+        if (colorMask == mask) return;
+        colorMask = mask;
         glColorMask(mask & 1, (mask >> 1) & 1, (mask >> 2) & 1, (mask >> 3) & 1);
     }
     void SetDepthMask(bool on) {
-        if (depthMask_ == (on ? 1 : 0)) return;
-        depthMask_ = on ? 1 : 0;
+        if (depthMask == (on ? 1 : 0)) return;
+        depthMask = on ? 1 : 0;
         glDepthMask(on ? GL_TRUE : GL_FALSE);
     }
     void SetScissor(LONG x, LONG y, LONG w, LONG h) {
         GLint s[4] = {x, y, w, h};
-        if (std::equal(s, s + 4, scissor_)) return;
-        std::copy(s, s + 4, scissor_);
+        if (std::equal(s, s + 4, scissor)) return;
+        std::copy(s, s + 4, scissor);
         glScissor(x, y, w, h);
     }
 
@@ -182,48 +182,48 @@ private:
         bool enabled = false;
     };
 
-    SDL_Window* window_;
-    HWND hwnd_;
-    SDL_GLContext context_;
-    std::thread::id owner_;
-    bool dead_ = false;  // the window and with it the context are gone
-    std::atomic<bool> lossSeen_{false};
-    std::thread watcher_;
-    std::mutex watchMutex_;
-    std::condition_variable watchWake_;
-    bool stopWatcher_ = false;
-    bool windowed_ = true;
-    GLuint vao_ = 0, white_ = 0, streamVertices_ = 0, streamIndices_ = 0;
-    size_t streamVertexHead_ = 0, streamIndexHead_ = 0;
-    std::unordered_map<std::string, GlProgram> programs_;
-    std::unordered_map<uint64_t, GLuint> samplers_;
-    int caps_[kCapCount] = {-1, -1, -1, -1, -1};
-    DWORD colorMask_ = ~0u;
-    int depthMask_ = -1;
-    GLint scissor_[4] = {-1, -1, -1, -1};
-    GLuint boundFramebuffer_ = ~0u;
-    GLuint boundIndexBuffer_ = ~0u;
-    GLuint currentProgram_ = 0;
-    GLuint boundTextures_[8] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
-    GLuint boundSamplers_[8] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
+    SDL_Window* window;
+    HWND hwnd;
+    SDL_GLContext context;
+    std::thread::id owner;
+    bool dead = false;  // the window and with it the context are gone
+    std::atomic<bool> lossSeen{false};
+    std::thread watcher;
+    std::mutex watchMutex;
+    std::condition_variable watchWake;
+    bool stopWatcher = false;
+    bool windowed = true;
+    GLuint vao = 0, white = 0, streamVertices = 0, streamIndices = 0;
+    size_t streamVertexHead = 0, streamIndexHead = 0;
+    std::unordered_map<std::string, GlProgram> programs;
+    std::unordered_map<uint64_t, GLuint> samplers;
+    int enabledCaps[kCapCount] = {-1, -1, -1, -1, -1};
+    DWORD colorMask = ~0u;
+    int depthMask = -1;
+    GLint scissor[4] = {-1, -1, -1, -1};
+    GLuint boundFramebuffer = ~0u;
+    GLuint boundIndexBuffer = ~0u;
+    GLuint currentProgram = 0;
+    GLuint boundTextures[8] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
+    GLuint boundSamplers[8] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
     // Sampler key and object of each stage's last draw; no key has all bits set.
-    uint64_t stageSamplerKeys_[8] = {~0ull, ~0ull, ~0ull, ~0ull, ~0ull, ~0ull, ~0ull, ~0ull};
-    GLuint stageSamplers_[8] = {};
-    UINT activeUnit_ = 0;
-    AttribState attribCache_[kAttrCount];
-    VertexLayout layout_;
-    bool layoutValid_ = false;
-    UINT layoutDeclaration_ = 0;
-    DWORD layoutFvf_ = 0;
-    ProgramKey lastKey_{};
-    GlProgram* lastProgram_ = nullptr;
-    std::vector<std::unique_ptr<BackendObject>> graveyard_;  // deleted on the device's thread
-    std::vector<std::pair<Surface*, RECT>> pendingUploads_;  // memory to hand to their targets there
+    uint64_t stageSamplerKeys[8] = {~0ull, ~0ull, ~0ull, ~0ull, ~0ull, ~0ull, ~0ull, ~0ull};
+    GLuint stageSamplers[8] = {};
+    UINT activeUnit = 0;
+    AttribState attribCache[kAttrCount];
+    VertexLayout layout;
+    bool layoutValid = false;
+    UINT layoutDeclaration = 0;
+    DWORD layoutFvf = 0;
+    ProgramKey lastKey{};
+    GlProgram* lastProgram = nullptr;
+    std::vector<std::unique_ptr<BackendObject>> graveyard;  // deleted on the device's thread
+    std::vector<std::pair<Surface*, RECT>> pendingUploads;  // memory to hand to their targets there
     // Other cached fixed state.
-    DWORD blendKey_[7] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
-    DWORD depthFunc_ = ~0u, cullKey_ = ~0u, fillMode_ = ~0u;
-    DWORD stencilKey_[7] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
-    D3DVIEWPORT9 viewport_{~0u, ~0u, ~0u, ~0u, -1.0f, -1.0f};
+    DWORD blendKey[7] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
+    DWORD depthFunc = ~0u, cullKey = ~0u, fillMode = ~0u;
+    DWORD stencilKey[7] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
+    D3DVIEWPORT9 viewport{~0u, ~0u, ~0u, ~0u, -1.0f, -1.0f};
 };
 
 }  // namespace d3d9impl

@@ -12,7 +12,7 @@ namespace {
 
 class RecordingRenderer final : public Renderer {
 public:
-    explicit RecordingRenderer(bool recordVertexData) : recordVertexData_(recordVertexData) {}
+    explicit RecordingRenderer(bool recordVertexData) : recordVertexData(recordVertexData) {}
 
     HRESULT Configure(const D3DPRESENT_PARAMETERS&) override { return D3D_OK; }
     bool LossCondition(bool) override { return lossHeld; }
@@ -25,7 +25,7 @@ public:
         r.z = c.z;
         r.stencil = c.stencil;
         r.renderTarget = device->State().renderTarget;
-        recording_.clears.push_back(std::move(r));
+        recording.clears.push_back(std::move(r));
     }
 
     void Draw(const DrawCall& d) override {
@@ -59,8 +59,8 @@ public:
         r.material = s.material;
         r.softwareVertexProcessing = s.softwareVertexProcessing;
         r.insideScene = dev.InsideScene();
-        if (recordVertexData_) CopyVertexData(d, s, r);
-        recording_.draws.push_back(std::move(r));
+        if (recordVertexData) CopyVertexData(d, s, r);
+        recording.draws.push_back(std::move(r));
     }
 
     HRESULT Present() override { return D3D_OK; }
@@ -69,7 +69,7 @@ public:
     void TargetMemoryWritten(Surface*) override {}
     void BufferUnlocked(ResourceCore&, BufferData&) override {}
     bool RendersTargets() const override { return false; }
-    D3D9Recording* Recording() override { return &recording_; }
+    D3D9Recording* Recording() override { return &recording; }
     bool SetTestLoss(bool lost) override {
         lossHeld = lost;
         return true;
@@ -129,15 +129,15 @@ private:
         r.vertexData.assign(vertices + begin, vertices + end);
     }
 
-    bool recordVertexData_;
-    D3D9Recording recording_{};
+    bool recordVertexData;
+    D3D9Recording recording{};
 };
 
 class RecordingSource final : public AdapterSource {
 public:
-    explicit RecordingSource(const D3D9TestConfig& config) : config_(config) {}
+    explicit RecordingSource(const D3D9TestConfig& config) : config(config) {}
 
-    UINT AdapterCount() override { return config_.adapterCount; }
+    UINT AdapterCount() override { return config.adapterCount; }
     void Identifier(UINT adapter, D3DADAPTER_IDENTIFIER9* id) override {
         std::snprintf(id->Driver, sizeof id->Driver, "recording");
         std::snprintf(id->Description, sizeof id->Description, "Recording Direct3D 9 device %u", adapter);
@@ -146,23 +146,23 @@ public:
         id->DeviceId = adapter;
         id->WHQLLevel = 1;
     }
-    void DesktopMode(UINT, D3DDISPLAYMODE* mode) override { *mode = config_.desktopMode; }
-    std::vector<D3DDISPLAYMODE> Modes(UINT) override { return config_.modes; }
-    void Caps(UINT, D3DCAPS9* caps) override { *caps = config_.caps; }
+    void DesktopMode(UINT, D3DDISPLAYMODE* mode) override { *mode = config.desktopMode; }
+    std::vector<D3DDISPLAYMODE> Modes(UINT) override { return config.modes; }
+    void Caps(UINT, D3DCAPS9* caps) override { *caps = config.caps; }
     bool DepthFormatSupported(D3DFORMAT format) override {
-        return std::find(config_.depthFormats.begin(), config_.depthFormats.end(), format) !=
-               config_.depthFormats.end();
+        return std::find(config.depthFormats.begin(), config.depthFormats.end(), format) !=
+               config.depthFormats.end();
     }
     HMONITOR Monitor(UINT adapter) override {
         return reinterpret_cast<HMONITOR>(static_cast<std::uintptr_t>(0x10000 + adapter * 0x100));
     }
     std::unique_ptr<Renderer> CreateRenderer(HWND, const D3DPRESENT_PARAMETERS&, HRESULT* result) override {
         *result = D3D_OK;
-        return std::make_unique<RecordingRenderer>(config_.recordVertexData);
+        return std::make_unique<RecordingRenderer>(config.recordVertexData);
     }
 
 private:
-    D3D9TestConfig config_;
+    D3D9TestConfig config;
 };
 
 }  // namespace

@@ -185,18 +185,18 @@ bool ParseBmpHeader(const std::uint8_t* data, std::size_t size, BmpLayout& layou
 class BmpPixels {
 public:
     BmpPixels(const std::uint8_t* data, const BmpLayout& layout, DecodedImage* out)
-        : data_(data), layout_(layout), out_(out), width_(out->header.width), height_(out->header.height) {}
+        : data(data), layout(layout), out(out), width(out->header.width), height(out->header.height) {}
 
     // The destination row of file row `fileRow` (files store the bottom row first unless the height
     // is negative).
     std::uint8_t* Row(std::uint32_t fileRow) {
-        const std::uint32_t y = layout_.height < 0 ? fileRow : height_ - 1 - fileRow;
-        return out_->pixels.data() + static_cast<std::size_t>(y) * width_ * 4;
+        const std::uint32_t y = layout.height < 0 ? fileRow : height - 1 - fileRow;
+        return out->pixels.data() + static_cast<std::size_t>(y) * width * 4;
     }
 
     bool PaletteColour(std::uint32_t index, std::uint8_t* bgra) const {
-        if (index >= layout_.paletteCount) return false;
-        const std::uint8_t* entry = data_ + layout_.paletteOffset + index * layout_.paletteEntrySize;
+        if (index >= layout.paletteCount) return false;
+        const std::uint8_t* entry = data + layout.paletteOffset + index * layout.paletteEntrySize;
         bgra[0] = entry[0];
         bgra[1] = entry[1];
         bgra[2] = entry[2];
@@ -205,21 +205,21 @@ public:
     }
 
     bool DecodeUncompressed(std::size_t size) {
-        const std::uint64_t stride = ((std::uint64_t{width_} * layout_.bitCount + 31) / 32) * 4;
-        if (layout_.pixelOffset > size || stride * height_ > size - layout_.pixelOffset) return false;
-        const std::uint32_t bytesPerPixel = layout_.bitCount / 8;
-        for (std::uint32_t fileRow = 0; fileRow < height_; ++fileRow) {
-            const std::uint8_t* src = data_ + layout_.pixelOffset + stride * fileRow;
+        const std::uint64_t stride = ((std::uint64_t{width} * layout.bitCount + 31) / 32) * 4;
+        if (layout.pixelOffset > size || stride * height > size - layout.pixelOffset) return false;
+        const std::uint32_t bytesPerPixel = layout.bitCount / 8;
+        for (std::uint32_t fileRow = 0; fileRow < height; ++fileRow) {
+            const std::uint8_t* src = data + layout.pixelOffset + stride * fileRow;
             std::uint8_t* dst = Row(fileRow);
-            for (std::uint32_t x = 0; x < width_; ++x, dst += 4) {
-                if (layout_.bitCount < 8) {
-                    const std::uint32_t bitPosition = x * layout_.bitCount;
-                    const std::uint32_t shift = 8 - layout_.bitCount - (bitPosition % 8);
-                    const std::uint32_t index = (src[bitPosition / 8] >> shift) & ((1u << layout_.bitCount) - 1);
+            for (std::uint32_t x = 0; x < width; ++x, dst += 4) {
+                if (layout.bitCount < 8) {
+                    const std::uint32_t bitPosition = x * layout.bitCount;
+                    const std::uint32_t shift = 8 - layout.bitCount - (bitPosition % 8);
+                    const std::uint32_t index = (src[bitPosition / 8] >> shift) & ((1u << layout.bitCount) - 1);
                     if (!PaletteColour(index, dst)) return false;
-                } else if (layout_.bitCount == 8) {
+                } else if (layout.bitCount == 8) {
                     if (!PaletteColour(src[x], dst)) return false;
-                } else if (layout_.bitCount == 24) {
+                } else if (layout.bitCount == 24) {
                     const std::uint8_t* p = src + x * 3;
                     dst[0] = p[0];
                     dst[1] = p[1];
@@ -228,10 +228,10 @@ public:
                 } else {
                     const std::uint8_t* p = src + x * bytesPerPixel;
                     const std::uint32_t pixel = bytesPerPixel == 2 ? Read16(p) : Read32(p);
-                    dst[0] = layout_.blue.Extract(pixel, 0);
-                    dst[1] = layout_.green.Extract(pixel, 0);
-                    dst[2] = layout_.red.Extract(pixel, 0);
-                    dst[3] = layout_.alpha.Extract(pixel, 0xFF);
+                    dst[0] = layout.blue.Extract(pixel, 0);
+                    dst[1] = layout.green.Extract(pixel, 0);
+                    dst[2] = layout.red.Extract(pixel, 0);
+                    dst[3] = layout.alpha.Extract(pixel, 0xFF);
                 }
             }
         }
@@ -242,16 +242,16 @@ public:
     // end-of-bitmap escapes. Pixels that a delta or an early end of line skips stay opaque black.
     // The data must end with the end-of-bitmap escape; running out of bytes first is a truncated file.
     bool DecodeRle(std::size_t size) {
-        if (layout_.pixelOffset >= size) return false;
-        for (std::size_t i = 0; i < out_->pixels.size(); i += 4) {
-            out_->pixels[i + 3] = 0xFF;
+        if (layout.pixelOffset >= size) return false;
+        for (std::size_t i = 0; i < out->pixels.size(); i += 4) {
+            out->pixels[i + 3] = 0xFF;
         }
-        const bool four = layout_.compression == kBiRle4;
-        std::size_t pos = layout_.pixelOffset;
+        const bool four = layout.compression == kBiRle4;
+        std::size_t pos = layout.pixelOffset;
         std::uint32_t x = 0;
         std::uint32_t fileRow = 0;
         auto put = [&](std::uint32_t index) {
-            if (x < width_ && fileRow < height_) {
+            if (x < width && fileRow < height) {
                 if (!PaletteColour(index, Row(fileRow) + static_cast<std::size_t>(x) * 4)) return false;
             }
             ++x;
@@ -259,8 +259,8 @@ public:
         };
         while (true) {
             if (size - pos < 2) return false;
-            const std::uint32_t count = data_[pos];
-            const std::uint32_t value = data_[pos + 1];
+            const std::uint32_t count = data[pos];
+            const std::uint32_t value = data[pos + 1];
             pos += 2;
             if (count > 0) {
                 for (std::uint32_t i = 0; i < count; ++i) {
@@ -276,30 +276,30 @@ public:
                 return true;
             } else if (value == 2) {  // delta: move right and up
                 if (size - pos < 2) return false;
-                x += data_[pos];
-                fileRow += data_[pos + 1];
+                x += data[pos];
+                fileRow += data[pos + 1];
                 pos += 2;
             } else {  // absolute run of `value` pixels, padded to a 16-bit boundary
                 const std::size_t bytes = four ? (value + 1) / 2 : value;
                 const std::size_t padded = (bytes + 1) & ~std::size_t{1};
                 if (size - pos < padded) return false;
                 for (std::uint32_t i = 0; i < value; ++i) {
-                    const std::uint32_t byte = data_[pos + (four ? i / 2 : i)];
+                    const std::uint32_t byte = data[pos + (four ? i / 2 : i)];
                     const std::uint32_t index = four ? ((i % 2 == 0) ? byte >> 4 : byte & 0x0F) : byte;
                     if (!put(index)) return false;
                 }
                 pos += padded;
             }
-            if (fileRow > height_) return false;  // a run that leaves the bitmap: damaged data
+            if (fileRow > height) return false;  // a run that leaves the bitmap: damaged data
         }
     }
 
 private:
-    const std::uint8_t* data_;
-    const BmpLayout& layout_;
-    DecodedImage* out_;
-    std::uint32_t width_;
-    std::uint32_t height_;
+    const std::uint8_t* data;
+    const BmpLayout& layout;
+    DecodedImage* out;
+    std::uint32_t width;
+    std::uint32_t height;
 };
 
 }  // namespace

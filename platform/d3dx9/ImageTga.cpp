@@ -67,50 +67,50 @@ void ColourToBgra(const std::uint8_t* p, std::uint32_t bits, bool useAlpha, std:
 class TgaReader {
 public:
     TgaReader(const std::uint8_t* data, std::size_t size, const TgaHeader& h, DecodedImage* out)
-        : data_(data), size_(size), h_(h), out_(out) {}
+        : data(data), size(size), h(h), out(out) {}
 
     bool Decode() {
-        std::size_t pos = kHeaderSize + h_.idLength;
-        if (pos > size_) return false;
+        std::size_t pos = kHeaderSize + h.idLength;
+        if (pos > size) return false;
         // The colour map, when present, is stored even for true-colour images; skip or keep it.
-        if (h_.colourMapType == 1) {
-            const std::size_t entryBytes = (h_.mapEntryBits + 7) / 8;
-            const std::size_t mapBytes = entryBytes * h_.mapLength;
-            if (mapBytes > size_ - pos) return false;
-            mapOffset_ = pos;
-            mapEntryBytes_ = entryBytes;
+        if (h.colourMapType == 1) {
+            const std::size_t entryBytes = (h.mapEntryBits + 7) / 8;
+            const std::size_t mapBytes = entryBytes * h.mapLength;
+            if (mapBytes > size - pos) return false;
+            mapOffset = pos;
+            mapEntryBytes = entryBytes;
             pos += mapBytes;
         }
-        const std::uint32_t pixelBytes = (h_.pixelBits + 7) / 8;
-        const std::uint64_t pixelCount = std::uint64_t{h_.width} * h_.height;
-        const bool rle = (h_.imageType & 8u) != 0;
+        const std::uint32_t pixelBytes = (h.pixelBits + 7) / 8;
+        const std::uint64_t pixelCount = std::uint64_t{h.width} * h.height;
+        const bool rle = (h.imageType & 8u) != 0;
         // An uncompressed image must be all there before room is made for it; a run-length encoded
         // one needs at least two bytes for every 128 pixels.
-        if (!rle && pixelCount * pixelBytes > size_ - pos) return false;
-        if (rle && (pixelCount + 127) / 128 * 2 > size_ - pos) return false;
-        out_->pixels.assign(pixelCount * 4, 0);
+        if (!rle && pixelCount * pixelBytes > size - pos) return false;
+        if (rle && (pixelCount + 127) / 128 * 2 > size - pos) return false;
+        out->pixels.assign(pixelCount * 4, 0);
 
         std::uint64_t written = 0;
         while (written < pixelCount) {
             if (!rle) {
-                if (!StorePixel(data_ + pos, written++)) return false;
+                if (!StorePixel(data + pos, written++)) return false;
                 pos += pixelBytes;
                 continue;
             }
-            if (pos >= size_) return false;
-            const std::uint32_t packet = data_[pos++];
+            if (pos >= size) return false;
+            const std::uint32_t packet = data[pos++];
             const std::uint32_t count = (packet & 0x7F) + 1;
             if (count > pixelCount - written) return false;  // a run past the last pixel: damaged
             if (packet & 0x80) {
-                if (pixelBytes > size_ - pos) return false;
+                if (pixelBytes > size - pos) return false;
                 for (std::uint32_t i = 0; i < count; ++i) {
-                    if (!StorePixel(data_ + pos, written++)) return false;
+                    if (!StorePixel(data + pos, written++)) return false;
                 }
                 pos += pixelBytes;
             } else {
-                if (std::uint64_t{count} * pixelBytes > size_ - pos) return false;
+                if (std::uint64_t{count} * pixelBytes > size - pos) return false;
                 for (std::uint32_t i = 0; i < count; ++i) {
-                    if (!StorePixel(data_ + pos, written++)) return false;
+                    if (!StorePixel(data + pos, written++)) return false;
                     pos += pixelBytes;
                 }
             }
@@ -121,17 +121,17 @@ public:
 private:
     // Stores pixel number `n` in file order at its place in the top-down, left-to-right result.
     bool StorePixel(const std::uint8_t* p, std::uint64_t n) {
-        const std::uint32_t fileX = static_cast<std::uint32_t>(n % h_.width);
-        const std::uint32_t fileY = static_cast<std::uint32_t>(n / h_.width);
-        const std::uint32_t x = (h_.descriptor & 0x10) ? h_.width - 1 - fileX : fileX;
-        const std::uint32_t y = (h_.descriptor & 0x20) ? fileY : h_.height - 1 - fileY;
-        std::uint8_t* dst = out_->pixels.data() + (std::size_t{y} * h_.width + x) * 4;
-        const bool useAlpha = (h_.descriptor & 0x0F) != 0;
-        switch (h_.imageType & ~8u) {
+        const std::uint32_t fileX = static_cast<std::uint32_t>(n % h.width);
+        const std::uint32_t fileY = static_cast<std::uint32_t>(n / h.width);
+        const std::uint32_t x = (h.descriptor & 0x10) ? h.width - 1 - fileX : fileX;
+        const std::uint32_t y = (h.descriptor & 0x20) ? fileY : h.height - 1 - fileY;
+        std::uint8_t* dst = out->pixels.data() + (std::size_t{y} * h.width + x) * 4;
+        const bool useAlpha = (h.descriptor & 0x0F) != 0;
+        switch (h.imageType & ~8u) {
             case 1: {
                 const std::uint32_t index = p[0];
-                if (index < h_.mapFirst || index - h_.mapFirst >= h_.mapLength) return false;
-                ColourToBgra(data_ + mapOffset_ + (index - h_.mapFirst) * mapEntryBytes_, h_.mapEntryBits, useAlpha,
+                if (index < h.mapFirst || index - h.mapFirst >= h.mapLength) return false;
+                ColourToBgra(data + mapOffset + (index - h.mapFirst) * mapEntryBytes, h.mapEntryBits, useAlpha,
                              dst);
                 return true;
             }
@@ -140,17 +140,17 @@ private:
                 dst[3] = 0xFF;
                 return true;
             default:
-                ColourToBgra(p, h_.pixelBits, useAlpha, dst);
+                ColourToBgra(p, h.pixelBits, useAlpha, dst);
                 return true;
         }
     }
 
-    const std::uint8_t* data_;
-    std::size_t size_;
-    const TgaHeader& h_;
-    DecodedImage* out_;
-    std::size_t mapOffset_ = 0;
-    std::size_t mapEntryBytes_ = 0;
+    const std::uint8_t* data;
+    std::size_t size;
+    const TgaHeader& h;
+    DecodedImage* out;
+    std::size_t mapOffset = 0;
+    std::size_t mapEntryBytes = 0;
 };
 
 }  // namespace

@@ -80,7 +80,7 @@ void OnInputEvent(const win32internal::InputEvent& event, void*);
 
 class InputDevice final : public IDirectInputDevice8A {
 public:
-    explicit InputDevice(DeviceKind kind) : m_Kind(kind)
+    explicit InputDevice(DeviceKind kind) : kind(kind)
     {
         std::lock_guard lock(DevicesMutex());
         Devices().push_back(this);
@@ -92,11 +92,11 @@ public:
         return QueryOwnInterface<IDirectInputDevice8A>(this, IID_IDirectInputDevice8A, riid, object);
     }
 
-    ULONG AddRef() override { return ++m_References; }
+    ULONG AddRef() override { return ++references; }
 
     ULONG Release() override
     {
-        ULONG left = --m_References;
+        ULONG left = --references;
         if (left == 0) {
             Unacquire();
             {
@@ -113,8 +113,8 @@ public:
         if (HRESULT checked = CheckBufferSizeProperty(property, header); checked != DI_OK) {
             return checked;
         }
-        std::lock_guard lock(m_Mutex);
-        reinterpret_cast<DIPROPDWORD*>(header)->dwData = m_BufferSize;
+        std::lock_guard lock(mutex);
+        reinterpret_cast<DIPROPDWORD*>(header)->dwData = bufferSize;
         return DI_OK;
     }
 
@@ -123,43 +123,43 @@ public:
         if (HRESULT checked = CheckBufferSizeProperty(property, header); checked != DI_OK) {
             return checked;
         }
-        std::lock_guard lock(m_Mutex);
-        if (m_Acquired) {
+        std::lock_guard lock(mutex);
+        if (acquired) {
             return DIERR_ACQUIRED;
         }
-        m_BufferSize = reinterpret_cast<const DIPROPDWORD*>(header)->dwData;
+        bufferSize = reinterpret_cast<const DIPROPDWORD*>(header)->dwData;
         return DI_OK;
     }
 
     HRESULT Acquire() override
     {
-        std::lock_guard lock(m_Mutex);
-        if (!m_Format) {
+        std::lock_guard lock(mutex);
+        if (!dataFormat) {
             return DIERR_INVALIDPARAM;
         }
-        if (m_Acquired) {
+        if (acquired) {
             return S_FALSE;
         }
-        if ((m_Flags & DISCL_FOREGROUND) && !win32internal::IsWindowFocused(m_Window)) {
+        if ((cooperativeFlags & DISCL_FOREGROUND) && !win32internal::IsWindowFocused(cooperativeWindow)) {
             return DIERR_OTHERAPPHASPRIO;
         }
-        m_Acquired = true;
-        m_Lost = false;
-        m_Overflow = false;
-        m_Records.clear();
-        std::memset(m_Keys, 0, sizeof(m_Keys));
-        m_Mouse = DIMOUSESTATE{};
-        if (m_Kind == DeviceKind::Mouse && (m_Flags & DISCL_EXCLUSIVE)) {
+        acquired = true;
+        lost = false;
+        overflow = false;
+        bufferedRecords.clear();
+        std::memset(keys, 0, sizeof(keys));
+        mouse = DIMOUSESTATE{};
+        if (kind == DeviceKind::Mouse && (cooperativeFlags & DISCL_EXCLUSIVE)) {
             // The exclusive mouse hides the cursor and reports only relative movement.
-            win32internal::SetRelativeMouseMode(m_Window, true);
+            win32internal::SetRelativeMouseMode(cooperativeWindow, true);
         }
         return DI_OK;
     }
 
     HRESULT Unacquire() override
     {
-        std::lock_guard lock(m_Mutex);
-        if (!m_Acquired) {
+        std::lock_guard lock(mutex);
+        if (!acquired) {
             return DI_NOEFFECT;
         }
         ReleaseAcquisition();
@@ -168,30 +168,30 @@ public:
 
     HRESULT GetDeviceState(DWORD size, LPVOID data) override
     {
-        std::lock_guard lock(m_Mutex);
-        if (!data || !m_Format || size != m_Format->dwDataSize) {
+        std::lock_guard lock(mutex);
+        if (!data || !dataFormat || size != dataFormat->dwDataSize) {
             return DIERR_INVALIDPARAM;
         }
         if (HRESULT hr = AcquisitionState(); FAILED(hr)) {
             return hr;
         }
-        if (m_Kind == DeviceKind::Keyboard) {
-            std::memcpy(data, m_Keys, sizeof(m_Keys));
+        if (kind == DeviceKind::Keyboard) {
+            std::memcpy(data, keys, sizeof(keys));
         } else {
-            std::memcpy(data, &m_Mouse, sizeof(m_Mouse));
+            std::memcpy(data, &mouse, sizeof(mouse));
             // Axes are relative: each read gives the movement since the previous one.
-            m_Mouse.lX = m_Mouse.lY = m_Mouse.lZ = 0;
+            mouse.lX = mouse.lY = mouse.lZ = 0;
         }
         return DI_OK;
     }
 
     HRESULT GetDeviceData(DWORD recordSize, LPDIDEVICEOBJECTDATA records, LPDWORD inOut, DWORD flags) override
     {
-        std::lock_guard lock(m_Mutex);
-        if (!inOut || recordSize != sizeof(DIDEVICEOBJECTDATA) || !m_Format) {
+        std::lock_guard lock(mutex);
+        if (!inOut || recordSize != sizeof(DIDEVICEOBJECTDATA) || !dataFormat) {
             return DIERR_INVALIDPARAM;
         }
-        if (m_BufferSize == 0) {
+        if (bufferSize == 0) {
             return DIERR_NOTBUFFERED;
         }
         if (HRESULT hr = AcquisitionState(); FAILED(hr)) {
@@ -199,17 +199,17 @@ public:
             return hr;
         }
         const bool peek = (flags & DIGDD_PEEK) != 0;
-        DWORD count = static_cast<DWORD>(std::min<std::size_t>(*inOut, m_Records.size()));
+        DWORD count = static_cast<DWORD>(std::min<std::size_t>(*inOut, bufferedRecords.size()));
         if (records) {
-            std::copy_n(m_Records.begin(), count, records);
+            std::copy_n(bufferedRecords.begin(), count, records);
         }
         if (!peek) {
-            m_Records.erase(m_Records.begin(), m_Records.begin() + count);
+            bufferedRecords.erase(bufferedRecords.begin(), bufferedRecords.begin() + count);
         }
         *inOut = count;
-        if (m_Overflow) {
+        if (overflow) {
             if (!peek) {
-                m_Overflow = false;
+                overflow = false;
             }
             return DI_BUFFEROVERFLOW;
         }
@@ -218,22 +218,22 @@ public:
 
     HRESULT SetDataFormat(LPCDIDATAFORMAT format) override
     {
-        std::lock_guard lock(m_Mutex);
-        if (m_Acquired) {
+        std::lock_guard lock(mutex);
+        if (acquired) {
             return DIERR_ACQUIRED;
         }
-        const DIDATAFORMAT* expected = m_Kind == DeviceKind::Keyboard ? &c_dfDIKeyboard : &c_dfDIMouse;
+        const DIDATAFORMAT* expected = kind == DeviceKind::Keyboard ? &c_dfDIKeyboard : &c_dfDIMouse;
         if (!format || format->dwDataSize != expected->dwDataSize) {
             return DIERR_INVALIDPARAM;
         }
-        m_Format = expected;
+        dataFormat = expected;
         return DI_OK;
     }
 
     HRESULT SetCooperativeLevel(HWND window, DWORD flags) override
     {
-        std::lock_guard lock(m_Mutex);
-        if (m_Acquired) {
+        std::lock_guard lock(mutex);
+        if (acquired) {
             return DIERR_ACQUIRED;
         }
         bool exclusive = (flags & DISCL_EXCLUSIVE) != 0;
@@ -250,49 +250,49 @@ public:
         if ((exclusive || foreground) && !IsWindow(window)) {
             return DIERR_INVALIDPARAM;
         }
-        m_Window = window;
-        m_Flags = flags;
+        cooperativeWindow = window;
+        cooperativeFlags = flags;
         return DI_OK;
     }
 
     HRESULT Poll() override
     {
-        std::lock_guard lock(m_Mutex);
-        return m_Acquired ? DI_NOEFFECT : DIERR_NOTACQUIRED;
+        std::lock_guard lock(mutex);
+        return acquired ? DI_NOEFFECT : DIERR_NOTACQUIRED;
     }
 
     void Deliver(const win32internal::InputEvent& event)
     {
-        std::lock_guard lock(m_Mutex);
+        std::lock_guard lock(mutex);
         if (event.kind == win32internal::InputEventKind::FocusLost) {
-            if (m_Acquired && (m_Flags & DISCL_FOREGROUND) && event.window == m_Window) {
+            if (acquired && (cooperativeFlags & DISCL_FOREGROUND) && event.window == cooperativeWindow) {
                 ReleaseAcquisition();
-                m_Lost = true;
+                lost = true;
             }
             return;
         }
-        if (!m_Acquired) {
+        if (!acquired) {
             return;
         }
-        if ((m_Flags & DISCL_FOREGROUND) && !win32internal::IsWindowFocused(m_Window)) {
+        if ((cooperativeFlags & DISCL_FOREGROUND) && !win32internal::IsWindowFocused(cooperativeWindow)) {
             return;
         }
-        if (m_Kind == DeviceKind::Keyboard) {
+        if (kind == DeviceKind::Keyboard) {
             if (event.kind != win32internal::InputEventKind::Key || event.keyCode == 0 || event.keyCode > 255) {
                 return;
             }
             // The Windows keys are not reported to a device that asked for DISCL_NOWINKEY.
-            if ((m_Flags & DISCL_NOWINKEY) && (event.keyCode == DIK_LWIN || event.keyCode == DIK_RWIN)) {
+            if ((cooperativeFlags & DISCL_NOWINKEY) && (event.keyCode == DIK_LWIN || event.keyCode == DIK_RWIN)) {
                 return;
             }
-            m_Keys[event.keyCode] = event.down ? 0x80 : 0;
+            keys[event.keyCode] = event.down ? 0x80 : 0;
             Push(event.keyCode, event.down ? 0x80 : 0, event.time);
             return;
         }
         switch (event.kind) {
         case win32internal::InputEventKind::MouseMotion:
-            m_Mouse.lX += event.dx;
-            m_Mouse.lY += event.dy;
+            mouse.lX += event.dx;
+            mouse.lY += event.dy;
             if (event.dx != 0) {
                 Push(DIMOFS_X, static_cast<DWORD>(event.dx), event.time);
             }
@@ -301,14 +301,14 @@ public:
             }
             break;
         case win32internal::InputEventKind::MouseWheel:
-            m_Mouse.lZ += event.dx;
+            mouse.lZ += event.dx;
             if (event.dx != 0) {
                 Push(DIMOFS_Z, static_cast<DWORD>(event.dx), event.time);
             }
             break;
         case win32internal::InputEventKind::MouseButton:
             if (event.keyCode < 3) {
-                m_Mouse.rgbButtons[event.keyCode] = event.down ? 0x80 : 0;
+                mouse.rgbButtons[event.keyCode] = event.down ? 0x80 : 0;
                 Push(DIMOFS_BUTTON0 + event.keyCode, event.down ? 0x80 : 0, event.time);
             }
             break;
@@ -323,46 +323,46 @@ private:
     // Called with the device lock held.
     HRESULT AcquisitionState()
     {
-        if (m_Lost) {
-            m_Lost = false;
+        if (lost) {
+            lost = false;
             return DIERR_INPUTLOST;
         }
-        return m_Acquired ? DI_OK : DIERR_NOTACQUIRED;
+        return acquired ? DI_OK : DIERR_NOTACQUIRED;
     }
 
     void ReleaseAcquisition()
     {
-        m_Acquired = false;
-        if (m_Kind == DeviceKind::Mouse && (m_Flags & DISCL_EXCLUSIVE)) {
-            win32internal::SetRelativeMouseMode(m_Window, false);
+        acquired = false;
+        if (kind == DeviceKind::Mouse && (cooperativeFlags & DISCL_EXCLUSIVE)) {
+            win32internal::SetRelativeMouseMode(cooperativeWindow, false);
         }
     }
 
     void Push(DWORD offset, DWORD data, DWORD time)
     {
-        if (m_BufferSize == 0) {
+        if (bufferSize == 0) {
             return;
         }
-        if (m_Records.size() >= m_BufferSize) {
-            m_Overflow = true;  // the newest events are lost, as DirectInput loses them
+        if (bufferedRecords.size() >= bufferSize) {
+            overflow = true;  // the newest events are lost, as DirectInput loses them
             return;
         }
-        m_Records.push_back(DIDEVICEOBJECTDATA{offset, data, time, g_Sequence++, 0});
+        bufferedRecords.push_back(DIDEVICEOBJECTDATA{offset, data, time, g_Sequence++, 0});
     }
 
-    DeviceKind m_Kind;
-    std::atomic<ULONG> m_References{1};
-    std::mutex m_Mutex;
-    const DIDATAFORMAT* m_Format = nullptr;
-    HWND m_Window = nullptr;
-    DWORD m_Flags = DISCL_NONEXCLUSIVE | DISCL_BACKGROUND;
-    DWORD m_BufferSize = 0;
-    bool m_Acquired = false;
-    bool m_Lost = false;
-    bool m_Overflow = false;
-    std::deque<DIDEVICEOBJECTDATA> m_Records;
-    BYTE m_Keys[256] = {};
-    DIMOUSESTATE m_Mouse{};
+    DeviceKind kind;
+    std::atomic<ULONG> references{1};
+    std::mutex mutex;
+    const DIDATAFORMAT* dataFormat = nullptr;
+    HWND cooperativeWindow = nullptr;
+    DWORD cooperativeFlags = DISCL_NONEXCLUSIVE | DISCL_BACKGROUND;
+    DWORD bufferSize = 0;
+    bool acquired = false;
+    bool lost = false;
+    bool overflow = false;
+    std::deque<DIDEVICEOBJECTDATA> bufferedRecords;
+    BYTE keys[256] = {};
+    DIMOUSESTATE mouse{};
 };
 
 void OnInputEvent(const win32internal::InputEvent& event, void*)
@@ -384,11 +384,11 @@ public:
         return QueryOwnInterface<IDirectInput8A>(this, IID_IDirectInput8A, riid, object);
     }
 
-    ULONG AddRef() override { return ++m_References; }
+    ULONG AddRef() override { return ++references; }
 
     ULONG Release() override
     {
-        ULONG left = --m_References;
+        ULONG left = --references;
         if (left == 0) {
             delete this;
         }
@@ -416,7 +416,7 @@ public:
 
 private:
     ~DirectInput() override = default;
-    std::atomic<ULONG> m_References{1};
+    std::atomic<ULONG> references{1};
 };
 
 }  // namespace

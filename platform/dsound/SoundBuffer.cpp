@@ -42,43 +42,43 @@ bool ValidSecondaryFormat(const WAVEFORMATEX* f) {
 // ---- SecondaryBuffer ----
 
 SecondaryBuffer::SecondaryBuffer(std::shared_ptr<DeviceState> device, const DSBUFFERDESC& desc)
-    : m_Device(std::move(device)) {
-    m_Voice.format = *desc.lpwfxFormat;
-    m_Voice.format.cbSize = 0;
-    m_Voice.flags = desc.dwFlags;
-    m_Voice.bytes = desc.dwBufferBytes;
-    m_Voice.frames = desc.dwBufferBytes / m_Voice.format.nBlockAlign;
-    m_Voice.samples = std::make_shared<std::vector<std::uint8_t>>(
-        desc.dwBufferBytes, static_cast<std::uint8_t>(m_Voice.format.wBitsPerSample == 8 ? 0x80 : 0));
-    m_Voice.spatial.current = Default3D();
+    : device(std::move(device)) {
+    voice.format = *desc.lpwfxFormat;
+    voice.format.cbSize = 0;
+    voice.flags = desc.dwFlags;
+    voice.bytes = desc.dwBufferBytes;
+    voice.frames = desc.dwBufferBytes / voice.format.nBlockAlign;
+    voice.samples = std::make_shared<std::vector<std::uint8_t>>(
+        desc.dwBufferBytes, static_cast<std::uint8_t>(voice.format.wBitsPerSample == 8 ? 0x80 : 0));
+    voice.spatial.current = Default3D();
     Register();
 }
 
 SecondaryBuffer::SecondaryBuffer(std::shared_ptr<DeviceState> device, const Voice& original)
-    : m_Device(std::move(device)) {
-    m_Voice.samples = original.samples;
-    m_Voice.format = original.format;
-    m_Voice.flags = original.flags;
-    m_Voice.bytes = original.bytes;
-    m_Voice.frames = original.frames;
-    m_Voice.volume = original.volume;
-    m_Voice.pan = original.pan;
-    m_Voice.frequency = original.frequency;
-    m_Voice.spatial.current = original.spatial.current;
+    : device(std::move(device)) {
+    voice.samples = original.samples;
+    voice.format = original.format;
+    voice.flags = original.flags;
+    voice.bytes = original.bytes;
+    voice.frames = original.frames;
+    voice.volume = original.volume;
+    voice.pan = original.pan;
+    voice.frequency = original.frequency;
+    voice.spatial.current = original.spatial.current;
     Register();
 }
 
 void SecondaryBuffer::Register() {
-    std::lock_guard<std::mutex> lock(m_Device->mutex);
-    m_Device->voices.push_back(&m_Voice);
+    std::lock_guard<std::mutex> lock(device->mutex);
+    device->voices.push_back(&voice);
     // A buffer made while the output is away starts lost, like every other.
-    if (m_Device->outputLost) m_Voice.lost = true;
+    if (device->outputLost) voice.lost = true;
 }
 
 SecondaryBuffer::~SecondaryBuffer() {
-    std::lock_guard<std::mutex> lock(m_Device->mutex);
-    auto& v = m_Device->voices;
-    v.erase(std::remove(v.begin(), v.end(), &m_Voice), v.end());
+    std::lock_guard<std::mutex> lock(device->mutex);
+    auto& v = device->voices;
+    v.erase(std::remove(v.begin(), v.end(), &voice), v.end());
 }
 
 HRESULT SecondaryBuffer::QueryInterface(REFIID riid, void** object) {
@@ -86,10 +86,10 @@ HRESULT SecondaryBuffer::QueryInterface(REFIID riid, void** object) {
     *object = nullptr;
     if (riid == IID_IDirectSoundBuffer || riid == IID_IDirectSoundBuffer8) {
         *object = static_cast<IDirectSoundBuffer8*>(this);
-    } else if (riid == IID_IDirectSound3DBuffer && (m_Voice.flags & DSBCAPS_CTRL3D)) {
-        *object = static_cast<IDirectSound3DBuffer*>(&m_3D);
-    } else if (riid == IID_IDirectSoundNotify && (m_Voice.flags & DSBCAPS_CTRLPOSITIONNOTIFY)) {
-        *object = static_cast<IDirectSoundNotify*>(&m_Notify);
+    } else if (riid == IID_IDirectSound3DBuffer && (voice.flags & DSBCAPS_CTRL3D)) {
+        *object = static_cast<IDirectSound3DBuffer*>(&is3D);
+    } else if (riid == IID_IDirectSoundNotify && (voice.flags & DSBCAPS_CTRLPOSITIONNOTIFY)) {
+        *object = static_cast<IDirectSoundNotify*>(&notify);
     } else {
         return E_NOINTERFACE;
     }
@@ -97,28 +97,28 @@ HRESULT SecondaryBuffer::QueryInterface(REFIID riid, void** object) {
     return S_OK;
 }
 
-ULONG SecondaryBuffer::AddRef() { return ++m_Refs; }
+ULONG SecondaryBuffer::AddRef() { return ++refs; }
 
 ULONG SecondaryBuffer::Release() {
-    ULONG left = --m_Refs;
+    ULONG left = --refs;
     if (left == 0) delete this;
     return left;
 }
 
 DWORD SecondaryBuffer::WriteCursorLocked() const {
-    DWORD play = m_Voice.PlayCursorBytes();
-    if (!m_Voice.playing || m_Voice.bytes == 0) return play;
-    DWORD lead = m_Voice.Rate() * kWriteLeadMilliseconds / 1000 * m_Voice.format.nBlockAlign;
-    lead = std::min(lead, m_Voice.bytes / 2 / m_Voice.format.nBlockAlign * m_Voice.format.nBlockAlign);
-    return (play + lead) % m_Voice.bytes;
+    DWORD play = voice.PlayCursorBytes();
+    if (!voice.playing || voice.bytes == 0) return play;
+    DWORD lead = voice.Rate() * kWriteLeadMilliseconds / 1000 * voice.format.nBlockAlign;
+    lead = std::min(lead, voice.bytes / 2 / voice.format.nBlockAlign * voice.format.nBlockAlign);
+    return (play + lead) % voice.bytes;
 }
 
 HRESULT SecondaryBuffer::GetCurrentPosition(LPDWORD play, LPDWORD write) {
     if (!play && !write) return DSERR_INVALIDPARAM;
-    std::lock_guard<std::mutex> lock(m_Device->mutex);
-    m_Device->CheckOutputLocked();
-    if (m_Voice.lost) return DSERR_BUFFERLOST;
-    if (play) *play = m_Voice.PlayCursorBytes();
+    std::lock_guard<std::mutex> lock(device->mutex);
+    device->CheckOutputLocked();
+    if (voice.lost) return DSERR_BUFFERLOST;
+    if (play) *play = voice.PlayCursorBytes();
     if (write) *write = WriteCursorLocked();
     return DS_OK;
 }
@@ -131,43 +131,43 @@ HRESULT SecondaryBuffer::GetFormat(LPWAVEFORMATEX format, DWORD sizeAllocated, L
         return DS_OK;
     }
     DWORD n = std::min(need, sizeAllocated);
-    std::memcpy(format, &m_Voice.format, n);
+    std::memcpy(format, &voice.format, n);
     if (sizeWritten) *sizeWritten = n;
     return DS_OK;
 }
 
 HRESULT SecondaryBuffer::GetVolume(LPLONG volume) {
     if (!volume) return DSERR_INVALIDPARAM;
-    if (!(m_Voice.flags & DSBCAPS_CTRLVOLUME)) return DSERR_CONTROLUNAVAIL;
-    std::lock_guard<std::mutex> lock(m_Device->mutex);
-    *volume = m_Voice.volume;
+    if (!(voice.flags & DSBCAPS_CTRLVOLUME)) return DSERR_CONTROLUNAVAIL;
+    std::lock_guard<std::mutex> lock(device->mutex);
+    *volume = voice.volume;
     return DS_OK;
 }
 
 HRESULT SecondaryBuffer::GetPan(LPLONG pan) {
     if (!pan) return DSERR_INVALIDPARAM;
-    if (!(m_Voice.flags & DSBCAPS_CTRLPAN)) return DSERR_CONTROLUNAVAIL;
-    std::lock_guard<std::mutex> lock(m_Device->mutex);
-    *pan = m_Voice.pan;
+    if (!(voice.flags & DSBCAPS_CTRLPAN)) return DSERR_CONTROLUNAVAIL;
+    std::lock_guard<std::mutex> lock(device->mutex);
+    *pan = voice.pan;
     return DS_OK;
 }
 
 HRESULT SecondaryBuffer::GetFrequency(LPDWORD frequency) {
     if (!frequency) return DSERR_INVALIDPARAM;
-    if (!(m_Voice.flags & DSBCAPS_CTRLFREQUENCY)) return DSERR_CONTROLUNAVAIL;
-    std::lock_guard<std::mutex> lock(m_Device->mutex);
-    *frequency = m_Voice.Rate();
+    if (!(voice.flags & DSBCAPS_CTRLFREQUENCY)) return DSERR_CONTROLUNAVAIL;
+    std::lock_guard<std::mutex> lock(device->mutex);
+    *frequency = voice.Rate();
     return DS_OK;
 }
 
 HRESULT SecondaryBuffer::GetStatus(LPDWORD status) {
     if (!status) return DSERR_INVALIDPARAM;
-    std::lock_guard<std::mutex> lock(m_Device->mutex);
-    m_Device->CheckOutputLocked();
+    std::lock_guard<std::mutex> lock(device->mutex);
+    device->CheckOutputLocked();
     DWORD s = 0;
-    if (m_Voice.playing) s |= DSBSTATUS_PLAYING;
-    if (m_Voice.playing && m_Voice.looping) s |= DSBSTATUS_LOOPING;
-    if (m_Voice.lost) s |= DSBSTATUS_BUFFERLOST;
+    if (voice.playing) s |= DSBSTATUS_PLAYING;
+    if (voice.playing && voice.looping) s |= DSBSTATUS_LOOPING;
+    if (voice.lost) s |= DSBSTATUS_BUFFERLOST;
     *status = s;
     return DS_OK;
 }
@@ -175,14 +175,14 @@ HRESULT SecondaryBuffer::GetStatus(LPDWORD status) {
 HRESULT SecondaryBuffer::Lock(DWORD offset, DWORD bytes, LPVOID* p1, LPDWORD b1, LPVOID* p2, LPDWORD b2,
                               DWORD flags) {
     if (!p1 || !b1) return DSERR_INVALIDPARAM;
-    std::lock_guard<std::mutex> lock(m_Device->mutex);
-    m_Device->CheckOutputLocked();
-    if (m_Voice.lost) return DSERR_BUFFERLOST;
-    const DWORD size = m_Voice.bytes;
+    std::lock_guard<std::mutex> lock(device->mutex);
+    device->CheckOutputLocked();
+    if (voice.lost) return DSERR_BUFFERLOST;
+    const DWORD size = voice.bytes;
     if (flags & DSBLOCK_FROMWRITECURSOR) offset = WriteCursorLocked();
     if (flags & DSBLOCK_ENTIREBUFFER) bytes = size;
     if (offset >= size || bytes == 0 || bytes > size) return DSERR_INVALIDPARAM;
-    std::uint8_t* base = m_Voice.samples->data();
+    std::uint8_t* base = voice.samples->data();
     DWORD first = std::min(bytes, size - offset);
     DWORD second = bytes - first;
     // A lock that wraps past the end hands out the rest from the start as a second part.
@@ -195,12 +195,12 @@ HRESULT SecondaryBuffer::Lock(DWORD offset, DWORD bytes, LPVOID* p1, LPDWORD b1,
 }
 
 HRESULT SecondaryBuffer::Unlock(LPVOID p1, DWORD b1, LPVOID p2, DWORD b2) {
-    std::lock_guard<std::mutex> lock(m_Device->mutex);
-    const std::uint8_t* base = m_Voice.samples->data();
+    std::lock_guard<std::mutex> lock(device->mutex);
+    const std::uint8_t* base = voice.samples->data();
     auto inside = [&](LPVOID p, DWORD n) {
         if (!p) return n == 0;
         const auto* q = static_cast<const std::uint8_t*>(p);
-        return q >= base && q + n <= base + m_Voice.bytes;
+        return q >= base && q + n <= base + voice.bytes;
     };
     if (!p1 || !inside(p1, b1) || !inside(p2, b2)) return DSERR_INVALIDPARAM;
     return DS_OK;
@@ -208,89 +208,89 @@ HRESULT SecondaryBuffer::Unlock(LPVOID p1, DWORD b1, LPVOID p2, DWORD b2) {
 
 HRESULT SecondaryBuffer::Play(DWORD reserved, DWORD priority, DWORD flags) {
     if (reserved != 0) return DSERR_INVALIDPARAM;
-    if (priority != 0 && !(m_Voice.flags & DSBCAPS_LOCDEFER)) return DSERR_INVALIDPARAM;
-    std::lock_guard<std::mutex> lock(m_Device->mutex);
-    m_Device->CheckOutputLocked();
-    if (m_Voice.lost) return DSERR_BUFFERLOST;
+    if (priority != 0 && !(voice.flags & DSBCAPS_LOCDEFER)) return DSERR_INVALIDPARAM;
+    std::lock_guard<std::mutex> lock(device->mutex);
+    device->CheckOutputLocked();
+    if (voice.lost) return DSERR_BUFFERLOST;
     // A playing buffer continues from where it is; a stopped one resumes where it stopped.
-    m_Voice.playing = true;
-    m_Voice.looping = (flags & DSBPLAY_LOOPING) != 0;
+    voice.playing = true;
+    voice.looping = (flags & DSBPLAY_LOOPING) != 0;
     return DS_OK;
 }
 
 HRESULT SecondaryBuffer::SetCurrentPosition(DWORD newPosition) {
-    std::lock_guard<std::mutex> lock(m_Device->mutex);
-    m_Device->CheckOutputLocked();
-    if (m_Voice.lost) return DSERR_BUFFERLOST;
-    if (newPosition >= m_Voice.bytes) return DSERR_INVALIDPARAM;
-    m_Voice.position = static_cast<std::uint64_t>(newPosition / m_Voice.format.nBlockAlign) << 32;
+    std::lock_guard<std::mutex> lock(device->mutex);
+    device->CheckOutputLocked();
+    if (voice.lost) return DSERR_BUFFERLOST;
+    if (newPosition >= voice.bytes) return DSERR_INVALIDPARAM;
+    voice.position = static_cast<std::uint64_t>(newPosition / voice.format.nBlockAlign) << 32;
     return DS_OK;
 }
 
 HRESULT SecondaryBuffer::SetFormat(LPCWAVEFORMATEX) { return DSERR_INVALIDCALL; }
 
 HRESULT SecondaryBuffer::SetVolume(LONG volume) {
-    if (!(m_Voice.flags & DSBCAPS_CTRLVOLUME)) return DSERR_CONTROLUNAVAIL;
+    if (!(voice.flags & DSBCAPS_CTRLVOLUME)) return DSERR_CONTROLUNAVAIL;
     if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX) return DSERR_INVALIDPARAM;
-    std::lock_guard<std::mutex> lock(m_Device->mutex);
-    m_Voice.volume = volume;
+    std::lock_guard<std::mutex> lock(device->mutex);
+    voice.volume = volume;
     return DS_OK;
 }
 
 HRESULT SecondaryBuffer::SetPan(LONG pan) {
-    if (!(m_Voice.flags & DSBCAPS_CTRLPAN)) return DSERR_CONTROLUNAVAIL;
+    if (!(voice.flags & DSBCAPS_CTRLPAN)) return DSERR_CONTROLUNAVAIL;
     if (pan < DSBPAN_LEFT || pan > DSBPAN_RIGHT) return DSERR_INVALIDPARAM;
-    std::lock_guard<std::mutex> lock(m_Device->mutex);
-    m_Voice.pan = pan;
+    std::lock_guard<std::mutex> lock(device->mutex);
+    voice.pan = pan;
     return DS_OK;
 }
 
 HRESULT SecondaryBuffer::SetFrequency(DWORD frequency) {
-    if (!(m_Voice.flags & DSBCAPS_CTRLFREQUENCY)) return DSERR_CONTROLUNAVAIL;
+    if (!(voice.flags & DSBCAPS_CTRLFREQUENCY)) return DSERR_CONTROLUNAVAIL;
     if (frequency != DSBFREQUENCY_ORIGINAL && (frequency < DSBFREQUENCY_MIN || frequency > DSBFREQUENCY_MAX)) {
         return DSERR_INVALIDPARAM;
     }
-    std::lock_guard<std::mutex> lock(m_Device->mutex);
-    m_Voice.frequency = frequency;
+    std::lock_guard<std::mutex> lock(device->mutex);
+    voice.frequency = frequency;
     return DS_OK;
 }
 
 HRESULT SecondaryBuffer::Stop() {
-    std::lock_guard<std::mutex> lock(m_Device->mutex);
-    if (m_Voice.playing) m_Voice.StopPlaying();
+    std::lock_guard<std::mutex> lock(device->mutex);
+    if (voice.playing) voice.StopPlaying();
     return DS_OK;
 }
 
 HRESULT SecondaryBuffer::Restore() {
-    std::lock_guard<std::mutex> lock(m_Device->mutex);
-    m_Device->CheckOutputLocked();
-    if (!m_Voice.lost) return DS_OK;
-    if (m_Device->outputLost) {
-        if (!m_Device->backend || !m_Device->backend->TryRecover()) return DSERR_BUFFERLOST;
-        m_Device->outputLost = false;
+    std::lock_guard<std::mutex> lock(device->mutex);
+    device->CheckOutputLocked();
+    if (!voice.lost) return DS_OK;
+    if (device->outputLost) {
+        if (!device->backend || !device->backend->TryRecover()) return DSERR_BUFFERLOST;
+        device->outputLost = false;
     }
-    m_Voice.lost = false;
+    voice.lost = false;
     return DS_OK;
 }
 
 // ---- 3D buffer ----
 
-HRESULT Buffer3DInterface::QueryInterface(REFIID riid, void** object) { return m_Owner->QueryInterface(riid, object); }
-ULONG Buffer3DInterface::AddRef() { return m_Owner->AddRef(); }
-ULONG Buffer3DInterface::Release() { return m_Owner->Release(); }
+HRESULT Buffer3DInterface::QueryInterface(REFIID riid, void** object) { return owner->QueryInterface(riid, object); }
+ULONG Buffer3DInterface::AddRef() { return owner->AddRef(); }
+ULONG Buffer3DInterface::Release() { return owner->Release(); }
 
 template <class F>
 HRESULT Buffer3DInterface::Change(DWORD apply, F change) {
     if (apply != DS3D_IMMEDIATE && apply != DS3D_DEFERRED) return DSERR_INVALIDPARAM;
-    std::lock_guard<std::mutex> lock(m_Owner->Device().mutex);
-    m_Owner->VoiceState().spatial.Change(apply == DS3D_DEFERRED, change);
+    std::lock_guard<std::mutex> lock(owner->Device().mutex);
+    owner->VoiceState().spatial.Change(apply == DS3D_DEFERRED, change);
     return DS_OK;
 }
 
 HRESULT Buffer3DInterface::GetAllParameters(LPDS3DBUFFER parameters) {
     if (!parameters || parameters->dwSize != sizeof(DS3DBUFFER)) return DSERR_INVALIDPARAM;
-    std::lock_guard<std::mutex> lock(m_Owner->Device().mutex);
-    *parameters = m_Owner->VoiceState().spatial.current;
+    std::lock_guard<std::mutex> lock(owner->Device().mutex);
+    *parameters = owner->VoiceState().spatial.current;
     return DS_OK;
 }
 
@@ -326,14 +326,14 @@ HRESULT Buffer3DInterface::SetMode(DWORD mode, DWORD apply) {
 
 // ---- notifications ----
 
-HRESULT NotifyInterface::QueryInterface(REFIID riid, void** object) { return m_Owner->QueryInterface(riid, object); }
-ULONG NotifyInterface::AddRef() { return m_Owner->AddRef(); }
-ULONG NotifyInterface::Release() { return m_Owner->Release(); }
+HRESULT NotifyInterface::QueryInterface(REFIID riid, void** object) { return owner->QueryInterface(riid, object); }
+ULONG NotifyInterface::AddRef() { return owner->AddRef(); }
+ULONG NotifyInterface::Release() { return owner->Release(); }
 
 HRESULT NotifyInterface::SetNotificationPositions(DWORD count, LPCDSBPOSITIONNOTIFY positions) {
     if (count > 0 && !positions) return DSERR_INVALIDPARAM;
-    std::lock_guard<std::mutex> lock(m_Owner->Device().mutex);
-    Voice& voice = m_Owner->VoiceState();
+    std::lock_guard<std::mutex> lock(owner->Device().mutex);
+    Voice& voice = owner->VoiceState();
     if (voice.playing) return DSERR_INVALIDCALL;
     for (DWORD i = 0; i < count; ++i) {
         if (positions[i].dwOffset != DSBPN_OFFSETSTOP && positions[i].dwOffset >= voice.bytes) {

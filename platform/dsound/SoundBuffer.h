@@ -13,7 +13,7 @@ class SecondaryBuffer;
 
 class Buffer3DInterface final : public IDirectSound3DBuffer {
 public:
-    explicit Buffer3DInterface(SecondaryBuffer* owner) : m_Owner(owner) {}
+    explicit Buffer3DInterface(SecondaryBuffer* owner) : owner(owner) {}
     HRESULT QueryInterface(REFIID riid, void** object) override;
     ULONG AddRef() override;
     ULONG Release() override;
@@ -28,19 +28,19 @@ private:
     // Applies `change` to the current parameters (immediately) or to the pending ones (deferred).
     template <class F>
     HRESULT Change(DWORD apply, F change);
-    SecondaryBuffer* m_Owner;
+    SecondaryBuffer* owner;
 };
 
 class NotifyInterface final : public IDirectSoundNotify {
 public:
-    explicit NotifyInterface(SecondaryBuffer* owner) : m_Owner(owner) {}
+    explicit NotifyInterface(SecondaryBuffer* owner) : owner(owner) {}
     HRESULT QueryInterface(REFIID riid, void** object) override;
     ULONG AddRef() override;
     ULONG Release() override;
     HRESULT SetNotificationPositions(DWORD count, LPCDSBPOSITIONNOTIFY positions) override;
 
 private:
-    SecondaryBuffer* m_Owner;
+    SecondaryBuffer* owner;
 };
 
 class SecondaryBuffer final : public IDirectSoundBuffer8 {
@@ -72,24 +72,24 @@ public:
     HRESULT Unlock(LPVOID audioPtr1, DWORD audioBytes1, LPVOID audioPtr2, DWORD audioBytes2) override;
     HRESULT Restore() override;
 
-    DeviceState& Device() { return *m_Device; }
-    Voice& VoiceState() { return m_Voice; }
+    DeviceState& Device() { return *device; }
+    Voice& VoiceState() { return voice; }
 
 private:
     void Register();
     // Write cursor: a little ahead of the play cursor while playing.
     DWORD WriteCursorLocked() const;
 
-    std::shared_ptr<DeviceState> m_Device;
-    Voice m_Voice;
-    std::atomic<ULONG> m_Refs{1};
-    Buffer3DInterface m_3D{this};
-    NotifyInterface m_Notify{this};
+    std::shared_ptr<DeviceState> device;
+    Voice voice;
+    std::atomic<ULONG> refs{1};
+    Buffer3DInterface is3D{this};
+    NotifyInterface notify{this};
 };
 
 class PrimaryBuffer final : public IDirectSoundBuffer {
 public:
-    PrimaryBuffer(std::shared_ptr<DeviceState> device, DWORD flags) : m_Device(std::move(device)), m_Flags(flags) {}
+    PrimaryBuffer(std::shared_ptr<DeviceState> device, DWORD flags) : device(std::move(device)), flags(flags) {}
 
     HRESULT QueryInterface(REFIID riid, void** object) override;
     ULONG AddRef() override;
@@ -113,14 +113,14 @@ public:
     HRESULT Restore() override;
 
 private:
-    std::shared_ptr<DeviceState> m_Device;
-    DWORD m_Flags;
-    std::atomic<ULONG> m_Refs{1};
+    std::shared_ptr<DeviceState> device;
+    DWORD flags;
+    std::atomic<ULONG> refs{1};
 };
 
 class ListenerObject final : public IDirectSound3DListener {
 public:
-    explicit ListenerObject(std::shared_ptr<DeviceState> device) : m_Device(std::move(device)) {}
+    explicit ListenerObject(std::shared_ptr<DeviceState> device) : device(std::move(device)) {}
 
     HRESULT QueryInterface(REFIID riid, void** object) override;
     ULONG AddRef() override;
@@ -137,8 +137,8 @@ public:
 private:
     template <class F>
     HRESULT Change(DWORD apply, F change);
-    std::shared_ptr<DeviceState> m_Device;
-    std::atomic<ULONG> m_Refs{1};
+    std::shared_ptr<DeviceState> device;
+    std::atomic<ULONG> refs{1};
 };
 
 // Checks a secondary buffer's format: PCM, 1 or 2 channels, 8 or 16 bits, consistent sizes.

@@ -29,12 +29,12 @@ std::weak_ptr<DeviceState> g_TestDevice;
 
 class SoundDevice final : public IDirectSound8 {
 public:
-    explicit SoundDevice(std::shared_ptr<DeviceState> state) : m_State(std::move(state)) {}
+    explicit SoundDevice(std::shared_ptr<DeviceState> state) : state(std::move(state)) {}
     ~SoundDevice() override {
         // The output stops with the device; buffers still held keep their state but no longer play out.
-        if (m_State->backend) m_State->backend->Close();
-        std::lock_guard<std::mutex> lock(m_State->mutex);
-        m_State->outputOpen = false;
+        if (state->backend) state->backend->Close();
+        std::lock_guard<std::mutex> lock(state->mutex);
+        state->outputOpen = false;
     }
 
     HRESULT QueryInterface(REFIID riid, void** object) override {
@@ -45,9 +45,9 @@ public:
         AddRef();
         return S_OK;
     }
-    ULONG AddRef() override { return ++m_Refs; }
+    ULONG AddRef() override { return ++refs; }
     ULONG Release() override {
-        ULONG left = --m_Refs;
+        ULONG left = --refs;
         if (left == 0) delete this;
         return left;
     }
@@ -60,7 +60,7 @@ public:
         if (flags & DSBCAPS_PRIMARYBUFFER) {
             const DWORD notForPrimary = DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLFX | DSBCAPS_CTRLPOSITIONNOTIFY;
             if (desc->dwBufferBytes != 0 || desc->lpwfxFormat || (flags & notForPrimary)) return DSERR_INVALIDPARAM;
-            *buffer = new PrimaryBuffer(m_State, flags);
+            *buffer = new PrimaryBuffer(state, flags);
             return DS_OK;
         }
         if (!ValidSecondaryFormat(desc->lpwfxFormat)) return desc->lpwfxFormat ? DSERR_BADFORMAT : DSERR_INVALIDPARAM;
@@ -72,7 +72,7 @@ public:
         if ((flags & DSBCAPS_CTRL3D) && (desc->lpwfxFormat->nChannels != 1 || (flags & DSBCAPS_CTRLPAN))) {
             return DSERR_INVALIDPARAM;
         }
-        *buffer = new SecondaryBuffer(m_State, *desc);
+        *buffer = new SecondaryBuffer(state, *desc);
         // A particular 3D algorithm was asked for: the mixer has only its own, and says so.
         if ((flags & DSBCAPS_CTRL3D) && desc->guid3DAlgorithm != DS3DALG_DEFAULT) return DS_NO_VIRTUALIZATION;
         return DS_OK;
@@ -82,10 +82,10 @@ public:
         if (!duplicate) return DSERR_INVALIDPARAM;
         *duplicate = nullptr;
         auto* source = dynamic_cast<SecondaryBuffer*>(original);
-        if (!source || &source->Device() != m_State.get()) return DSERR_INVALIDPARAM;
+        if (!source || &source->Device() != state.get()) return DSERR_INVALIDPARAM;
         Voice copy;
         {
-            std::lock_guard<std::mutex> lock(m_State->mutex);
+            std::lock_guard<std::mutex> lock(state->mutex);
             const Voice& v = source->VoiceState();
             if (v.flags & DSBCAPS_CTRLFX) return DSERR_INVALIDCALL;
             if (v.lost) return DSERR_BUFFERLOST;
@@ -99,20 +99,20 @@ public:
             copy.frequency = v.frequency;
             copy.spatial.current = v.spatial.current;
         }
-        *duplicate = new SecondaryBuffer(m_State, copy);
+        *duplicate = new SecondaryBuffer(state, copy);
         return DS_OK;
     }
 
     HRESULT SetCooperativeLevel(HWND, DWORD level) override {
         if (level < DSSCL_NORMAL || level > DSSCL_WRITEPRIMARY) return DSERR_INVALIDPARAM;
-        std::lock_guard<std::mutex> lock(m_State->mutex);
-        m_State->cooperativeLevel = level;
+        std::lock_guard<std::mutex> lock(state->mutex);
+        state->cooperativeLevel = level;
         return DS_OK;
     }
 
 private:
-    std::shared_ptr<DeviceState> m_State;
-    std::atomic<ULONG> m_Refs{1};
+    std::shared_ptr<DeviceState> state;
+    std::atomic<ULONG> refs{1};
 };
 
 }  // namespace
@@ -127,16 +127,16 @@ HRESULT PrimaryBuffer::QueryInterface(REFIID riid, void** object) {
         AddRef();
         return S_OK;
     }
-    if (riid == IID_IDirectSound3DListener && (m_Flags & DSBCAPS_CTRL3D)) {
-        *object = static_cast<IDirectSound3DListener*>(new ListenerObject(m_Device));
+    if (riid == IID_IDirectSound3DListener && (flags & DSBCAPS_CTRL3D)) {
+        *object = static_cast<IDirectSound3DListener*>(new ListenerObject(device));
         return S_OK;
     }
     return E_NOINTERFACE;
 }
 
-ULONG PrimaryBuffer::AddRef() { return ++m_Refs; }
+ULONG PrimaryBuffer::AddRef() { return ++refs; }
 ULONG PrimaryBuffer::Release() {
-    ULONG left = --m_Refs;
+    ULONG left = --refs;
     if (left == 0) delete this;
     return left;
 }
@@ -154,9 +154,9 @@ HRESULT PrimaryBuffer::GetFormat(LPWAVEFORMATEX format, DWORD sizeAllocated, LPD
         *sizeWritten = sizeof(WAVEFORMATEX);
         return DS_OK;
     }
-    std::lock_guard<std::mutex> lock(m_Device->mutex);
+    std::lock_guard<std::mutex> lock(device->mutex);
     DWORD n = std::min<DWORD>(sizeof(WAVEFORMATEX), sizeAllocated);
-    std::memcpy(format, &m_Device->primaryFormat, n);
+    std::memcpy(format, &device->primaryFormat, n);
     if (sizeWritten) *sizeWritten = n;
     return DS_OK;
 }
@@ -176,9 +176,9 @@ HRESULT PrimaryBuffer::GetFrequency(LPDWORD frequency) {
 
 HRESULT PrimaryBuffer::GetStatus(LPDWORD status) {
     if (!status) return DSERR_INVALIDPARAM;
-    std::lock_guard<std::mutex> lock(m_Device->mutex);
-    m_Device->CheckOutputLocked();
-    *status = m_Device->outputLost ? DSBSTATUS_BUFFERLOST : 0;
+    std::lock_guard<std::mutex> lock(device->mutex);
+    device->CheckOutputLocked();
+    *status = device->outputLost ? DSBSTATUS_BUFFERLOST : 0;
     return DS_OK;
 }
 
@@ -207,31 +207,31 @@ HRESULT PrimaryBuffer::SetFormat(LPCWAVEFORMATEX format) {
     }
     bool reopen = false;
     {
-        std::lock_guard<std::mutex> lock(m_Device->mutex);
-        if (m_Device->cooperativeLevel < DSSCL_PRIORITY) return DSERR_PRIOLEVELNEEDED;
-        WAVEFORMATEX& f = m_Device->primaryFormat;
+        std::lock_guard<std::mutex> lock(device->mutex);
+        if (device->cooperativeLevel < DSSCL_PRIORITY) return DSERR_PRIOLEVELNEEDED;
+        WAVEFORMATEX& f = device->primaryFormat;
         reopen = f.nSamplesPerSec != format->nSamplesPerSec || f.nChannels != format->nChannels;
         f = *format;
         f.cbSize = 0;
         f.nAvgBytesPerSec = f.nSamplesPerSec * f.nBlockAlign;
-        reopen = reopen && m_Device->outputOpen;
+        reopen = reopen && device->outputOpen;
     }
     if (reopen) {
         // The output runs at the primary format: start it again at the new rate and channels.
-        m_Device->backend->Close();
-        bool ok = m_Device->backend->Open(m_Device.get(), format->nSamplesPerSec, format->nChannels);
-        std::lock_guard<std::mutex> lock(m_Device->mutex);
-        m_Device->outputOpen = ok;
-        if (!ok) m_Device->LoseAllLocked();
+        device->backend->Close();
+        bool ok = device->backend->Open(device.get(), format->nSamplesPerSec, format->nChannels);
+        std::lock_guard<std::mutex> lock(device->mutex);
+        device->outputOpen = ok;
+        if (!ok) device->LoseAllLocked();
     }
     return DS_OK;
 }
 
 HRESULT PrimaryBuffer::Restore() {
-    std::lock_guard<std::mutex> lock(m_Device->mutex);
-    if (!m_Device->outputLost) return DS_OK;
-    if (!m_Device->backend || !m_Device->backend->TryRecover()) return DSERR_BUFFERLOST;
-    m_Device->outputLost = false;
+    std::lock_guard<std::mutex> lock(device->mutex);
+    if (!device->outputLost) return DS_OK;
+    if (!device->backend || !device->backend->TryRecover()) return DSERR_BUFFERLOST;
+    device->outputLost = false;
     return DS_OK;
 }
 
@@ -245,9 +245,9 @@ HRESULT ListenerObject::QueryInterface(REFIID riid, void** object) {
     AddRef();
     return S_OK;
 }
-ULONG ListenerObject::AddRef() { return ++m_Refs; }
+ULONG ListenerObject::AddRef() { return ++refs; }
 ULONG ListenerObject::Release() {
-    ULONG left = --m_Refs;
+    ULONG left = --refs;
     if (left == 0) delete this;
     return left;
 }
@@ -255,15 +255,15 @@ ULONG ListenerObject::Release() {
 template <class F>
 HRESULT ListenerObject::Change(DWORD apply, F change) {
     if (apply != DS3D_IMMEDIATE && apply != DS3D_DEFERRED) return DSERR_INVALIDPARAM;
-    std::lock_guard<std::mutex> lock(m_Device->mutex);
-    m_Device->listener.Change(apply == DS3D_DEFERRED, change);
+    std::lock_guard<std::mutex> lock(device->mutex);
+    device->listener.Change(apply == DS3D_DEFERRED, change);
     return DS_OK;
 }
 
 HRESULT ListenerObject::GetAllParameters(LPDS3DLISTENER parameters) {
     if (!parameters || parameters->dwSize != sizeof(DS3DLISTENER)) return DSERR_INVALIDPARAM;
-    std::lock_guard<std::mutex> lock(m_Device->mutex);
-    *parameters = m_Device->listener.current;
+    std::lock_guard<std::mutex> lock(device->mutex);
+    *parameters = device->listener.current;
     return DS_OK;
 }
 
@@ -301,9 +301,9 @@ HRESULT ListenerObject::SetRolloffFactor(D3DVALUE factor, DWORD apply) {
 }
 
 HRESULT ListenerObject::CommitDeferredSettings() {
-    std::lock_guard<std::mutex> lock(m_Device->mutex);
-    m_Device->listener.Commit();
-    for (Voice* voice : m_Device->voices) voice->spatial.Commit();
+    std::lock_guard<std::mutex> lock(device->mutex);
+    device->listener.Commit();
+    for (Voice* voice : device->voices) voice->spatial.Commit();
     return DS_OK;
 }
 

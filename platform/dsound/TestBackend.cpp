@@ -12,14 +12,14 @@ namespace {
 class TestBackend final : public OutputBackend {
 public:
     bool Open(DeviceState* device, DWORD, WORD) override {
-        m_Device = device;
+        deviceState = device;
         return true;
     }
     void Close() override {}
     bool Alive() override { return true; }
     bool TryRecover() override {
-        if (m_Device && m_Device->failingRestores > 0) {
-            --m_Device->failingRestores;
+        if (deviceState && deviceState->failingRestores > 0) {
+            --deviceState->failingRestores;
             return false;
         }
         return true;
@@ -27,7 +27,7 @@ public:
     bool IsTest() const override { return true; }
 
 private:
-    DeviceState* m_Device = nullptr;
+    DeviceState* deviceState = nullptr;
 };
 
 }  // namespace

@@ -46,19 +46,19 @@ long RoundScaled(long fontUnits, long ppem, long unitsPerEm) {
 
 class FreeTypeFace : public FontFace {
 public:
-    FreeTypeFace(FT_Face face, bool emboldenedWeight) : face_(face), embolden_(emboldenedWeight) {}
-    ~FreeTypeFace() override { FT_Done_Face(face_); }
+    FreeTypeFace(FT_Face face, bool emboldenedWeight) : face(face), embolden(emboldenedWeight) {}
+    ~FreeTypeFace() override { FT_Done_Face(face); }
 
     const GlyphImage& Glyph(unsigned char code) override {
-        GlyphImage& g = glyphs_[code];
-        if (done_[code]) return g;
-        done_[code] = true;
+        GlyphImage& g = glyphs[code];
+        if (done[code]) return g;
+        done[code] = true;
         const unsigned cp = CodePoint(code);
-        const FT_UInt index = (cp != 0) ? FT_Get_Char_Index(face_, cp) : 0;
+        const FT_UInt index = (cp != 0) ? FT_Get_Char_Index(face, cp) : 0;
         if (index == 0) return g;
-        if (FT_Load_Glyph(face_, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) != 0) return g;
-        FT_GlyphSlot slot = face_->glyph;
-        if (embolden_) FT_GlyphSlot_Embolden(slot);
+        if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) != 0) return g;
+        FT_GlyphSlot slot = face->glyph;
+        if (embolden) FT_GlyphSlot_Embolden(slot);
         if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return g;
         g.present = true;
         g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
@@ -85,10 +85,10 @@ public:
     }
 
 private:
-    FT_Face face_;
-    bool embolden_;
-    GlyphImage glyphs_[256];
-    bool done_[256] = {};
+    FT_Face face;
+    bool embolden;
+    GlyphImage glyphs[256];
+    bool done[256] = {};
 };
 
 std::string MatchFile(const LOGFONTA& logical, int* index, int* matchedWeight) {

@@ -21,11 +21,11 @@ enum class KernelObjectKind : std::uint32_t {
 
 class KernelObject {
 public:
-    explicit KernelObject(KernelObjectKind kind) : m_Kind(kind) {}
+    explicit KernelObject(KernelObjectKind kind) : kind(kind) {}
     KernelObject(const KernelObject&) = delete;
     KernelObject& operator=(const KernelObject&) = delete;
 
-    KernelObjectKind Kind() const { return m_Kind; }
+    KernelObjectKind Kind() const { return kind; }
 
     // Called by the wait functions with the process-wide wait lock held. IsSignalled tells
     // whether a wait on the object would end now; ConsumeSignal takes the signal where waiting
@@ -53,7 +53,7 @@ protected:
     virtual ~KernelObject() = default;
 
 private:
-    KernelObjectKind m_Kind;
+    KernelObjectKind kind;
 };
 
 // The handle of an object, and the object behind a handle (null for null, INVALID_HANDLE_VALUE

@@ -64,11 +64,11 @@ pid_t CurrentTid() { return static_cast<pid_t>(syscall(SYS_gettid)); }
 class ThreadObject final : public KernelObject {
 public:
     ThreadObject(LPTHREAD_START_ROUTINE routine, LPVOID parameter, bool suspended)
-        : KernelObject(KernelObjectKind::Thread), m_Routine(routine), m_Parameter(parameter), m_Suspended(suspended)
+        : KernelObject(KernelObjectKind::Thread), routine(routine), parameter(parameter), suspended(suspended)
     {
     }
 
-    bool IsSignalled() override { return m_Ended; }
+    bool IsSignalled() override { return ended; }
 
     bool Close() override
     {
@@ -78,7 +78,7 @@ public:
 
     void Release()
     {
-        if (m_References.fetch_sub(1) == 1) {
+        if (references.fetch_sub(1) == 1) {
             delete this;
         }
     }
@@ -94,15 +94,15 @@ public:
     {
         {
             std::unique_lock lock(WaitMutex());
-            m_Tid = CurrentTid();
+            tid = CurrentTid();
             ApplyPriority();
-            WaitCondition().wait(lock, [this] { return !m_Suspended; });
+            WaitCondition().wait(lock, [this] { return !suspended; });
         }
-        DWORD code = m_Routine(m_Parameter);
+        DWORD code = routine(parameter);
         {
             std::lock_guard lock(WaitMutex());
-            m_ExitCode = code;
-            m_Ended = true;
+            exitCode = code;
+            ended = true;
         }
         WaitCondition().notify_all();
         Release();
@@ -113,8 +113,8 @@ public:
         DWORD previous;
         {
             std::lock_guard lock(WaitMutex());
-            previous = m_Suspended ? 1 : 0;
-            m_Suspended = false;
+            previous = suspended ? 1 : 0;
+            suspended = false;
         }
         WaitCondition().notify_all();
         return previous;
@@ -123,52 +123,52 @@ public:
     void SetPriority(int priority)
     {
         std::lock_guard lock(WaitMutex());
-        m_Priority = priority;
+        currentPriority = priority;
         ApplyPriority();
     }
 
     int Priority()
     {
         std::lock_guard lock(WaitMutex());
-        return m_Priority;
+        return currentPriority;
     }
 
     bool ExitCode(DWORD* code)
     {
         std::lock_guard lock(WaitMutex());
-        *code = m_Ended ? m_ExitCode : STILL_ACTIVE;
+        *code = ended ? exitCode : STILL_ACTIVE;
         return true;
     }
 
-    std::atomic<int> m_References{2};  // the handle and the thread
-    pthread_t m_Pthread{};
+    std::atomic<int> references{2};  // the handle and the thread
+    pthread_t pthread{};
 
 private:
     // Called with the wait lock held. Linux threads have their own nice value; lowering it is
     // always allowed, raising it only with privileges, so a refused raise is ignored.
     void ApplyPriority()
     {
-        if (m_Tid == 0) {
+        if (tid == 0) {
             return;
         }
         int nice = 0;
-        if (m_Priority <= THREAD_PRIORITY_IDLE) {
+        if (currentPriority <= THREAD_PRIORITY_IDLE) {
             nice = 19;
-        } else if (m_Priority >= THREAD_PRIORITY_TIME_CRITICAL) {
+        } else if (currentPriority >= THREAD_PRIORITY_TIME_CRITICAL) {
             nice = -15;
         } else {
-            nice = -5 * m_Priority;
+            nice = -5 * currentPriority;
         }
-        setpriority(PRIO_PROCESS, static_cast<id_t>(m_Tid), nice);
+        setpriority(PRIO_PROCESS, static_cast<id_t>(tid), nice);
     }
 
-    LPTHREAD_START_ROUTINE m_Routine;
-    LPVOID m_Parameter;
-    bool m_Suspended;
-    bool m_Ended = false;
-    DWORD m_ExitCode = STILL_ACTIVE;
-    int m_Priority = THREAD_PRIORITY_NORMAL;
-    pid_t m_Tid = 0;
+    LPTHREAD_START_ROUTINE routine;
+    LPVOID parameter;
+    bool suspended;
+    bool ended = false;
+    DWORD exitCode = STILL_ACTIVE;
+    int currentPriority = THREAD_PRIORITY_NORMAL;
+    pid_t tid = 0;
 };
 
 // ---- events and semaphores ---------------------------------------------------------------
@@ -176,47 +176,47 @@ private:
 class EventObject final : public KernelObject {
 public:
     EventObject(bool manualReset, bool initial)
-        : KernelObject(KernelObjectKind::Event), m_ManualReset(manualReset), m_Signalled(initial)
+        : KernelObject(KernelObjectKind::Event), manualReset(manualReset), signalState(initial)
     {
     }
-    bool IsSignalled() override { return m_Signalled; }
+    bool IsSignalled() override { return signalState; }
     void ConsumeSignal() override
     {
-        if (!m_ManualReset) {
-            m_Signalled = false;
+        if (!manualReset) {
+            signalState = false;
         }
     }
-    void Set(bool signalled) { m_Signalled = signalled; }
+    void Set(bool signalled) { signalState = signalled; }
 
 private:
-    bool m_ManualReset;
-    bool m_Signalled;
+    bool manualReset;
+    bool signalState;
 };
 
 class SemaphoreObject final : public KernelObject {
 public:
     SemaphoreObject(LONG initial, LONG maximum)
-        : KernelObject(KernelObjectKind::Semaphore), m_Count(initial), m_Maximum(maximum)
+        : KernelObject(KernelObjectKind::Semaphore), currentCount(initial), maximum(maximum)
     {
     }
-    bool IsSignalled() override { return m_Count > 0; }
-    void ConsumeSignal() override { --m_Count; }
+    bool IsSignalled() override { return currentCount > 0; }
+    void ConsumeSignal() override { --currentCount; }
     // Called with the wait lock held.
     bool Release(LONG count, LONG* previous)
     {
-        if (count <= 0 || count > m_Maximum - m_Count) {
+        if (count <= 0 || count > maximum - currentCount) {
             return false;
         }
         if (previous) {
-            *previous = m_Count;
+            *previous = currentCount;
         }
-        m_Count += count;
+        currentCount += count;
         return true;
     }
 
 private:
-    LONG m_Count;
-    LONG m_Maximum;
+    LONG currentCount;
+    LONG maximum;
 };
 
 template <typename T>
@@ -370,11 +370,11 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stackSize, LPTHREAD_START_ROUT
     }
     // Registered before the thread starts, so that a handle is valid as soon as it exists.
     win32internal::RegisterKernelObject(thread);
-    int rc = pthread_create(&thread->m_Pthread, &attributes, &ThreadObject::Entry, thread);
+    int rc = pthread_create(&thread->pthread, &attributes, &ThreadObject::Entry, thread);
     pthread_attr_destroy(&attributes);
     if (rc != 0) {
         win32internal::UnregisterKernelObject(thread);
-        thread->m_References = 1;
+        thread->references = 1;
         thread->Release();
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;

@@ -29,8 +29,8 @@ public:
     bool Create(WindowRecord&) override { return true; }
     void Destroy(WindowRecord& window) override
     {
-        std::lock_guard lock(m_Mutex);
-        for (SystemEvent& event : m_Events) {
+        std::lock_guard lock(mutex);
+        for (SystemEvent& event : queuedEvents) {
             if (event.window == &window) {
                 event.window = nullptr;
             }
@@ -58,18 +58,18 @@ public:
     void SetTitle(WindowRecord&) override {}
     void Pump(std::vector<SystemEvent>& events) override
     {
-        std::lock_guard lock(m_Mutex);
-        for (const SystemEvent& event : m_Events) {
+        std::lock_guard lock(mutex);
+        for (const SystemEvent& event : queuedEvents) {
             if (event.window) {
                 events.push_back(event);
             }
         }
-        m_Events.clear();
+        queuedEvents.clear();
     }
     void Inject(const SystemEvent& event) override
     {
-        std::lock_guard lock(m_Mutex);
-        m_Events.push_back(event);
+        std::lock_guard lock(mutex);
+        queuedEvents.push_back(event);
     }
     bool ScreenSize(int& width, int& height) override
     {
@@ -93,15 +93,15 @@ public:
     void SetRelativeMouse(WindowRecord*, bool) override {}
     bool CursorPos(POINT& point) override
     {
-        point = m_Cursor;
+        point = cursor;
         return true;
     }
-    void SetCursorPos(int x, int y) override { m_Cursor = POINT{x, y}; }
+    void SetCursorPos(int x, int y) override { cursor = POINT{x, y}; }
 
 private:
-    std::mutex m_Mutex;
-    std::deque<SystemEvent> m_Events;
-    POINT m_Cursor{0, 0};
+    std::mutex mutex;
+    std::deque<SystemEvent> queuedEvents;
+    POINT cursor{0, 0};
 };
 
 }  // namespace

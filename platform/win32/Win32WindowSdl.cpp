@@ -49,21 +49,21 @@ public:
         }
         window.sdlWindow = sdl;
         window.sdlWindowId = SDL_GetWindowID(sdl);
-        m_Windows.push_back(&window);
+        windows.push_back(&window);
         return true;
     }
 
     void Destroy(WindowRecord& window) override
     {
-        if (m_Relative == &window) {
+        if (relativeMouse == &window) {
             SDL_SetRelativeMouseMode(SDL_FALSE);
-            m_Relative = nullptr;
+            relativeMouse = nullptr;
         }
         if (SDL_Window* sdl = Sdl(window)) {
             SDL_DestroyWindow(sdl);
         }
         window.sdlWindow = nullptr;
-        std::erase(m_Windows, &window);
+        std::erase(windows, &window);
     }
 
     // SDL windows are client-sized and the window manager decorates them outside, at a time of
@@ -284,7 +284,7 @@ public:
     void ClipCursor(WindowRecord* window, const RECT* rect) override
     {
         if (!window || !Sdl(*window)) {
-            for (WindowRecord* each : m_Windows) {
+            for (WindowRecord* each : windows) {
                 SDL_SetWindowMouseRect(Sdl(*each), nullptr);
             }
             return;
@@ -308,7 +308,7 @@ public:
         if (!EnsureVideo()) {
             return;
         }
-        m_Relative = relative ? window : nullptr;
+        relativeMouse = relative ? window : nullptr;
         SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE);
     }
 
@@ -340,7 +340,7 @@ private:
 
     WindowRecord* Find(Uint32 id)
     {
-        for (WindowRecord* window : m_Windows) {
+        for (WindowRecord* window : windows) {
             if (window->sdlWindowId == id) {
                 return window;
             }
@@ -353,7 +353,7 @@ private:
         switch (e.type) {
         case SDL_QUIT:
             // An interrupt or a session's end: every window is asked to close, as on Windows.
-            for (WindowRecord* window : m_Windows) {
+            for (WindowRecord* window : windows) {
                 events.push_back({SystemEventKind::Close, window});
             }
             break;
@@ -454,8 +454,8 @@ private:
         }
     }
 
-    std::vector<WindowRecord*> m_Windows;
-    WindowRecord* m_Relative = nullptr;
+    std::vector<WindowRecord*> windows;
+    WindowRecord* relativeMouse = nullptr;
 };
 
 }  // namespace

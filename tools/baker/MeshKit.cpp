@@ -63,16 +63,16 @@ void Mesh::BeginGroup(const std::string& name)
 {
     int g = GroupIndex(name);
     if (g < 0) {
-        groups_.push_back(name);
-        g = static_cast<int>(groups_.size()) - 1;
+        groups.push_back(name);
+        g = static_cast<int>(groups.size()) - 1;
     }
-    currentGroup_ = g;
+    currentGroup = g;
 }
 
 int Mesh::GroupIndex(const std::string& name) const
 {
-    for (std::size_t i = 0; i < groups_.size(); ++i)
-        if (groups_[i] == name) return static_cast<int>(i);
+    for (std::size_t i = 0; i < groups.size(); ++i)
+        if (groups[i] == name) return static_cast<int>(i);
     return -1;
 }
 
@@ -108,13 +108,13 @@ void Mesh::AddTriangle(Vec3 a, Vec3 b, Vec3 c, Vec3 outward, const UvRect& uv)
     auto toUv = [&](Point2 p) {
         return TexCoord{uv.u0 + (p.x - minS) / spanS * (uv.u1 - uv.u0), uv.v0 + (p.y - minT) / spanT * (uv.v1 - uv.v0)};
     };
-    const auto base = static_cast<std::uint16_t>(vertices_.size());
-    vertices_.push_back({a, n, toUv(pa), currentGroup_});
-    vertices_.push_back({b, n, toUv(pb), currentGroup_});
-    vertices_.push_back({c, n, toUv(pc), currentGroup_});
-    indices_.push_back(base);
-    indices_.push_back(static_cast<std::uint16_t>(base + 1));
-    indices_.push_back(static_cast<std::uint16_t>(base + 2));
+    const auto base = static_cast<std::uint16_t>(vertices.size());
+    vertices.push_back({a, n, toUv(pa), currentGroup});
+    vertices.push_back({b, n, toUv(pb), currentGroup});
+    vertices.push_back({c, n, toUv(pc), currentGroup});
+    indices.push_back(base);
+    indices.push_back(static_cast<std::uint16_t>(base + 1));
+    indices.push_back(static_cast<std::uint16_t>(base + 2));
 }
 
 void Mesh::AddQuad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 outward, const UvRect& uv)
@@ -224,46 +224,46 @@ void Mesh::AddWing(Vec3 root, Vec3 tip, float rootChord, float tipChord, float t
 
 void Mesh::MirrorX(std::size_t firstVertex)
 {
-    const std::size_t end = vertices_.size();
+    const std::size_t end = vertices.size();
     const std::size_t firstIndex = [&] {
-        for (std::size_t i = 0; i < indices_.size(); ++i)
-            if (indices_[i] >= firstVertex) return i - i % 3;
-        return indices_.size();
+        for (std::size_t i = 0; i < indices.size(); ++i)
+            if (indices[i] >= firstVertex) return i - i % 3;
+        return indices.size();
     }();
-    const std::size_t indexEnd = indices_.size();
+    const std::size_t indexEnd = indices.size();
     const auto offset = static_cast<std::uint16_t>(end - firstVertex);
     for (std::size_t i = firstVertex; i < end; ++i) {
-        Vertex v = vertices_[i];
+        Vertex v = vertices[i];
         v.position.x = -v.position.x;
         v.normal.x = -v.normal.x;
-        const std::string& name = groups_[v.group];
+        const std::string& name = groups[v.group];
         if (!name.empty() && name.back() == 'L') {
             int mirrored = GroupIndex(name.substr(0, name.size() - 1) + "R");
             if (mirrored >= 0) v.group = mirrored;
         }
-        vertices_.push_back(v);
+        vertices.push_back(v);
     }
     for (std::size_t i = firstIndex; i + 2 < indexEnd; i += 3) {
         // Mirroring reverses the winding: swap two corners to keep the faces outward.
-        indices_.push_back(static_cast<std::uint16_t>(indices_[i] + offset));
-        indices_.push_back(static_cast<std::uint16_t>(indices_[i + 2] + offset));
-        indices_.push_back(static_cast<std::uint16_t>(indices_[i + 1] + offset));
+        indices.push_back(static_cast<std::uint16_t>(indices[i] + offset));
+        indices.push_back(static_cast<std::uint16_t>(indices[i + 2] + offset));
+        indices.push_back(static_cast<std::uint16_t>(indices[i + 1] + offset));
     }
 }
 
 void Mesh::SmoothNormals(float creaseDegrees)
 {
     const float cosCrease = std::cos(creaseDegrees * kPi / 180.0f);
-    std::vector<Vec3> faceNormal(vertices_.size());
-    for (std::size_t i = 0; i + 2 < indices_.size(); i += 3) {
-        Vec3 n = Normalized(FaceNormal(vertices_[indices_[i]].position, vertices_[indices_[i + 1]].position,
-                                       vertices_[indices_[i + 2]].position));
-        for (int k = 0; k < 3; ++k) faceNormal[indices_[i + k]] = n;
+    std::vector<Vec3> faceNormal(vertices.size());
+    for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
+        Vec3 n = Normalized(FaceNormal(vertices[indices[i]].position, vertices[indices[i + 1]].position,
+                                       vertices[indices[i + 2]].position));
+        for (int k = 0; k < 3; ++k) faceNormal[indices[i + k]] = n;
     }
     std::map<std::tuple<long, long, long, int>, std::vector<std::size_t>> shared;
-    for (std::size_t i = 0; i < vertices_.size(); ++i) {
-        const Vec3& p = vertices_[i].position;
-        shared[{std::lround(p.x * 1000), std::lround(p.y * 1000), std::lround(p.z * 1000), vertices_[i].group}]
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        const Vec3& p = vertices[i].position;
+        shared[{std::lround(p.x * 1000), std::lround(p.y * 1000), std::lround(p.z * 1000), vertices[i].group}]
             .push_back(i);
     }
     for (auto& [key, list] : shared)
@@ -271,7 +271,7 @@ void Mesh::SmoothNormals(float creaseDegrees)
             Vec3 sum{};
             for (std::size_t j : list)
                 if (Dot(faceNormal[i], faceNormal[j]) >= cosCrease) sum = sum + faceNormal[j];
-            vertices_[i].normal = Normalized(sum);
+            vertices[i].normal = Normalized(sum);
         }
 }
 
@@ -308,45 +308,45 @@ Transform Transform::Scaling(Vec3 pivot, Vec3 s)
 Vec3 Transform::Direction(Vec3 d) const { return row[0] * d.x + row[1] * d.y + row[2] * d.z; }
 Vec3 Transform::Point(Vec3 p) const { return Direction(p) + translation; }
 
-ModelBuilder::ModelBuilder(const Mesh& mesh) : mesh_(mesh)
+ModelBuilder::ModelBuilder(const Mesh& mesh) : mesh(mesh)
 {
-    model_.indices = mesh.Indices();
-    for (const auto& v : mesh.Vertices()) model_.texCoords.push_back(v.uv);
+    model.indices = mesh.Indices();
+    for (const auto& v : mesh.Vertices()) model.texCoords.push_back(v.uv);
 }
 
 int ModelBuilder::AddTag(const std::string& name, Vec3 position, Quat rotation)
 {
-    tags_.push_back({name, position, rotation, -1});
-    return static_cast<int>(tags_.size()) - 1;
+    tags.push_back({name, position, rotation, -1});
+    return static_cast<int>(tags.size()) - 1;
 }
 
 void ModelBuilder::AttachTag(const std::string& tag, const std::string& group)
 {
-    for (auto& t : tags_)
-        if (t.name == tag) t.group = mesh_.GroupIndex(group);
+    for (auto& t : tags)
+        if (t.name == tag) t.group = mesh.GroupIndex(group);
 }
 
 int ModelBuilder::TagFrameIndex(const std::string& tag) const
 {
-    for (std::size_t i = 0; i < tags_.size(); ++i)
-        if (tags_[i].name == tag) return static_cast<int>(i) + 1;
+    for (std::size_t i = 0; i < tags.size(); ++i)
+        if (tags[i].name == tag) return static_cast<int>(i) + 1;
     return 0;
 }
 
 int ModelBuilder::AddFrame(const std::string& name, const Pose& pose)
 {
-    std::vector<Transform> byGroup(mesh_.Groups().size());
+    std::vector<Transform> byGroup(mesh.Groups().size());
     for (const auto& [group, transform] : pose) {
-        int g = mesh_.GroupIndex(group);
+        int g = mesh.GroupIndex(group);
         if (g >= 0) byGroup[g] = transform;
     }
     ModelFrameData frame;
     frame.name = name;
-    for (const auto& v : mesh_.Vertices()) {
+    for (const auto& v : mesh.Vertices()) {
         const Transform& t = byGroup[v.group];
         frame.vertices.push_back({t.Point(v.position), Normalized(t.Direction(v.normal))});
     }
-    for (const auto& tag : tags_) {
+    for (const auto& tag : tags) {
         ModelTagData out{tag.position, tag.rotation};
         if (tag.group >= 0) {
             const Transform& t = byGroup[tag.group];
@@ -355,8 +355,8 @@ int ModelBuilder::AddFrame(const std::string& name, const Pose& pose)
         }
         frame.tags.push_back(out);
     }
-    model_.frames.push_back(std::move(frame));
-    return static_cast<int>(model_.frames.size()) - 1;
+    model.frames.push_back(std::move(frame));
+    return static_cast<int>(model.frames.size()) - 1;
 }
 
 int ModelBuilder::AddCollapsedFrame(const std::string& name, Vec3 centre, float scale)
@@ -364,25 +364,25 @@ int ModelBuilder::AddCollapsedFrame(const std::string& name, Vec3 centre, float 
     Transform t = Transform::Scaling(centre, {scale, scale, scale});
     ModelFrameData frame;
     frame.name = name;
-    for (const auto& v : mesh_.Vertices()) frame.vertices.push_back({t.Point(v.position), v.normal});
-    for (const auto& tag : tags_) frame.tags.push_back({t.Point(tag.position), tag.rotation});
-    model_.frames.push_back(std::move(frame));
-    return static_cast<int>(model_.frames.size()) - 1;
+    for (const auto& v : mesh.Vertices()) frame.vertices.push_back({t.Point(v.position), v.normal});
+    for (const auto& tag : tags) frame.tags.push_back({t.Point(tag.position), tag.rotation});
+    model.frames.push_back(std::move(frame));
+    return static_cast<int>(model.frames.size()) - 1;
 }
 
 AnimationData& ModelBuilder::AddAnimation(const std::string& name, float clockStart, float clockEnd)
 {
-    model_.animations.push_back({name, clockStart, clockEnd, {}, {}});
-    return model_.animations.back();
+    model.animations.push_back({name, clockStart, clockEnd, {}, {}});
+    return model.animations.back();
 }
 
 EmitterData& ModelBuilder::AddEmitter(const std::string& name)
 {
-    model_.emitters.emplace_back();
-    model_.emitters.back().name = name;
-    return model_.emitters.back();
+    model.emitters.emplace_back();
+    model.emitters.back().name = name;
+    return model.emitters.back();
 }
 
-ModelData ModelBuilder::Build() const { return model_; }
+ModelData ModelBuilder::Build() const { return model; }
 
 }  // namespace baker

@@ -58,16 +58,16 @@ public:
     // Recomputes normals: flat keeps one normal per face; smooth averages faces that share a position.
     void SmoothNormals(float creaseDegrees = 180.0f);
 
-    std::size_t VertexCount() const { return vertices_.size(); }
-    const std::vector<Vertex>& Vertices() const { return vertices_; }
-    const std::vector<std::uint16_t>& Indices() const { return indices_; }
-    const std::vector<std::string>& Groups() const { return groups_; }
+    std::size_t VertexCount() const { return vertices.size(); }
+    const std::vector<Vertex>& Vertices() const { return vertices; }
+    const std::vector<std::uint16_t>& Indices() const { return indices; }
+    const std::vector<std::string>& Groups() const { return groups; }
 
 private:
-    std::vector<Vertex> vertices_;
-    std::vector<std::uint16_t> indices_;
-    std::vector<std::string> groups_{"body"};
-    int currentGroup_ = 0;
+    std::vector<Vertex> vertices;
+    std::vector<std::uint16_t> indices;
+    std::vector<std::string> groups{"body"};
+    int currentGroup = 0;
 };
 
 // A 3 x 4 rigid transform (rotation rows, then translation), row-vector convention.
@@ -112,9 +112,9 @@ private:
         Quat rotation;
         int group = -1;
     };
-    const Mesh& mesh_;
-    std::vector<TagDef> tags_;
-    ModelData model_;
+    const Mesh& mesh;
+    std::vector<TagDef> tags;
+    ModelData model;
 };
 
 }  // namespace baker

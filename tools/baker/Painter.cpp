@@ -13,13 +13,13 @@ Colour Mix(Colour a, Colour b, float t)
 }
 
 Image::Image(int width, int height, Colour fill)
-    : width_(width), height_(height), pixels_(static_cast<std::size_t>(width) * height, fill)
+    : width(width), height(height), pixels(static_cast<std::size_t>(width) * height, fill)
 {
 }
 
 void Image::Blend(int x, int y, Colour c, float coverage)
 {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_ || coverage <= 0) return;
+    if (x < 0 || y < 0 || x >= width || y >= height || coverage <= 0) return;
     const float t = std::clamp(coverage * c.a, 0.0f, 1.0f);
     Colour& d = At(x, y);
     d.r += (c.r - d.r) * t;
@@ -61,25 +61,25 @@ void Image::Rect(float x0, float y0, float x1, float y1, Colour colour)
 
 std::vector<std::uint8_t> Image::ToRgba8() const
 {
-    std::vector<std::uint8_t> out(pixels_.size() * 4);
+    std::vector<std::uint8_t> out(pixels.size() * 4);
     auto q = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
-    for (std::size_t i = 0; i < pixels_.size(); ++i) {
-        out[i * 4 + 0] = q(pixels_[i].r);
-        out[i * 4 + 1] = q(pixels_[i].g);
-        out[i * 4 + 2] = q(pixels_[i].b);
-        out[i * 4 + 3] = q(pixels_[i].a);
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        out[i * 4 + 0] = q(pixels[i].r);
+        out[i * 4 + 1] = q(pixels[i].g);
+        out[i * 4 + 2] = q(pixels[i].b);
+        out[i * 4 + 3] = q(pixels[i].a);
     }
     return out;
 }
 
 std::vector<std::uint8_t> Image::EncodePng(bool keepAlpha) const
 {
-    return imagefile::EncodePng(width_, height_, ToRgba8(), keepAlpha);
+    return imagefile::EncodePng(width, height, ToRgba8(), keepAlpha);
 }
 
 std::vector<std::uint8_t> Image::EncodeJpeg(int quality) const
 {
-    return imagefile::EncodeJpeg(width_, height_, ToRgba8(), quality);
+    return imagefile::EncodeJpeg(width, height, ToRgba8(), quality);
 }
 
 float Hash01(std::uint32_t x, std::uint32_t y, std::uint32_t seed)

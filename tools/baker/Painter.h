@@ -17,25 +17,25 @@ public:
     // Sizes must be powers of two (textures are loaded as they are).
     Image(int width, int height, Colour fill = {0, 0, 0, 1});
 
-    int Width() const { return width_; }
-    int Height() const { return height_; }
-    Colour& At(int x, int y) { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
-    const Colour& At(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
+    int Width() const { return width; }
+    int Height() const { return height; }
+    Colour& At(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    const Colour& At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 
     // Applies fn(u, v, old) to every pixel, u and v from 0 to 1 at pixel centres (v = 0 at the top).
     template <typename Fn>
     void Shade(Fn fn)
     {
-        for (int y = 0; y < height_; ++y)
-            for (int x = 0; x < width_; ++x)
-                At(x, y) = fn((x + 0.5f) / width_, (y + 0.5f) / height_, At(x, y));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                At(x, y) = fn((x + 0.5f) / width, (y + 0.5f) / height, At(x, y));
     }
     // The same within a rectangle of the image given in texture coordinates; u and v are then local (0..1).
     template <typename Fn>
     void ShadeRect(float u0, float v0, float u1, float v1, Fn fn)
     {
-        int x0 = static_cast<int>(u0 * width_), x1 = static_cast<int>(u1 * width_);
-        int y0 = static_cast<int>(v0 * height_), y1 = static_cast<int>(v1 * height_);
+        int x0 = static_cast<int>(u0 * width), x1 = static_cast<int>(u1 * width);
+        int y0 = static_cast<int>(v0 * height), y1 = static_cast<int>(v1 * height);
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
                 At(x, y) = fn((x - x0 + 0.5f) / (x1 - x0), (y - y0 + 0.5f) / (y1 - y0), At(x, y));
@@ -55,8 +55,8 @@ public:
 
 private:
     void Blend(int x, int y, Colour c, float coverage);
-    int width_, height_;
-    std::vector<Colour> pixels_;
+    int width, height;
+    std::vector<Colour> pixels;
 };
 
 // Smooth value noise in 0..1 with `octaves` layers, tileable over the unit square at the given base period.

@@ -25,9 +25,9 @@ const std::vector<RecipeEntry>& AllRecipes()
     return r;
 }
 
-Bakery::Bakery(std::string outputDir) : outputDir_(std::move(outputDir)) {}
+Bakery::Bakery(std::string outputDir) : outputDir(std::move(outputDir)) {}
 
-void Bakery::Fail(const std::string& message) { failures_.push_back(currentRecipe + ": " + message); }
+void Bakery::Fail(const std::string& message) { failures.push_back(currentRecipe + ": " + message); }
 
 void Bakery::Write(const std::string& archiveName, const std::vector<std::uint8_t>& bytes)
 {
@@ -35,13 +35,13 @@ void Bakery::Write(const std::string& archiveName, const std::vector<std::uint8_
         Fail("\"" + archiveName + "\" came out empty");
         return;
     }
-    if (std::find(written_.begin(), written_.end(), archiveName) != written_.end()) {
+    if (std::find(written.begin(), written.end(), archiveName) != written.end()) {
         Fail("\"" + archiveName + "\" is made by two recipes");
         return;
     }
     std::string relative = archiveName;
     std::replace(relative.begin(), relative.end(), '\\', '/');
-    const std::filesystem::path path = std::filesystem::path(outputDir_) / relative;
+    const std::filesystem::path path = std::filesystem::path(outputDir) / relative;
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -50,7 +50,7 @@ void Bakery::Write(const std::string& archiveName, const std::vector<std::uint8_
         Fail("cannot write " + path.string());
         return;
     }
-    written_.push_back(archiveName);
+    written.push_back(archiveName);
 }
 
 void Bakery::WriteImage(const std::string& archiveName, const Image& image, ImageFormat format, bool anySize)

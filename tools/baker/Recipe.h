@@ -31,15 +31,15 @@ public:
     // Records a failure; the baker ends with a non-zero status after all recipes ran.
     void Fail(const std::string& message);
 
-    const std::vector<std::string>& Written() const { return written_; }
-    bool Failed() const { return !failures_.empty(); }
-    const std::vector<std::string>& Failures() const { return failures_; }
+    const std::vector<std::string>& Written() const { return written; }
+    bool Failed() const { return !failures.empty(); }
+    const std::vector<std::string>& Failures() const { return failures; }
     std::string currentRecipe;
 
 private:
-    std::string outputDir_;
-    std::vector<std::string> written_;
-    std::vector<std::string> failures_;
+    std::string outputDir;
+    std::vector<std::string> written;
+    std::vector<std::string> failures;
 };
 
 using RecipeFunction = void (*)(Bakery& bake);

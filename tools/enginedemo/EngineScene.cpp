@@ -101,26 +101,26 @@ EngineScene::EngineScene()
 {
     next = nullptr;
     prev = nullptr;
-    model_ = ModelCache::Acquire(kModelName);
-    skin_ = g_TextureCache.Acquire(kSkinName);
-    font_ = FontCache::Acquire(kFontName);
+    model = ModelCache::Acquire(kModelName);
+    skin = g_TextureCache.Acquire(kSkinName);
+    font = FontCache::Acquire(kFontName);
     g_SoundBufferCount = 3;
-    click_ = SoundCache::Acquire(kClickName);
+    click = SoundCache::Acquire(kClickName);
     g_SoundBufferCount = 1;
-    music_ = MusicCache::Acquire(kMusicName);
-    if (model_) {
-        creature_ = new ModelInstance;
-        model_->BindInstance(creature_);
-        const int idle = model_->FindAnimation("IDLE");
-        if (idle >= 0) creature_->SetAnimation(static_cast<std::uint16_t>(idle));
-        if (model_->emitterCount > 0) {
-            creature_->instanceFlags = InstanceEmit | InstanceDrawParticles;
-            ParticleSystem::Instance()->RegisterInstance(creature_);
+    music = MusicCache::Acquire(kMusicName);
+    if (model) {
+        creature = new ModelInstance;
+        model->BindInstance(creature);
+        const int idle = model->FindAnimation("IDLE");
+        if (idle >= 0) creature->SetAnimation(static_cast<std::uint16_t>(idle));
+        if (model->emitterCount > 0) {
+            creature->instanceFlags = InstanceEmit | InstanceDrawParticles;
+            ParticleSystem::Instance()->RegisterInstance(creature);
         }
     }
-    if (music_) {
-        music_->SetVolume(VolumeFromLevel(7));
-        music_->Play(1);
+    if (music) {
+        music->SetVolume(VolumeFromLevel(7));
+        music->Play(1);
     }
     PlayClick();
     SetUpView();
@@ -128,22 +128,22 @@ EngineScene::EngineScene()
 
 EngineScene::~EngineScene()
 {
-    if (creature_) {
-        if (creature_->instanceFlags & InstanceRegistered) ParticleSystem::Instance()->UnregisterInstance(creature_);
-        creature_->Clear();
-        delete creature_;
+    if (creature) {
+        if (creature->instanceFlags & InstanceRegistered) ParticleSystem::Instance()->UnregisterInstance(creature);
+        creature->Clear();
+        delete creature;
     }
-    if (music_) {
-        music_->Rewind();
-        MusicCache::Release(music_);
+    if (music) {
+        music->Rewind();
+        MusicCache::Release(music);
     }
-    if (click_) SoundCache::Release(click_);
-    if (font_) FontCache::Release(font_);
-    if (skin_) g_TextureCache.Release(skin_);
-    if (model_) ModelCache::Release(model_);
+    if (click) SoundCache::Release(click);
+    if (font) FontCache::Release(font);
+    if (skin) g_TextureCache.Release(skin);
+    if (model) ModelCache::Release(model);
 }
 
-bool EngineScene::AssetsLoaded() const { return model_ && skin_ && font_ && click_ && music_; }
+bool EngineScene::AssetsLoaded() const { return model && skin && font && click && music; }
 
 std::string EngineScene::MissingAssets() const
 {
@@ -151,24 +151,24 @@ std::string EngineScene::MissingAssets() const
     auto add = [&](const void* p, const char* name) {
         if (!p) missing += std::string(missing.empty() ? "" : ", ") + name;
     };
-    add(model_, kModelName);
-    add(skin_, kSkinName);
-    add(font_, kFontName);
-    add(click_, kClickName);
-    add(music_, kMusicName);
+    add(model, kModelName);
+    add(skin, kSkinName);
+    add(font, kFontName);
+    add(click, kClickName);
+    add(music, kMusicName);
     return missing;
 }
 
 bool EngineScene::MusicPlaying() const
 {
-    if (!music_ || !music_->buffer) return false;
+    if (!music || !music->buffer) return false;
     DWORD status = 0;
-    return SUCCEEDED(music_->buffer->GetStatus(&status)) && (status & DSBSTATUS_PLAYING) != 0;
+    return SUCCEEDED(music->buffer->GetStatus(&status)) && (status & DSBSTATUS_PLAYING) != 0;
 }
 
 void EngineScene::PlayClick()
 {
-    if (click_ && click_->sound && SUCCEEDED(click_->sound->Play(0, 0, VolumeFromLevel(8), 0, 0))) ++clicks_;
+    if (click && click->sound && SUCCEEDED(click->sound->Play(0, 0, VolumeFromLevel(8), 0, 0))) ++clicks;
 }
 
 void EngineScene::SetUpView()
@@ -204,41 +204,41 @@ void EngineScene::SetUpView()
 
 void EngineScene::OnDeviceReset()
 {
-    ++deviceResets_;
+    ++deviceResets;
     SetUpView();
 }
 
 bool EngineScene::Update(double dt, InputState* input)
 {
-    ++updates_;
+    ++updates;
     if (frozen) {
-        if (afterUpdate) afterUpdate(updates_);
+        if (afterUpdate) afterUpdate(updates);
         return true;
     }
-    time_ += dt;
-    fpsTime_ += dt;
-    if (fpsTime_ >= 0.5) {
-        fps_ = static_cast<float>(fpsFrames_ / fpsTime_);
-        fpsTime_ = 0;
-        fpsFrames_ = 0;
+    time += dt;
+    fpsTime += dt;
+    if (fpsTime >= 0.5) {
+        fps = static_cast<float>(fpsFrames / fpsTime);
+        fpsTime = 0;
+        fpsFrames = 0;
     }
     if (input) {
         if (input->keys[DIK_ESCAPE] & KeyPressed) RequestQuit();
         if ((input->keys[DIK_SPACE] & KeyPressed) || (input->mouseButtons[0] & KeyPressed)) PlayClick();
         // Up and down switch the creature between climbing and gliding, as the player's flight does.
-        if (model_ && creature_) {
-            int wanted = model_->FindAnimation("IDLE");
-            if (input->keys[DIK_UP] & KeyHeld) wanted = model_->FindAnimation("UP");
-            if (input->keys[DIK_DOWN] & KeyHeld) wanted = model_->FindAnimation("DOWN");
-            if (wanted >= 0 && wanted != animation_) {
-                creature_->BlendTo(static_cast<std::uint16_t>(wanted), 0.2f);
-                animation_ = wanted;
+        if (model && creature) {
+            int wanted = model->FindAnimation("IDLE");
+            if (input->keys[DIK_UP] & KeyHeld) wanted = model->FindAnimation("UP");
+            if (input->keys[DIK_DOWN] & KeyHeld) wanted = model->FindAnimation("DOWN");
+            if (wanted >= 0 && wanted != animation) {
+                creature->BlendTo(static_cast<std::uint16_t>(wanted), 0.2f);
+                animation = wanted;
             }
         }
     }
-    if (creature_) creature_->Advance(static_cast<float>(dt));
+    if (creature) creature->Advance(static_cast<float>(dt));
     ParticleSystem::Instance()->Update(static_cast<float>(dt));
-    if (afterUpdate) afterUpdate(updates_);
+    if (afterUpdate) afterUpdate(updates);
     return true;
 }
 
@@ -298,7 +298,7 @@ void EngineScene::DrawBackdrop()
 
 void EngineScene::DrawModel()
 {
-    if (!creature_) return;
+    if (!creature) return;
     IDirect3DDevice9* device = GetDevice();
     device->SetRenderState(D3DRS_ZENABLE, TRUE);
     device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
@@ -308,13 +308,13 @@ void EngineScene::DrawModel()
     device->SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
     device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    device->SetTexture(0, skin_ ? skin_->texture : nullptr);
+    device->SetTexture(0, skin ? skin->texture : nullptr);
     // A slow turn with a bank into it, so that the light plays over the wings.
-    const float yaw = static_cast<float>(0.35 * std::sin(time_ * 0.6));
-    const float roll = static_cast<float>(-0.25 * std::sin(time_ * 0.6 + 0.4));
+    const float yaw = static_cast<float>(0.35 * std::sin(time * 0.6));
+    const float roll = static_cast<float>(-0.25 * std::sin(time * 0.6 + 0.4));
     D3DXQUATERNION q;
     D3DXQuaternionRotationYawPitchRoll(&q, yaw, 0.0f, roll);
-    creature_->RenderScaled(0.0f, 0.0f, kModelZ, &q, kModelScale);
+    creature->RenderScaled(0.0f, 0.0f, kModelZ, &q, kModelScale);
     device->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
     device->SetRenderState(D3DRS_NORMALIZENORMALS, FALSE);
 
@@ -336,45 +336,45 @@ void EngineScene::DrawModel()
 
 void EngineScene::DrawTexts()
 {
-    if (!font_ || !showTexts) return;
+    if (!font || !showTexts) return;
     IDirect3DDevice9* device = GetDevice();
     device->SetRenderState(D3DRS_LIGHTING, FALSE);
     device->SetRenderState(D3DRS_ZENABLE, FALSE);
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    device->SetTexture(0, font_->texture);
+    device->SetTexture(0, font->texture);
     device->SetFVF(ScreenVertexFVF);
     device->SetStreamSource(0, QuadVertexBuffer::Instance()->buffer, 0, sizeof(ScreenVertex));
     const float sx = ScaleX(), sy = ScaleY();
     const SceneLayout l = Layout();
-    font_->PrintScaled(40 * sx, 30 * sy, "Skyvorn", 0, kTitleColour, 1.6f * sx, 1);
-    font_->PrintScaled(44 * sx, 92 * sy, "Engine demonstration", 0, kTextColour, sx, 1);
+    font->PrintScaled(40 * sx, 30 * sy, "Skyvorn", 0, kTitleColour, 1.6f * sx, 1);
+    font->PrintScaled(44 * sx, 92 * sy, "Engine demonstration", 0, kTextColour, sx, 1);
     char line[96];
     const float px = static_cast<float>(l.panelLeft) + 14 * sx;
     float py = static_cast<float>(l.panelTop) + 12 * sy;
-    font_->PrintScaled(px, py, "Up - climb   Down - glide", 0, kTextColour, 0.8f * sx, 1);
+    font->PrintScaled(px, py, "Up - climb   Down - glide", 0, kTextColour, 0.8f * sx, 1);
     py += 34 * sy;
-    font_->PrintScaled(px, py, "Space - click   Escape - quit", 0, kTextColour, 0.8f * sx, 1);
+    font->PrintScaled(px, py, "Space - click   Escape - quit", 0, kTextColour, 0.8f * sx, 1);
     py += 34 * sy;
     std::snprintf(line, sizeof line, "Particles in use: %u", 5000 - ParticleSystem::Instance()->CountFree());
-    font_->PrintScaled(px, py, line, 0, kTextColour, 0.8f * sx, 1);
+    font->PrintScaled(px, py, line, 0, kTextColour, 0.8f * sx, 1);
     py += 34 * sy;
-    std::snprintf(line, sizeof line, "%d frames per second", static_cast<int>(fps_ + 0.5f));
-    font_->PrintScaled(px, py, line, 0, kTextColour, 0.8f * sx, 1);
+    std::snprintf(line, sizeof line, "%d frames per second", static_cast<int>(fps + 0.5f));
+    font->PrintScaled(px, py, line, 0, kTextColour, 0.8f * sx, 1);
     // Page 0 holds the HUD's digits.
-    std::snprintf(line, sizeof line, "%010d", static_cast<int>(time_ * 1000));
-    font_->PrintScaledRightAligned(1000 * sx, 30 * sy, line, 0, kTitleColour, sx, 0);
+    std::snprintf(line, sizeof line, "%010d", static_cast<int>(time * 1000));
+    font->PrintScaledRightAligned(1000 * sx, 30 * sy, line, 0, kTitleColour, sx, 0);
 }
 
 bool EngineScene::Draw()
 {
-    ++draws_;
-    ++fpsFrames_;
+    ++draws;
+    ++fpsFrames;
     DrawBackdrop();
     DrawModel();
     DrawTexts();
-    if (afterDraw) afterDraw(draws_);
+    if (afterDraw) afterDraw(draws);
     return true;
 }
 

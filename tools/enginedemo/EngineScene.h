@@ -63,8 +63,8 @@ public:
     bool AssetsLoaded() const;
     std::string MissingAssets() const;
     SceneLayout Layout() const;
-    int DeviceResets() const { return deviceResets_; }
-    int ClicksPlayed() const { return clicks_; }
+    int DeviceResets() const { return deviceResets; }
+    int ClicksPlayed() const { return clicks; }
     bool MusicPlaying() const;
 
 private:
@@ -74,21 +74,21 @@ private:
     void DrawTexts();
     void PlayClick();
 
-    Model* model_ = nullptr;
-    ModelInstance* creature_ = nullptr;
-    TextureResource* skin_ = nullptr;
-    BitmapFont* font_ = nullptr;
-    SoundEffectResource* click_ = nullptr;
-    MusicStream* music_ = nullptr;
-    double time_ = 0;
-    double fpsTime_ = 0;
-    int fpsFrames_ = 0;
-    float fps_ = 0;
-    int updates_ = 0;
-    int draws_ = 0;
-    int deviceResets_ = 0;
-    int clicks_ = 0;
-    int animation_ = 0;
+    Model* model = nullptr;
+    ModelInstance* creature = nullptr;
+    TextureResource* skin = nullptr;
+    BitmapFont* font = nullptr;
+    SoundEffectResource* click = nullptr;
+    MusicStream* music = nullptr;
+    double time = 0;
+    double fpsTime = 0;
+    int fpsFrames = 0;
+    float fps = 0;
+    int updates = 0;
+    int draws = 0;
+    int deviceResets = 0;
+    int clicks = 0;
+    int animation = 0;
 };
 
 // Starts the engine windowed or full screen with the sound manager, and mounts the archive (kept mapped).

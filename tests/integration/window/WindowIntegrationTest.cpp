@@ -86,7 +86,7 @@ protected:
 
     void TearDown() override
     {
-        for (HWND window : m_Windows) {
+        for (HWND window : windows) {
             if (IsWindow(window)) {
                 DestroyWindow(window);
             }
@@ -101,12 +101,12 @@ protected:
     {
         HWND window = windowtest::CreateEngineStyleWindow(title, width, height, fixedSize);
         if (window) {
-            m_Windows.push_back(window);
+            windows.push_back(window);
         }
         return window;
     }
 
-    std::vector<HWND> m_Windows;
+    std::vector<HWND> windows;
 };
 
 TEST_F(RealWindow, EngineWindowHasAnExactClientArea)

@@ -19,9 +19,9 @@ protected:
 
     void SetUp() override
     {
-        m_Window = inputtest::OpenPlainWindow("InputTest");
-        ASSERT_NE(m_Window, nullptr);
-        ASSERT_TRUE(InitInput(m_Window));
+        window = inputtest::OpenPlainWindow("InputTest");
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(InitInput(window));
     }
 
     void TearDown() override
@@ -30,7 +30,7 @@ protected:
         EXPECT_EQ(g_DirectInput, nullptr);
         EXPECT_EQ(g_KeyboardDevice, nullptr);
         EXPECT_EQ(g_MouseDevice, nullptr);
-        DestroyWindow(m_Window);
+        DestroyWindow(window);
         Pump();
     }
 
@@ -42,9 +42,9 @@ protected:
         return *GetInputState();
     }
 
-    void Key(unsigned code, bool down) { Win32TestKey(m_Window, code, down); }
+    void Key(unsigned code, bool down) { Win32TestKey(window, code, down); }
 
-    HWND m_Window = nullptr;
+    HWND window = nullptr;
 };
 
 TEST_F(InputFrames, HeldKeyIsPressedOnlyInItsFirstFrame)
@@ -75,11 +75,11 @@ TEST_F(InputFrames, PressAndReleaseWithinOneFrame)
 
 TEST_F(InputFrames, MouseClickSumsAndWheel)
 {
-    Win32TestMouseMotion(m_Window, 4, 1);
-    Win32TestMouseMotion(m_Window, 3, -6);
-    Win32TestMouseWheel(m_Window, 1);
-    Win32TestMouseButton(m_Window, 0, true);
-    Win32TestMouseButton(m_Window, 0, false);
+    Win32TestMouseMotion(window, 4, 1);
+    Win32TestMouseMotion(window, 3, -6);
+    Win32TestMouseWheel(window, 1);
+    Win32TestMouseButton(window, 0, true);
+    Win32TestMouseButton(window, 0, false);
     const InputState& first = Frame();
     EXPECT_EQ(first.mouseDX, 7);
     EXPECT_EQ(first.mouseDY, -5);
@@ -90,7 +90,7 @@ TEST_F(InputFrames, MouseClickSumsAndWheel)
     EXPECT_EQ(second.mouseDY, 0);
     EXPECT_EQ(second.mouseWheel, 0);
     EXPECT_EQ(second.mouseButtons[MouseLeft], 0);
-    Win32TestMouseButton(m_Window, 1, true);
+    Win32TestMouseButton(window, 1, true);
     EXPECT_EQ(Frame().mouseButtons[MouseRight], KeyHeld | KeyPressed);
     EXPECT_EQ(Frame().mouseButtons[MouseRight], KeyHeld);
 }
@@ -113,12 +113,12 @@ TEST_F(InputFrames, OnlyTheFirstFortyKeyboardEventsOfAFrameAreSeen)
 TEST_F(InputFrames, SwitchingAwayAndBackLeavesNoKeyHeld)
 {
     Key(DIK_LEFT, true);
-    Win32TestMouseButton(m_Window, 2, true);
+    Win32TestMouseButton(window, 2, true);
     ASSERT_EQ(Frame().keys[DIK_LEFT], KeyHeld | KeyPressed);
-    Win32TestFocus(m_Window, false);
+    Win32TestFocus(window, false);
     Pump();
     // The window procedure clears the key states when the window becomes active again.
-    Win32TestFocus(m_Window, true);
+    Win32TestFocus(window, true);
     Pump();
     ClearKeyStates();
     const InputState& state = Frame();
@@ -131,7 +131,7 @@ TEST_F(InputFrames, SwitchingAwayAndBackLeavesNoKeyHeld)
 
 TEST_F(InputFrames, ClearKeyStatesKeepsTheMouseSums)
 {
-    Win32TestMouseMotion(m_Window, 9, 2);
+    Win32TestMouseMotion(window, 9, 2);
     Key(DIK_A, true);
     Frame();
     ClearKeyStates();

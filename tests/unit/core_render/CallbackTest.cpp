@@ -27,17 +27,17 @@ TEST(CallbackGetters, FiveDistinctListsCreatedOnFirstUse) {
 class LogNode : public Callback {
 public:
     LogNode(std::string name, std::vector<std::string>* log, bool removeMe = false)
-        : name_(std::move(name)), log_(log), removeMe_(removeMe) {}
-    ~LogNode() override { log_->push_back("delete " + name_); }
+        : name(std::move(name)), log(log), removeMe(removeMe) {}
+    ~LogNode() override { log->push_back("delete " + name); }
     bool Invoke() override {
-        log_->push_back(name_);
-        return removeMe_;
+        log->push_back(name);
+        return removeMe;
     }
 
 private:
-    std::string name_;
-    std::vector<std::string>* log_;
-    bool removeMe_;
+    std::string name;
+    std::vector<std::string>* log;
+    bool removeMe;
 };
 
 TEST(CallbackList, LaterNodesRunEarlier) {

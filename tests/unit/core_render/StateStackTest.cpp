@@ -11,26 +11,26 @@ namespace {
 class LogState : public State {
 public:
     LogState(std::string name, std::vector<std::string>* log, bool* deleted = nullptr)
-        : name_(std::move(name)), log_(log), deleted_(deleted) {}
+        : name(std::move(name)), log(log), deleted(deleted) {}
     ~LogState() override {
-        if (deleted_ != nullptr) *deleted_ = true;
-        log_->push_back("delete " + name_);
+        if (deleted != nullptr) *deleted = true;
+        log->push_back("delete " + name);
     }
     bool Update(double, InputState*) override {
-        log_->push_back("update " + name_);
+        log->push_back("update " + name);
         return updateResult;
     }
     bool Draw() override {
-        log_->push_back("draw " + name_);
+        log->push_back("draw " + name);
         return drawResult;
     }
     bool updateResult = true;
     bool drawResult = true;
 
 private:
-    std::string name_;
-    std::vector<std::string>* log_;
-    bool* deleted_;
+    std::string name;
+    std::vector<std::string>* log;
+    bool* deleted;
 };
 
 class StateStackTest : public ::testing::Test {
@@ -128,18 +128,18 @@ TEST_F(StateStackTest, DrawRunsBottomUpAndStopsAfterFalse) {
 // deletes itself and stops the pass.
 class SwitchingState : public State {
 public:
-    explicit SwitchingState(std::vector<std::string>* log) : log_(log) {}
+    explicit SwitchingState(std::vector<std::string>* log) : log(log) {}
     bool Update(double, InputState*) override {
-        log_->push_back("update switcher");
+        log->push_back("update switcher");
         StateStack::Remove(this);
-        StateStack::Push(new LogState("replacement", log_));
+        StateStack::Push(new LogState("replacement", log));
         delete this;
         return false;
     }
     bool Draw() override { return true; }
 
 private:
-    std::vector<std::string>* log_;
+    std::vector<std::string>* log;
 };
 
 TEST_F(StateStackTest, StateSwitchingDuringUpdate) {

@@ -19,24 +19,24 @@ protected:
 
     void SetUp() override
     {
-        m_Window = inputtest::OpenPlainWindow("DirectInputTest");
-        ASSERT_NE(m_Window, nullptr);
+        window = inputtest::OpenPlainWindow("DirectInputTest");
+        ASSERT_NE(window, nullptr);
         void* object = nullptr;
         ASSERT_EQ(DirectInput8Create(GetModuleHandleA(nullptr), DIRECTINPUT_VERSION, IID_IDirectInput8A, &object,
                                      nullptr),
                   DI_OK);
-        m_Input = static_cast<IDirectInput8A*>(object);
+        input = static_cast<IDirectInput8A*>(object);
     }
 
     void TearDown() override
     {
-        for (IDirectInputDevice8A* device : m_Devices) {
+        for (IDirectInputDevice8A* device : devices) {
             device->Release();
         }
-        if (m_Input) {
-            m_Input->Release();
+        if (input) {
+            input->Release();
         }
-        DestroyWindow(m_Window);
+        DestroyWindow(window);
         Pump();
     }
 
@@ -44,13 +44,13 @@ protected:
                                bool acquire = true)
     {
         IDirectInputDevice8A* device = nullptr;
-        EXPECT_EQ(m_Input->CreateDevice(guid, &device, nullptr), DI_OK);
+        EXPECT_EQ(input->CreateDevice(guid, &device, nullptr), DI_OK);
         if (!device) {
             return nullptr;
         }
-        m_Devices.push_back(device);
+        devices.push_back(device);
         EXPECT_EQ(device->SetDataFormat(&format), DI_OK);
-        EXPECT_EQ(device->SetCooperativeLevel(m_Window, flags), DI_OK);
+        EXPECT_EQ(device->SetCooperativeLevel(window, flags), DI_OK);
         DIPROPDWORD property{};
         property.diph = {sizeof(DIPROPDWORD), sizeof(DIPROPHEADER), 0, DIPH_DEVICE};
         property.dwData = bufferSize;
@@ -83,18 +83,18 @@ protected:
         return FAILED(hr) ? std::vector<DIDEVICEOBJECTDATA>{} : std::vector<DIDEVICEOBJECTDATA>(records, records + count);
     }
 
-    HWND m_Window = nullptr;
-    IDirectInput8A* m_Input = nullptr;
-    std::vector<IDirectInputDevice8A*> m_Devices;
+    HWND window = nullptr;
+    IDirectInput8A* input = nullptr;
+    std::vector<IDirectInputDevice8A*> devices;
 };
 
 TEST_F(Devices, KeyboardRecordsInOrder)
 {
     IDirectInputDevice8A* keyboard = Keyboard();
-    Win32TestKey(m_Window, DIK_SPACE, true);
-    Win32TestKey(m_Window, DIK_UP, true);
-    Win32TestKey(m_Window, DIK_SPACE, false);
-    Win32TestKey(m_Window, DIK_LWIN, true);  // not reported with DISCL_NOWINKEY
+    Win32TestKey(window, DIK_SPACE, true);
+    Win32TestKey(window, DIK_UP, true);
+    Win32TestKey(window, DIK_SPACE, false);
+    Win32TestKey(window, DIK_LWIN, true);  // not reported with DISCL_NOWINKEY
     Pump();
     std::vector<DIDEVICEOBJECTDATA> records = Read(keyboard);
     ASSERT_EQ(records.size(), 3u);
@@ -114,10 +114,10 @@ TEST_F(Devices, KeyboardRecordsInOrder)
 TEST_F(Devices, MouseAxesWheelAndButtons)
 {
     IDirectInputDevice8A* mouse = Mouse();
-    Win32TestMouseMotion(m_Window, 5, -3);
-    Win32TestMouseWheel(m_Window, -2);
-    Win32TestMouseButton(m_Window, 1, true);
-    Win32TestMouseButton(m_Window, 1, false);
+    Win32TestMouseMotion(window, 5, -3);
+    Win32TestMouseWheel(window, -2);
+    Win32TestMouseButton(window, 1, true);
+    Win32TestMouseButton(window, 1, false);
     Pump();
     std::vector<DIDEVICEOBJECTDATA> records = Read(mouse);
     ASSERT_EQ(records.size(), 5u);
@@ -136,10 +136,10 @@ TEST_F(Devices, MouseAxesWheelAndButtons)
 TEST_F(Devices, MouseStateSumsMovementSinceTheLastRead)
 {
     IDirectInputDevice8A* mouse = Mouse();
-    Win32TestMouseMotion(m_Window, 3, 4);
-    Win32TestMouseMotion(m_Window, 1, -1);
-    Win32TestMouseWheel(m_Window, 1);
-    Win32TestMouseButton(m_Window, 2, true);
+    Win32TestMouseMotion(window, 3, 4);
+    Win32TestMouseMotion(window, 1, -1);
+    Win32TestMouseWheel(window, 1);
+    Win32TestMouseButton(window, 2, true);
     Pump();
     DIMOUSESTATE state{};
     EXPECT_EQ(mouse->GetDeviceState(sizeof(state) - 1, &state), DIERR_INVALIDPARAM);
@@ -158,7 +158,7 @@ TEST_F(Devices, EventsPastTheBufferSizeAreLostAndReported)
 {
     IDirectInputDevice8A* keyboard = Keyboard(4);
     for (int i = 0; i < 6; ++i) {
-        Win32TestKey(m_Window, DIK_A + static_cast<unsigned>(i), true);
+        Win32TestKey(window, DIK_A + static_cast<unsigned>(i), true);
     }
     Pump();
     HRESULT hr = E_FAIL;
@@ -174,8 +174,8 @@ TEST_F(Devices, EventsPastTheBufferSizeAreLostAndReported)
 TEST_F(Devices, ReadingInPartsAndPeeking)
 {
     IDirectInputDevice8A* keyboard = Keyboard();
-    Win32TestKey(m_Window, DIK_1, true);
-    Win32TestKey(m_Window, DIK_2, true);
+    Win32TestKey(window, DIK_1, true);
+    Win32TestKey(window, DIK_2, true);
     Pump();
     DIDEVICEOBJECTDATA record;
     DWORD count = 1;
@@ -198,8 +198,8 @@ TEST_F(Devices, FocusLossUnacquiresForegroundDevices)
 {
     IDirectInputDevice8A* keyboard = Keyboard();
     IDirectInputDevice8A* mouse = Mouse();
-    Win32TestFocus(m_Window, false);
-    Win32TestKey(m_Window, DIK_Q, true);  // arrives while the window has no focus
+    Win32TestFocus(window, false);
+    Win32TestKey(window, DIK_Q, true);  // arrives while the window has no focus
     Pump();
     HRESULT hr = DI_OK;
     Read(keyboard, &hr);
@@ -210,7 +210,7 @@ TEST_F(Devices, FocusLossUnacquiresForegroundDevices)
     EXPECT_EQ(hr, DIERR_INPUTLOST);
     EXPECT_EQ(keyboard->Acquire(), DIERR_OTHERAPPHASPRIO);
     EXPECT_EQ(keyboard->Poll(), DIERR_NOTACQUIRED);
-    Win32TestFocus(m_Window, true);
+    Win32TestFocus(window, true);
     Pump();
     EXPECT_EQ(keyboard->Acquire(), DI_OK);
     EXPECT_EQ(keyboard->Acquire(), S_FALSE);
@@ -227,7 +227,7 @@ TEST_F(Devices, ExclusiveMouseHoldsRelativeModeWhileAcquired)
     mouse->Unacquire();
     EXPECT_FALSE(win32internal::GetRelativeMouseMode());
     ASSERT_EQ(mouse->Acquire(), DI_OK);
-    Win32TestFocus(m_Window, false);
+    Win32TestFocus(window, false);
     Pump();
     EXPECT_FALSE(win32internal::GetRelativeMouseMode());  // lost with the focus
 }
@@ -236,7 +236,7 @@ TEST_F(Devices, UnacquiredDevicesReceiveNothing)
 {
     IDirectInputDevice8A* keyboard = Make(GUID_SysKeyboard, c_dfDIKeyboard, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND,
                                           16, false);
-    Win32TestKey(m_Window, DIK_W, true);
+    Win32TestKey(window, DIK_W, true);
     Pump();
     HRESULT hr = DI_OK;
     Read(keyboard, &hr);
@@ -250,7 +250,7 @@ TEST_F(Devices, UnacquiredDevicesReceiveNothing)
 TEST_F(Devices, ConfigurationErrors)
 {
     IDirectInputDevice8A* device = nullptr;
-    ASSERT_EQ(m_Input->CreateDevice(GUID_SysKeyboard, &device, nullptr), DI_OK);
+    ASSERT_EQ(input->CreateDevice(GUID_SysKeyboard, &device, nullptr), DI_OK);
     EXPECT_EQ(device->Acquire(), DIERR_INVALIDPARAM);  // no data format yet
     EXPECT_EQ(device->SetDataFormat(&c_dfDIMouse), DIERR_INVALIDPARAM);
     EXPECT_EQ(device->SetDataFormat(&c_dfDIKeyboard), DI_OK);
@@ -264,7 +264,7 @@ TEST_F(Devices, ConfigurationErrors)
         {DISCL_NONEXCLUSIVE | DISCL_BACKGROUND, DI_OK},
     };
     for (const Level& level : levels) {
-        EXPECT_EQ(device->SetCooperativeLevel(m_Window, level.flags), level.expected) << level.flags;
+        EXPECT_EQ(device->SetCooperativeLevel(window, level.flags), level.expected) << level.flags;
     }
     EXPECT_EQ(device->SetCooperativeLevel(nullptr, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND), DIERR_INVALIDPARAM);
     DIDEVICEOBJECTDATA record;
@@ -283,7 +283,7 @@ TEST_F(Devices, ConfigurationErrors)
     EXPECT_EQ(device->Release(), 0u);
 
     IDirectInputDevice8A* none = nullptr;
-    EXPECT_EQ(m_Input->CreateDevice(IID_IDirectInput8A, &none, nullptr), DIERR_DEVICENOTREG);
+    EXPECT_EQ(input->CreateDevice(IID_IDirectInput8A, &none, nullptr), DIERR_DEVICENOTREG);
     EXPECT_EQ(none, nullptr);
 }
 

@@ -161,16 +161,16 @@ TEST(Win32Handles, BadAndStaleHandlesFail)
 // Other families (files, mappings) derive their objects from KernelObject; CloseHandle closes them.
 class CountingObject final : public win32internal::KernelObject {
 public:
-    explicit CountingObject(int* closes) : KernelObject(win32internal::KernelObjectKind::File), m_Closes(closes) {}
+    explicit CountingObject(int* closes) : KernelObject(win32internal::KernelObjectKind::File), closes(closes) {}
     bool Close() override
     {
-        ++*m_Closes;
+        ++*closes;
         delete this;
         return true;
     }
 
 private:
-    int* m_Closes;
+    int* closes;
 };
 
 TEST(Win32Handles, CloseHandleClosesRegisteredObjectsOfOtherFamilies)

@@ -74,7 +74,7 @@ protected:
 
     void TearDown() override
     {
-        for (HWND window : m_Windows) {
+        for (HWND window : windows) {
             if (IsWindow(window)) {
                 DestroyWindow(window);
             }
@@ -86,12 +86,12 @@ protected:
     {
         HWND window = windowtest::CreateEngineStyleWindow("Test", width, height, fixedSize);
         if (window) {
-            m_Windows.push_back(window);
+            windows.push_back(window);
         }
         return window;
     }
 
-    std::vector<HWND> m_Windows;
+    std::vector<HWND> windows;
 };
 
 TEST_F(HeadlessWindows, EngineResizeGivesTheExactClientSize)
@@ -131,7 +131,7 @@ TEST_F(HeadlessWindows, CreateSendsWmCreateBeforeReturning)
     HWND window = CreateWindowExA(0, "VRK Engine WND Class", "T", WS_SYSMENU, 0, 0, 100, 100, nullptr, nullptr,
                                   nullptr, nullptr);
     ASSERT_NE(window, nullptr);
-    m_Windows.push_back(window);
+    windows.push_back(window);
     ASSERT_FALSE(g_Seen.empty());
     EXPECT_EQ(g_Seen.front().message, WM_CREATE);
     EXPECT_EQ(g_Seen.front().window, window);

@@ -2,8 +2,7 @@
 #include "tools/baker/Recipe.h"
 #include "tools/baker/Synth.h"
 
-SKYVORN_RECIPE(MenuClick)
-{
+SKYVORN_RECIPE(MenuClick) {
     // A short bright tick: a falling square blip over a click of noise.
     baker::Signal blip = baker::Tone(baker::Wave::Square, 0.06f, 1800.0f, 900.0f);
     baker::ApplyExpDecay(blip, 6.0f);

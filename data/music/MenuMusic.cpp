@@ -10,8 +10,7 @@ namespace {
 constexpr float kStep = 60.0f / 100.0f / 4.0f;  // sixteenth notes
 constexpr int kBars = 16;
 
-void Drums(baker::Signal& out)
-{
+void Drums(baker::Signal& out) {
     baker::Signal kick = baker::Tone(baker::Wave::Sine, 0.25f, 120.0f, 40.0f);
     baker::ApplyExpDecay(kick, 5.0f);
     baker::Signal hat = baker::Tone(baker::Wave::Noise, 0.05f, 1, 1, 9);
@@ -31,15 +30,13 @@ void Drums(baker::Signal& out)
 
 }  // namespace
 
-SKYVORN_RECIPE(MenuMusic)
-{
+SKYVORN_RECIPE(MenuMusic) {
     baker::Signal music(kBars * 16 * kStep);
     // Chords per bar: Am F C G, four times.
     const std::string chordRoots[4] = {"A2", "F2", "C3", "G2"};
-    const std::string arpeggios[4] = {"A3 C4 E4 A4 E4 C4 A3 C4 E4 A4 C5 A4 E4 C4 A3 E3",
-                                      "F3 A3 C4 F4 C4 A3 F3 A3 C4 F4 A4 F4 C4 A3 F3 C3",
-                                      "C4 E4 G4 C5 G4 E4 C4 E4 G4 C5 E5 C5 G4 E4 C4 G3",
-                                      "G3 B3 D4 G4 D4 B3 G3 B3 D4 G4 B4 G4 D4 B3 G3 D3"};
+    const std::string arpeggios[4] = {
+        "A3 C4 E4 A4 E4 C4 A3 C4 E4 A4 C5 A4 E4 C4 A3 E3", "F3 A3 C4 F4 C4 A3 F3 A3 C4 F4 A4 F4 C4 A3 F3 C3",
+        "C4 E4 G4 C5 G4 E4 C4 E4 G4 C5 E5 C5 G4 E4 C4 G3", "G3 B3 D4 G4 D4 B3 G3 B3 D4 G4 B4 G4 D4 B3 G3 D3"};
     // Pads hold two chord tones for the whole bar.
     const std::string pads[4] = {"A3", "F3", "E3", "D3"};
     const std::string padThirds[4] = {"C4", "A3", "G3", "B3"};

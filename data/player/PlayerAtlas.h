@@ -5,8 +5,7 @@
 
 constexpr int kPlayerAtlasCells = 4;
 
-inline baker::UvRect PlayerCell(int column, int row)
-{
+inline baker::UvRect PlayerCell(int column, int row) {
     // A small inset keeps linear filtering from bleeding the neighbouring cell in.
     baker::UvRect r = baker::UvRect::Cell(column, row, kPlayerAtlasCells);
     const float inset = 2.0f / 256.0f;

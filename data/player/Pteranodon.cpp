@@ -21,12 +21,11 @@ using baker::Vec3;
 namespace atlas = player_atlas;
 constexpr float kDegrees = 3.14159265f / 180.0f;
 
-baker::Mesh BuildMesh()
-{
+baker::Mesh BuildMesh() {
     baker::Mesh mesh;
     // Body: a short, flattened lathe from the stubby tail to the neck.
-    mesh.AddLathe({0, 2, 0}, {{-20, 0}, {-16, 2.0f}, {-9, 4.8f}, {0, 6.2f}, {8, 5.2f}, {13, 3.4f}, {18, 2.4f}}, 10, 0.75f,
-                  atlas::Hide());
+    mesh.AddLathe({0, 2, 0}, {{-20, 0}, {-16, 2.0f}, {-9, 4.8f}, {0, 6.2f}, {8, 5.2f}, {13, 3.4f}, {18, 2.4f}}, 10,
+                  0.75f, atlas::Hide());
     // Head with the long beak in front and the crest sweeping back over the neck.
     mesh.AddEllipsoid({0, 3.8f, 21}, {3.4f, 3.0f, 4.6f}, 8, 5, atlas::Hide());
     mesh.AddLathe({0, 3.4f, 0}, {{24, 2.3f}, {30, 1.5f}, {40, 0.0f}}, 6, 0.65f, atlas::Bone());
@@ -45,8 +44,8 @@ baker::Mesh BuildMesh()
     mesh.BeginGroup("wingR");  // declared first so that the mirrored copy of "wingL" finds it
     mesh.BeginGroup("wingL");
     const std::size_t wingStart = mesh.VertexCount();
-    const std::vector<Point2> membrane = {{-4, 11}, {-16, 11.5f}, {-30, 9}, {-40, 3}, {-50, -7},
-                                          {-38, -6}, {-26, -8}, {-14, -12}, {-4, -10}};
+    const std::vector<Point2> membrane = {{-4, 11},  {-16, 11.5f}, {-30, 9},   {-40, 3}, {-50, -7},
+                                          {-38, -6}, {-26, -8},    {-14, -12}, {-4, -10}};
     mesh.AddExtrusion(membrane, 1.6f, 2.6f, atlas::Membrane());
     mesh.AddBox({-16, 3.0f, 10.6f}, {24, 1.4f, 1.6f}, atlas::Hide());
     mesh.AddLathe({-30, 3.0f, 9}, {{0, 0.8f}, {0.01f, 0.8f}}, 4, 1.0f, atlas::Hide());
@@ -57,21 +56,18 @@ baker::Mesh BuildMesh()
     return mesh;
 }
 
-Transform WingRoll(bool left, float degrees)
-{
+Transform WingRoll(bool left, float degrees) {
     // Positive degrees raise the wing tip towards the camera.
     const float a = (left ? -degrees : degrees) * kDegrees;
     return Transform::RotationAbout({left ? -5.0f : 5.0f, 2.5f, 0}, {0, 0, 1}, a);
 }
 
-Transform WingSweep(bool left, float degrees)
-{
+Transform WingSweep(bool left, float degrees) {
     const float a = (left ? degrees : -degrees) * kDegrees;
     return Transform::RotationAbout({left ? -5.0f : 5.0f, 2.5f, 2}, {0, 1, 0}, a);
 }
 
-Transform Combine(const Transform& first, const Transform& second)
-{
+Transform Combine(const Transform& first, const Transform& second) {
     Transform t;
     for (int i = 0; i < 3; ++i) t.row[i] = second.Direction(first.row[i]);
     t.translation = second.Point(first.translation);
@@ -80,8 +76,7 @@ Transform Combine(const Transform& first, const Transform& second)
 
 }  // namespace
 
-SKYVORN_RECIPE(Pteranodon)
-{
+SKYVORN_RECIPE(Pteranodon) {
     const baker::Mesh mesh = BuildMesh();
     baker::ModelBuilder model(mesh);
 
@@ -92,21 +87,21 @@ SKYVORN_RECIPE(Pteranodon)
         const char* group;
     };
     const TagSpec tags[] = {
-        {"outline_left_trailing", {-26, 2, -8}, "wingL"},   // frame 1
-        {"outline_right_tip", {50, 2, -7}, "wingR"},        // frame 2
-        {"rider_seat", {0, 8.4f, 3}, nullptr},              // frame 3
-        {"outline_left_shoulder", {-6, 3, 12}, nullptr},    // frame 4
-        {"outline_left_front", {-18, 3, 11}, "wingL"},      // frame 5
-        {"rocket_pod_left", {-26, 1, 5}, "wingL"},          // frame 6
-        {"outline_left_tip", {-50, 2, -7}, "wingL"},        // frame 7
-        {"outline_left_hip", {-6, 2, -12}, nullptr},        // frame 8
-        {"outline_tail_left", {-4, 1, -27}, nullptr},       // frame 9
-        {"outline_tail_right", {4, 1, -27}, nullptr},       // frame 10
-        {"outline_right_hip", {6, 2, -12}, nullptr},        // frame 11
-        {"outline_right_trailing", {26, 2, -8}, "wingR"},   // frame 12
-        {"outline_right_front", {40, 2.5f, 3}, "wingR"},    // frame 13
-        {"rocket_pod_right", {26, 1, 5}, "wingR"},          // frame 14
-        {"outline_beak", {0, 3.4f, 40}, nullptr},           // frame 15
+        {"outline_left_trailing", {-26, 2, -8}, "wingL"},  // frame 1
+        {"outline_right_tip", {50, 2, -7}, "wingR"},       // frame 2
+        {"rider_seat", {0, 8.4f, 3}, nullptr},             // frame 3
+        {"outline_left_shoulder", {-6, 3, 12}, nullptr},   // frame 4
+        {"outline_left_front", {-18, 3, 11}, "wingL"},     // frame 5
+        {"rocket_pod_left", {-26, 1, 5}, "wingL"},         // frame 6
+        {"outline_left_tip", {-50, 2, -7}, "wingL"},       // frame 7
+        {"outline_left_hip", {-6, 2, -12}, nullptr},       // frame 8
+        {"outline_tail_left", {-4, 1, -27}, nullptr},      // frame 9
+        {"outline_tail_right", {4, 1, -27}, nullptr},      // frame 10
+        {"outline_right_hip", {6, 2, -12}, nullptr},       // frame 11
+        {"outline_right_trailing", {26, 2, -8}, "wingR"},  // frame 12
+        {"outline_right_front", {40, 2.5f, 3}, "wingR"},   // frame 13
+        {"rocket_pod_right", {26, 1, 5}, "wingR"},         // frame 14
+        {"outline_beak", {0, 3.4f, 40}, nullptr},          // frame 15
     };
     for (const TagSpec& t : tags) {
         model.AddTag(t.name, t.position);
@@ -116,13 +111,12 @@ SKYVORN_RECIPE(Pteranodon)
     const int rest = model.AddFrame("rest");
     const int up = model.AddFrame("wings_up", {{"wingL", WingRoll(true, 28)}, {"wingR", WingRoll(false, 28)}});
     const int down = model.AddFrame("wings_down", {{"wingL", WingRoll(true, -24)}, {"wingR", WingRoll(false, -24)}});
-    const int glide = model.AddFrame(
-        "glide", {{"wingL", Combine(WingSweep(true, 18), WingRoll(true, -8))}, {"wingR", Combine(WingSweep(false, 18), WingRoll(false, -8))}});
+    const int glide = model.AddFrame("glide", {{"wingL", Combine(WingSweep(true, 18), WingRoll(true, -8))},
+                                               {"wingR", Combine(WingSweep(false, 18), WingRoll(false, -8))}});
     const int dead = model.AddCollapsedFrame("dead", {0, 2, 0}, 0.05f);
 
     auto flap = [&](baker::AnimationData& a, float step) {
-        for (int frame : {rest, up, rest, down})
-            a.keyframes.push_back({static_cast<std::uint16_t>(frame), step});
+        for (int frame : {rest, up, rest, down}) a.keyframes.push_back({static_cast<std::uint16_t>(frame), step});
     };
     flap(model.AddAnimation("IDLE", 0, 0), 0.22f);
     flap(model.AddAnimation("UP", 0, 0), 0.11f);

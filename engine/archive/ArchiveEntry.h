@@ -16,9 +16,9 @@ constexpr std::uint8_t EntryFlagBackgroundLoad = 0x04;  // a cache load that tak
 using ResourceTypeTag = void (*)(void* resource);
 
 struct ArchiveEntry {
-    std::int32_t refCount = 0;       // references held through the caches (meaningful while resource is set)
-    std::string name;                // path inside the archive, '\' separators
-    std::uint8_t flags = 0;          // EntryFlag* bits; loading bits only under the resource-load lock
+    std::int32_t refCount = 0;           // references held through the caches (meaningful while resource is set)
+    std::string name;                    // path inside the archive, '\' separators
+    std::uint8_t flags = 0;              // EntryFlag* bits; loading bits only under the resource-load lock
     const std::uint8_t* data = nullptr;  // stored bytes; valid while mapped (always for kept-mapped archives)
     std::uint32_t storedSize = 0;        // bytes stored in the archive
     std::uint32_t uncompressedSize = 0;  // bytes after inflation (== storedSize for stored entries)

@@ -24,32 +24,25 @@ constexpr std::uint32_t kPackedHeaderSize = 15;
 // Stands in for the bytes of an empty entry whose view would be empty.
 const std::uint8_t kEmptyEntryBytes[1] = {0};
 
-std::uint16_t ReadU16(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
+std::uint16_t ReadU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
-std::uint32_t ReadU32(const std::uint8_t* p)
-{
+std::uint32_t ReadU32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-void PutU16(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
+void PutU16(std::vector<std::uint8_t>& out, std::uint32_t v) {
     out.push_back(static_cast<std::uint8_t>(v));
     out.push_back(static_cast<std::uint8_t>(v >> 8));
 }
 
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
+void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) {
         out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     }
 }
 
-DWORD AllocationGranularity()
-{
+DWORD AllocationGranularity() {
     static const DWORD granularity = [] {
         SYSTEM_INFO info{};
         GetSystemInfo(&info);
@@ -59,8 +52,7 @@ DWORD AllocationGranularity()
 }
 
 // Whether `size` bytes at `offset` lie inside a file of `fileSize` bytes.
-bool InsideFile(std::uint64_t offset, std::uint64_t size, std::uint32_t fileSize)
-{
+bool InsideFile(std::uint64_t offset, std::uint64_t size, std::uint32_t fileSize) {
     return offset <= fileSize && size <= fileSize - offset;
 }
 
@@ -74,27 +66,23 @@ struct ZipRecord {
     std::uint32_t uncompressedSize;
 };
 
-std::string_view NameKey(const std::string& name)
-{
+std::string_view NameKey(const std::string& name) {
     std::string_view key(name);
     return key.substr(0, key.find('\0'));
 }
 
 }  // namespace
 
-bool IsPackedArchive(const ArchiveFile& archive)
-{
+bool IsPackedArchive(const ArchiveFile& archive) {
     return archive.view && archive.fileSize >= 4 && std::memcmp(archive.view, "pKd8", 4) == 0;
 }
 
-bool IsZipArchive(const ArchiveFile& archive)
-{
+bool IsZipArchive(const ArchiveFile& archive) {
     return archive.view && archive.fileSize >= kZipEndRecordSize &&
            ReadU32(archive.view + archive.fileSize - kZipEndRecordSize) == kZipEndSignature;
 }
 
-ArchiveManager* ArchiveManager::Instance()
-{
+ArchiveManager* ArchiveManager::Instance() {
     static bool registered = false;
     if (!s_Instance) {
         s_Instance = new ArchiveManager();
@@ -106,14 +94,12 @@ ArchiveManager* ArchiveManager::Instance()
     return s_Instance;
 }
 
-void ArchiveManager::DestroyInstance()
-{
+void ArchiveManager::DestroyInstance() {
     delete s_Instance;
     s_Instance = nullptr;
 }
 
-ArchiveManager::~ArchiveManager()
-{
+ArchiveManager::~ArchiveManager() {
     for (auto& archive : archives) {
         for (ArchiveEntry& entry : archive->entries) {
             DestroyEntryResource(entry);
@@ -126,8 +112,7 @@ ArchiveManager::~ArchiveManager()
     names.clear();
 }
 
-void ArchiveManager::CloseArchive(ArchiveFile& archive)
-{
+void ArchiveManager::CloseArchive(ArchiveFile& archive) {
     if (archive.view) {
         UnmapViewOfFile(archive.view);
         archive.view = nullptr;
@@ -142,8 +127,7 @@ void ArchiveManager::CloseArchive(ArchiveFile& archive)
     }
 }
 
-void ArchiveManager::DestroyEntryResource(ArchiveEntry& entry)
-{
+void ArchiveManager::DestroyEntryResource(ArchiveEntry& entry) {
     if (entry.resource) {
         if (entry.typeTag) {
             entry.typeTag(entry.resource);
@@ -161,8 +145,7 @@ void ArchiveManager::DestroyEntryResource(ArchiveEntry& entry)
     }
 }
 
-void ArchiveManager::Mount(const char* path, std::uint8_t keepMapped)
-{
+void ArchiveManager::Mount(const char* path, std::uint8_t keepMapped) {
     if (!path) {
         return;
     }
@@ -227,14 +210,12 @@ void ArchiveManager::Mount(const char* path, std::uint8_t keepMapped)
     archives.push_back(std::move(archive));
 }
 
-void ArchiveManager::InsertName(ArchiveEntry* entry)
-{
+void ArchiveManager::InsertName(ArchiveEntry* entry) {
     // The first entry of a name stays: earlier archives and earlier records win.
     names.try_emplace(std::string(NameKey(entry->name)), entry);
 }
 
-std::uint32_t ArchiveManager::ReadZipDirectory(ArchiveFile* archive)
-{
+std::uint32_t ArchiveManager::ReadZipDirectory(ArchiveFile* archive) {
     const std::uint8_t* view = archive->view;
     const std::uint32_t fileSize = archive->fileSize;
     if (!IsZipArchive(*archive)) {
@@ -326,8 +307,7 @@ std::uint32_t ArchiveManager::ReadZipDirectory(ArchiveFile* archive)
     return archive->entryCount;
 }
 
-std::uint32_t ArchiveManager::ReadPackedDirectory(ArchiveFile* archive)
-{
+std::uint32_t ArchiveManager::ReadPackedDirectory(ArchiveFile* archive) {
     const std::uint8_t* view = archive->view;
     const std::uint32_t fileSize = archive->fileSize;
     if (!view || fileSize < 8) {
@@ -391,8 +371,7 @@ std::uint32_t ArchiveManager::ReadPackedDirectory(ArchiveFile* archive)
     return archive->entryCount;
 }
 
-ArchiveEntry* ArchiveManager::FindEntry(const char* name) const
-{
+ArchiveEntry* ArchiveManager::FindEntry(const char* name) const {
     if (!name) {
         return nullptr;
     }
@@ -400,8 +379,7 @@ ArchiveEntry* ArchiveManager::FindEntry(const char* name) const
     return found == names.end() ? nullptr : found->second;
 }
 
-bool ArchiveManager::MapEntry(ArchiveEntry* entry)
-{
+bool ArchiveManager::MapEntry(ArchiveEntry* entry) {
     if (!entry || !entry->owner) {
         return false;
     }
@@ -430,8 +408,7 @@ bool ArchiveManager::MapEntry(ArchiveEntry* entry)
     return true;
 }
 
-void ArchiveManager::UnmapEntry(ArchiveEntry* entry)
-{
+void ArchiveManager::UnmapEntry(ArchiveEntry* entry) {
     if (!entry || !entry->owner || (entry->owner->flags & ArchiveFlagKeptMapped)) {
         return;
     }
@@ -446,8 +423,7 @@ void ArchiveManager::UnmapEntry(ArchiveEntry* entry)
     }
 }
 
-void ArchiveManager::ReleaseCachedResources()
-{
+void ArchiveManager::ReleaseCachedResources() {
     for (auto& archive : archives) {
         for (ArchiveEntry& entry : archive->entries) {
             if (entry.resource) {
@@ -457,8 +433,7 @@ void ArchiveManager::ReleaseCachedResources()
     }
 }
 
-bool ArchiveManager::ExtractEntry(const char* name, const char* outPath)
-{
+bool ArchiveManager::ExtractEntry(const char* name, const char* outPath) {
     ArchiveEntry* entry = FindEntry(name);
     if (!entry || !outPath || !MapEntry(entry)) {
         return false;
@@ -491,8 +466,7 @@ bool ArchiveManager::ExtractEntry(const char* name, const char* outPath)
     return true;
 }
 
-bool ArchiveManager::WritePackedArchive(const char* archivePath, const char* outPath)
-{
+bool ArchiveManager::WritePackedArchive(const char* archivePath, const char* outPath) {
     if (!archivePath || !outPath) {
         return false;
     }

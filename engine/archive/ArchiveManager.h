@@ -28,10 +28,10 @@ constexpr std::uint32_t MaxEntryNameLength = 1023;
 
 // One mounted archive.
 struct ArchiveFile {
-    std::string path;                  // exactly as given to Mount
-    std::uint32_t flags = 0;           // ArchiveFlag* bits
-    HANDLE file = nullptr;             // file handle (opened with no sharing)
-    HANDLE mapping = nullptr;          // file-mapping handle
+    std::string path;                    // exactly as given to Mount
+    std::uint32_t flags = 0;             // ArchiveFlag* bits
+    HANDLE file = nullptr;               // file handle (opened with no sharing)
+    HANDLE mapping = nullptr;            // file-mapping handle
     const std::uint8_t* view = nullptr;  // whole-file view while being read or when kept mapped, else null
     std::uint32_t fileSize = 0;
     std::vector<ArchiveEntry> entries;  // allocated once by the directory reader; never resized after

@@ -3,8 +3,7 @@
 #include <cstring>
 #include <new>
 
-ArchiveStream::ArchiveStream(ArchiveEntry* openedEntry) : entry(openedEntry)
-{
+ArchiveStream::ArchiveStream(ArchiveEntry* openedEntry) : entry(openedEntry) {
     zip = z_stream{};
     zip.zalloc = Z_NULL;
     zip.zfree = Z_NULL;
@@ -33,24 +32,21 @@ constexpr std::uint32_t kMaxReadAhead = 16u << 20;
 
 }  // namespace
 
-void ArchiveStream::EndInflate()
-{
+void ArchiveStream::EndInflate() {
     if (inflating) {
         inflateEnd(&zip);
         inflating = 0;
     }
 }
 
-void ArchiveStream::Close()
-{
+void ArchiveStream::Close() {
     EndInflate();
     delete[] ahead;
     ahead = nullptr;
     aheadCapacity = aheadStart = aheadEnd = 0;
 }
 
-std::uint32_t ArchiveStream::Inflate(std::uint8_t* out, std::uint32_t n, bool* ended, bool* broken)
-{
+std::uint32_t ArchiveStream::Inflate(std::uint8_t* out, std::uint32_t n, bool* ended, bool* broken) {
     *ended = false;
     *broken = false;
     if (!inflating) {
@@ -73,8 +69,7 @@ std::uint32_t ArchiveStream::Inflate(std::uint8_t* out, std::uint32_t n, bool* e
     return written;
 }
 
-std::uint32_t ArchiveStream::Read(void* buffer, std::uint32_t n)
-{
+std::uint32_t ArchiveStream::Read(void* buffer, std::uint32_t n) {
     if (n == 0) {
         return 1;
     }
@@ -153,8 +148,7 @@ std::uint32_t ArchiveStream::Read(void* buffer, std::uint32_t n)
     }
 }
 
-std::int32_t ArchiveStream::Seek(std::int32_t offset, std::int32_t origin)
-{
+std::int32_t ArchiveStream::Seek(std::int32_t offset, std::int32_t origin) {
     if (compressed || !entry || !entry->data) {
         return 0;
     }
@@ -179,13 +173,9 @@ std::int32_t ArchiveStream::Seek(std::int32_t offset, std::int32_t origin)
     return 0;
 }
 
-std::uint32_t ArchiveStream::Tell() const
-{
-    return compressed ? delivered : position;
-}
+std::uint32_t ArchiveStream::Tell() const { return compressed ? delivered : position; }
 
-char* ArchiveStream::ReadShortString()
-{
+char* ArchiveStream::ReadShortString() {
     std::uint8_t length = 0;
     if (Read(&length, 1) == 0) {
         length = 0;
@@ -202,13 +192,9 @@ char* ArchiveStream::ReadShortString()
     return text;
 }
 
-void ArchiveStream::SkipShortString()
-{
-    delete[] ReadShortString();
-}
+void ArchiveStream::SkipShortString() { delete[] ReadShortString(); }
 
-char* ReadShortStringFromFile(std::FILE* file)
-{
+char* ReadShortStringFromFile(std::FILE* file) {
     std::uint8_t length = 0;
     if (!file || std::fread(&length, 1, 1, file) != 1) {
         return nullptr;
@@ -225,8 +211,7 @@ char* ReadShortStringFromFile(std::FILE* file)
     return text;
 }
 
-std::uint32_t WriteShortStringToFile(const char* text, std::FILE* file)
-{
+std::uint32_t WriteShortStringToFile(const char* text, std::FILE* file) {
     if (!file) {
         return 0;
     }
@@ -238,8 +223,7 @@ std::uint32_t WriteShortStringToFile(const char* text, std::FILE* file)
     return static_cast<std::uint32_t>(std::fwrite(text, 1, length, file));
 }
 
-void SkipShortStringInFile(std::FILE* file)
-{
+void SkipShortStringInFile(std::FILE* file) {
     std::uint8_t length = 0;
     if (!file || std::fread(&length, 1, 1, file) != 1) {
         return;
@@ -247,8 +231,7 @@ void SkipShortStringInFile(std::FILE* file)
     std::fseek(file, length, SEEK_CUR);
 }
 
-bool EntryBuffer::Load(ArchiveStream* stream)
-{
+bool EntryBuffer::Load(ArchiveStream* stream) {
     Free();
     if (!stream || !stream->entry) {
         return false;
@@ -262,8 +245,7 @@ bool EntryBuffer::Load(ArchiveStream* stream)
     return true;
 }
 
-void EntryBuffer::Free()
-{
+void EntryBuffer::Free() {
     delete[] bytes;
     bytes = nullptr;
 }

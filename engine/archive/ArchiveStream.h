@@ -6,9 +6,9 @@
 
 #include "engine/archive/ArchiveEntry.h"
 
+#include <zlib.h>
 #include <cstdint>
 #include <cstdio>
-#include <zlib.h>
 
 class ArchiveStream {
 public:
@@ -49,8 +49,8 @@ private:
     void EndInflate();
 
     z_stream zip{};
-    std::uint8_t inflating = 0;   // 1: compressed entry whose inflate state is live
-    std::uint8_t compressed = 0;  // 1: the entry is compressed (also after the state was released)
+    std::uint8_t inflating = 0;                 // 1: compressed entry whose inflate state is live
+    std::uint8_t compressed = 0;                // 1: the entry is compressed (also after the state was released)
     const std::uint8_t* readPointer = nullptr;  // stored entries
     std::uint32_t bytesLeft = 0;
     std::uint32_t position = 0;

@@ -8,8 +8,7 @@ namespace {
 std::atomic<BackgroundLoader*> s_Instance{nullptr};
 
 // Deletes every job in the list and leaves it empty; the caller holds its lock or is its only user.
-void DeleteJobs(LoaderJobQueue& jobs)
-{
+void DeleteJobs(LoaderJobQueue& jobs) {
     LoaderJob* job = jobs.head.next;
     while (job != &jobs.head) {
         LoaderJob* next = job->next;
@@ -22,8 +21,7 @@ void DeleteJobs(LoaderJobQueue& jobs)
 
 }  // namespace
 
-BackgroundLoader* BackgroundLoader::Instance()
-{
+BackgroundLoader* BackgroundLoader::Instance() {
     static bool registered = false;
     BackgroundLoader* loader = s_Instance.load();
     if (!loader) {
@@ -37,18 +35,11 @@ BackgroundLoader* BackgroundLoader::Instance()
     return loader;
 }
 
-BackgroundLoader* BackgroundLoader::Existing()
-{
-    return s_Instance.load();
-}
+BackgroundLoader* BackgroundLoader::Existing() { return s_Instance.load(); }
 
-void BackgroundLoader::DestroyInstance()
-{
-    delete s_Instance.exchange(nullptr);
-}
+void BackgroundLoader::DestroyInstance() { delete s_Instance.exchange(nullptr); }
 
-BackgroundLoader::BackgroundLoader()
-{
+BackgroundLoader::BackgroundLoader() {
     jobs.head.next = &jobs.head;
     jobs.head.prev = &jobs.head;
     jobs.count = 0;
@@ -59,8 +50,7 @@ BackgroundLoader::BackgroundLoader()
     }
 }
 
-BackgroundLoader::~BackgroundLoader()
-{
+BackgroundLoader::~BackgroundLoader() {
     stop = 1;
     Join();
     DeleteCriticalSection(&jobs.lock);
@@ -68,8 +58,7 @@ BackgroundLoader::~BackgroundLoader()
     DeleteJobs(jobs);
 }
 
-void BackgroundLoader::Enqueue(LoaderJobFunction function, void* argument)
-{
+void BackgroundLoader::Enqueue(LoaderJobFunction function, void* argument) {
     auto* job = new (std::nothrow) LoaderJob;
     if (!job) {
         return;
@@ -85,29 +74,25 @@ void BackgroundLoader::Enqueue(LoaderJobFunction function, void* argument)
     LeaveCriticalSection(&jobs.lock);
 }
 
-void BackgroundLoader::Stop()
-{
+void BackgroundLoader::Stop() {
     stop = 1;
     Join();
 }
 
-std::uint32_t BackgroundLoader::QueuedJobCount()
-{
+std::uint32_t BackgroundLoader::QueuedJobCount() {
     EnterCriticalSection(&jobs.lock);
     const std::uint32_t count = jobs.count;
     LeaveCriticalSection(&jobs.lock);
     return count;
 }
 
-void BackgroundLoader::FreeQueuedJobs()
-{
+void BackgroundLoader::FreeQueuedJobs() {
     EnterCriticalSection(&jobs.lock);
     DeleteJobs(jobs);
     LeaveCriticalSection(&jobs.lock);
 }
 
-DWORD BackgroundLoader::Run()
-{
+DWORD BackgroundLoader::Run() {
     while (!stop) {
         EnterCriticalSection(&jobs.lock);
         LoaderJob* job = jobs.head.next;

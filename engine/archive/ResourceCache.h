@@ -31,8 +31,7 @@ template <class T>
 class ResourceCache {
 public:
     // The instance (stateless; the members may equally be called as ResourceCache<T>::Acquire).
-    static ResourceCache* Instance()
-    {
+    static ResourceCache* Instance() {
         static ResourceCache instance;
         return &instance;
     }
@@ -42,8 +41,7 @@ public:
 
     // The resource of that file with one more reference; null when no mounted archive holds the
     // file, when it is cached as another type, or when the load fails (a later call retries).
-    static T* Acquire(const char* name)
-    {
+    static T* Acquire(const char* name) {
         ArchiveEntry* entry = ArchiveManager::Instance()->FindEntry(name);
         if (!entry) {
             return nullptr;
@@ -56,8 +54,7 @@ public:
 
     // Drops one reference; true when the resource was destroyed (the entry's typeTag and count
     // stay; the next Acquire builds the resource again).
-    static bool Release(T* resource)
-    {
+    static bool Release(T* resource) {
         if (!resource || !resource->entry) {
             return false;
         }
@@ -78,8 +75,7 @@ public:
     // resource of this type (fresh: count 1; present or finished by another load: +1);
     // acquire 0 builds a resource nobody holds yet. A load that finds another load of the entry
     // running waits until it has ended and takes its result.
-    static T* Load(ArchiveEntry* entry, std::uint8_t acquire)
-    {
+    static T* Load(ArchiveEntry* entry, std::uint8_t acquire) {
         if (!entry) {
             return nullptr;
         }
@@ -99,8 +95,8 @@ public:
                 break;
             }
             LeaveResourceLoadLock();
-            WaitForEntryLoad(entry, (running & EntryFlagBackgroundLoad) ? EntryFlagBackgroundLoad
-                                                                        : EntryFlagForegroundLoad);
+            WaitForEntryLoad(entry,
+                             (running & EntryFlagBackgroundLoad) ? EntryFlagBackgroundLoad : EntryFlagForegroundLoad);
             EnterResourceLoadLock();
             if (!entry->resource) {
                 // The other load failed (or is still followed by a further one): the caller gets

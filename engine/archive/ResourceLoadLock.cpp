@@ -11,8 +11,7 @@ namespace {
 
 // Guards the creation of the lock (two loading threads may ask for it first at the same time).
 // Never destroyed: it may be needed while other objects are destroyed at exit.
-std::mutex& CreationMutex()
-{
+std::mutex& CreationMutex() {
     static std::mutex* mutex = new std::mutex;
     return *mutex;
 }
@@ -21,8 +20,7 @@ std::atomic<CRITICAL_SECTION*> s_Lock{nullptr};
 
 }  // namespace
 
-CRITICAL_SECTION* GetResourceLoadLock()
-{
+CRITICAL_SECTION* GetResourceLoadLock() {
     CRITICAL_SECTION* lock = s_Lock.load(std::memory_order_acquire);
     if (lock) {
         return lock;
@@ -43,8 +41,7 @@ CRITICAL_SECTION* GetResourceLoadLock()
     return lock;
 }
 
-void DeleteResourceLoadLock()
-{
+void DeleteResourceLoadLock() {
     std::lock_guard<std::mutex> guard(CreationMutex());
     CRITICAL_SECTION* lock = s_Lock.exchange(nullptr);
     g_ResourceLoadLock = nullptr;
@@ -54,18 +51,11 @@ void DeleteResourceLoadLock()
     }
 }
 
-void EnterResourceLoadLock()
-{
-    EnterCriticalSection(GetResourceLoadLock());
-}
+void EnterResourceLoadLock() { EnterCriticalSection(GetResourceLoadLock()); }
 
-void LeaveResourceLoadLock()
-{
-    LeaveCriticalSection(GetResourceLoadLock());
-}
+void LeaveResourceLoadLock() { LeaveCriticalSection(GetResourceLoadLock()); }
 
-void WaitForEntryLoad(ArchiveEntry* entry, std::uint8_t bit)
-{
+void WaitForEntryLoad(ArchiveEntry* entry, std::uint8_t bit) {
     if (bit & EntryFlagBackgroundLoad) {
         // The main thread waits on a preload: let the loader finish it first. The raised
         // priority stays.

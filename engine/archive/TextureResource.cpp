@@ -9,8 +9,7 @@
 
 template class ResourceCache<TextureResource>;
 
-bool TextureResource::LoadFromStream(ArchiveStream* stream)
-{
+bool TextureResource::LoadFromStream(ArchiveStream* stream) {
     if (!stream || !stream->entry) {
         return false;
     }
@@ -30,9 +29,9 @@ bool TextureResource::LoadFromStream(ArchiveStream* stream)
     if (!device || !bytes) {
         return false;
     }
-    const HRESULT result = D3DXCreateTextureFromFileInMemoryEx(
-        device, bytes, size, 0, 0, 0, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info,
-        nullptr, &texture);
+    const HRESULT result =
+        D3DXCreateTextureFromFileInMemoryEx(device, bytes, size, 0, 0, 0, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
+                                            D3DX_DEFAULT, D3DX_DEFAULT, 0, &info, nullptr, &texture);
     if (FAILED(result)) {
         texture = nullptr;
         return false;
@@ -40,8 +39,7 @@ bool TextureResource::LoadFromStream(ArchiveStream* stream)
     return true;
 }
 
-void TextureResource::Release()
-{
+void TextureResource::Release() {
     if (texture) {
         texture->Release();
         texture = nullptr;

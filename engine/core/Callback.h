@@ -6,9 +6,9 @@
 // A node of a CallbackList.
 class Callback {
 public:
-    Callback* next = nullptr;   // toward the end of the list
-    Callback* prev = nullptr;   // null for the first node
-    std::uint8_t linked = 0;    // 1 while the node is on a list
+    Callback* next = nullptr;  // toward the end of the list
+    Callback* prev = nullptr;  // null for the first node
+    std::uint8_t linked = 0;   // 1 while the node is on a list
 
     // True asks the list to unlink and delete this node after the call.
     virtual bool Invoke() = 0;

@@ -103,8 +103,8 @@ bool CreateEngineWindow(const char* title, UINT width, UINT height, BYTE fixedSi
                             : (WS_VISIBLE | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
     const int w = static_cast<int>(width);
     const int h = static_cast<int>(height);
-    HWND window = CreateWindowExA(0, EngineWindowClassName, title, style, CW_USEDEFAULT, CW_USEDEFAULT, w, h,
-                                  nullptr, nullptr, g_WindowClass.hInstance, nullptr);
+    HWND window = CreateWindowExA(0, EngineWindowClassName, title, style, CW_USEDEFAULT, CW_USEDEFAULT, w, h, nullptr,
+                                  nullptr, g_WindowClass.hInstance, nullptr);
     if (window == nullptr) {
         return false;
     }
@@ -153,51 +153,51 @@ bool RequestQuit() {
 
 LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_CREATE:
-        case WM_SYSKEYUP:
-            return 0;
-        case WM_ACTIVATE: {
-            const WORD state = LOWORD(wParam);
-            const bool active = state == WA_ACTIVE || state == WA_CLICKACTIVE;
-            if (g_AppActive != 0 && !active) {
-                g_AppActive = 0;
-                for (State* s = g_StateStackTop; s != nullptr; s = s->next) {
-                    s->OnDeactivate();
-                }
-            } else if (g_AppActive == 0 && active) {
-                g_AppActive = 1;
-                ClearKeyStates();
-                for (State* s = g_StateStackTop; s != nullptr; s = s->next) {
-                    s->OnActivate();
-                }
+    case WM_CREATE:
+    case WM_SYSKEYUP:
+        return 0;
+    case WM_ACTIVATE: {
+        const WORD state = LOWORD(wParam);
+        const bool active = state == WA_ACTIVE || state == WA_CLICKACTIVE;
+        if (g_AppActive != 0 && !active) {
+            g_AppActive = 0;
+            for (State* s = g_StateStackTop; s != nullptr; s = s->next) {
+                s->OnDeactivate();
             }
-            if (state == WA_INACTIVE) {
-                ClipCursor(nullptr);
-            } else if (g_CursorClipped != 0) {
-                ClipCursorToWindow(window);
+        } else if (g_AppActive == 0 && active) {
+            g_AppActive = 1;
+            ClearKeyStates();
+            for (State* s = g_StateStackTop; s != nullptr; s = s->next) {
+                s->OnActivate();
             }
-            return DefWindowProcA(window, message, wParam, lParam);
         }
-        case WM_CLOSE:
-            DestroyEngineWindow();
-            return 0;
-        default:
-            return DefWindowProcA(window, message, wParam, lParam);
+        if (state == WA_INACTIVE) {
+            ClipCursor(nullptr);
+        } else if (g_CursorClipped != 0) {
+            ClipCursorToWindow(window);
+        }
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    case WM_CLOSE:
+        DestroyEngineWindow();
+        return 0;
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
     }
 }
 
 LRESULT FallbackWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_CREATE:
-            return 0;
-        case WM_CLOSE:
-            DestroyWindow(window);
-            if (g_EngineWindow == window) {
-                g_EngineWindow = nullptr;
-            }
-            return 0;
-        default:
-            return DefWindowProcA(window, message, wParam, lParam);
+    case WM_CREATE:
+        return 0;
+    case WM_CLOSE:
+        DestroyWindow(window);
+        if (g_EngineWindow == window) {
+            g_EngineWindow = nullptr;
+        }
+        return 0;
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
     }
 }
 

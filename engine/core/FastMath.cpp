@@ -17,15 +17,13 @@ namespace {
 
 constexpr float kStepsPerRadian = 40.743664f;  // 256 / (2 pi)
 
-std::uint32_t BitsOf(float value)
-{
+std::uint32_t BitsOf(float value) {
     std::uint32_t bits;
     std::memcpy(&bits, &value, sizeof(bits));
     return bits;
 }
 
-float FloatOf(std::uint32_t bits)
-{
+float FloatOf(std::uint32_t bits) {
     float value;
     std::memcpy(&value, &bits, sizeof(value));
     return value;
@@ -33,8 +31,7 @@ float FloatOf(std::uint32_t bits)
 
 }  // namespace
 
-void FillRandomTables(unsigned int seed)
-{
+void FillRandomTables(unsigned int seed) {
     crt::srand(seed);
     for (float& value : g_RandomFloats) {
         // Evaluated in double and rounded to float once: each entry is the float nearest to the
@@ -47,8 +44,7 @@ void FillRandomTables(unsigned int seed)
     g_RandomIndex = 0;
 }
 
-void InitFastMath()
-{
+void InitFastMath() {
     for (int i = 0; i < SineTableSize; ++i) {
         g_SineTable[i] = static_cast<float>(std::sin(static_cast<double>(i) / 40.743664));
     }
@@ -63,20 +59,17 @@ void InitFastMath()
     }
 }
 
-float RandomSigned()
-{
+float RandomSigned() {
     g_RandomIndex = (g_RandomIndex + 1) % RandomTableSize;
     return g_RandomFloats[g_RandomIndex];
 }
 
-int RandomInt()
-{
+int RandomInt() {
     g_RandomIndex = (g_RandomIndex + 1) % RandomTableSize;
     return g_RandomInts[g_RandomIndex];
 }
 
-int FastSinIndex(float angle)
-{
+int FastSinIndex(float angle) {
     // Adding 1.5 x 2^23 leaves the angle in steps, rounded to the nearest, in the low mantissa
     // bits (two's complement for negative values, so the low byte wraps correctly).
     volatile float shifted = kStepsPerRadian * angle + 12582912.0f;
@@ -87,20 +80,17 @@ float FastSin(float angle) { return g_SineTable[FastSinIndex(angle)]; }
 
 float FastCos(float angle) { return g_SineTable[(FastSinIndex(angle) + 64) & 0xFF]; }
 
-float FastSqrt(float x)
-{
+float FastSqrt(float x) {
     std::uint32_t bits = BitsOf(x);
     return FloatOf(((bits >> 1) & 0x3F800000u) + g_SqrtTable[(bits >> 16) & 0xFFu]);
 }
 
-float FastInvSqrt(float x)
-{
+float FastInvSqrt(float x) {
     float y = FloatOf(0x5F3759DFu - (BitsOf(x) >> 1));
     return y * (1.5f - 0.5f * x * y * y);
 }
 
-int FastFloatToInt(float x)
-{
+int FastFloatToInt(float x) {
     volatile float shifted = x + 8388608.0f;
     return static_cast<int>(BitsOf(shifted) - BitsOf(8388608.0f));
 }

@@ -2,8 +2,7 @@
 
 #include "platform/win32/Win32System.h"
 
-FrameTimer::FrameTimer(bool highResolutionAsked)
-{
+FrameTimer::FrameTimer(bool highResolutionAsked) {
     LARGE_INTEGER value{};
     if (highResolutionAsked && QueryPerformanceFrequency(&value) && value.QuadPart > 0) {
         highResolution = 1;
@@ -19,8 +18,7 @@ FrameTimer::FrameTimer(bool highResolutionAsked)
     now = last;
 }
 
-void FrameTimer::Update()
-{
+void FrameTimer::Update() {
     if (highResolution) {
         LARGE_INTEGER value{};
         QueryPerformanceCounter(&value);

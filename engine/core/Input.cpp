@@ -18,8 +18,7 @@ DIDEVICEOBJECTDATA g_KeyboardEvents[KeyboardBufferSize];
 DWORD g_KeyboardEventCount = 0;
 DIDEVICEOBJECTDATA g_MouseEvent;
 
-void ReleaseDevice(IDirectInputDevice8A*& device)
-{
+void ReleaseDevice(IDirectInputDevice8A*& device) {
     if (device) {
         device->Unacquire();
         device->Release();
@@ -27,8 +26,7 @@ void ReleaseDevice(IDirectInputDevice8A*& device)
     }
 }
 
-void ReleaseAll()
-{
+void ReleaseAll() {
     ReleaseDevice(g_KeyboardDevice);
     ReleaseDevice(g_MouseDevice);
     if (g_DirectInput) {
@@ -37,8 +35,7 @@ void ReleaseAll()
     }
 }
 
-bool SetBufferSize(IDirectInputDevice8A* device, DWORD size)
-{
+bool SetBufferSize(IDirectInputDevice8A* device, DWORD size) {
     DIPROPDWORD property{};
     property.diph.dwSize = sizeof(DIPROPDWORD);
     property.diph.dwHeaderSize = sizeof(DIPROPHEADER);
@@ -49,8 +46,7 @@ bool SetBufferSize(IDirectInputDevice8A* device, DWORD size)
 }
 
 bool CreateDevice(REFGUID guid, const DIDATAFORMAT& format, HWND window, DWORD flags, DWORD bufferSize,
-                  IDirectInputDevice8A*& device)
-{
+                  IDirectInputDevice8A*& device) {
     if (FAILED(g_DirectInput->CreateDevice(guid, &device, nullptr))) {
         device = nullptr;
         return false;
@@ -61,8 +57,7 @@ bool CreateDevice(REFGUID guid, const DIDATAFORMAT& format, HWND window, DWORD f
 
 // Applies one key or button record: a press (bit 7 of the data) sets held and pressed,
 // a release clears held and sets released.
-void ApplyRecord(BYTE& key, DWORD data)
-{
+void ApplyRecord(BYTE& key, DWORD data) {
     if (data & 0x80) {
         key = static_cast<BYTE>(key | KeyHeld | KeyPressed);
     } else {
@@ -72,8 +67,7 @@ void ApplyRecord(BYTE& key, DWORD data)
 
 }  // namespace
 
-bool InitInput(HWND window)
-{
+bool InitInput(HWND window) {
     HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(window, GWLP_HINSTANCE));
     if (!instance) {
         instance = GetModuleHandleA(nullptr);
@@ -99,8 +93,7 @@ bool InitInput(HWND window)
 
 void ShutdownInput() { ReleaseAll(); }
 
-void PollInput()
-{
+void PollInput() {
     // 1. The edges of the previous read's records are over.
     for (DWORD i = 0; i < g_KeyboardEventCount; ++i) {
         const DIDEVICEOBJECTDATA& record = g_KeyboardEvents[i];
@@ -163,8 +156,7 @@ void PollInput()
 
 InputState* GetInputState() { return &g_InputState; }
 
-void ClearKeyStates()
-{
+void ClearKeyStates() {
     std::memset(g_InputState.keys, 0, sizeof(g_InputState.keys));
     std::memset(g_InputState.mouseButtons, 0, sizeof(g_InputState.mouseButtons));
 }

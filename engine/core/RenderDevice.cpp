@@ -37,12 +37,12 @@ void SetEngineConfig(const EngineConfig* in) { g_EngineConfig = *in; }
 
 float GetParticleQualityFactor() {
     switch (g_EngineConfig.particleQuality) {
-        case 0:
-            return 0.5f;
-        case 1:
-            return 0.75f;
-        default:
-            return 1.0f;
+    case 0:
+        return 0.5f;
+    case 1:
+        return 0.75f;
+    default:
+        return 1.0f;
     }
 }
 
@@ -71,8 +71,8 @@ void SetDefaultRenderStates() {
     g_Device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
 }
 
-bool CreateRenderDevice(HWND window, UINT adapter, BYTE fullscreen, UINT width, UINT height, UINT format,
-                        INT depthBits, UINT reservedWord) {
+bool CreateRenderDevice(HWND window, UINT adapter, BYTE fullscreen, UINT width, UINT height, UINT format, INT depthBits,
+                        UINT reservedWord) {
     static_cast<void>(reservedWord);  // handed over by the caller, not read
     if (g_Direct3D == nullptr) {
         return false;
@@ -126,17 +126,17 @@ bool CreateRenderDevice(HWND window, UINT adapter, BYTE fullscreen, UINT width, 
                                 : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
 
     IDirect3DDevice9* device = nullptr;
-    HRESULT hr = g_Direct3D->CreateDevice(adapter, D3DDEVTYPE_HAL, window, g_DeviceBehaviorFlags, &g_PresentParams,
-                                          &device);
+    HRESULT hr =
+        g_Direct3D->CreateDevice(adapter, D3DDEVTYPE_HAL, window, g_DeviceBehaviorFlags, &g_PresentParams, &device);
     if (FAILED(hr)) {
-        hr = g_Direct3D->CreateDevice(adapter, D3DDEVTYPE_HAL, window, g_DeviceBehaviorFlags, &g_PresentParams,
-                                      &device);
+        hr =
+            g_Direct3D->CreateDevice(adapter, D3DDEVTYPE_HAL, window, g_DeviceBehaviorFlags, &g_PresentParams, &device);
         if (FAILED(hr)) {
             if (depthBits == 32) {
                 g_PresentParams.AutoDepthStencilFormat = D3DFMT_D24S8;
             }
-            hr = g_Direct3D->CreateDevice(adapter, D3DDEVTYPE_HAL, window, g_DeviceBehaviorFlags,
-                                          &g_PresentParams, &device);
+            hr = g_Direct3D->CreateDevice(adapter, D3DDEVTYPE_HAL, window, g_DeviceBehaviorFlags, &g_PresentParams,
+                                          &device);
             if (FAILED(hr)) {
                 return false;
             }

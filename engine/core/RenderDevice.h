@@ -10,15 +10,15 @@ struct IDirect3DVertexBuffer9;
 
 // The engine's start-up settings: eight 32-bit words, copied whole in and out.
 struct EngineConfig {
-    UINT width;              // back-buffer and window client width [1024]
-    UINT height;             // back-buffer and window client height [768]
-    INT depthBits;           // 32, 24, other positive (16 bits), 0 or less: no depth buffer [24]
-    UINT reservedWord;       // handed to device creation, not read [2]
-    BYTE fullscreen;         // [1]
-    BYTE fixedSizeWindow;    // [1]
-    UINT backBufferFormat;   // a Direct3D format number, 0: the desktop's [0]
-    BYTE particleQuality;    // [2]
-    UINT adapter;            // Direct3D adapter ordinal [0]
+    UINT width;             // back-buffer and window client width [1024]
+    UINT height;            // back-buffer and window client height [768]
+    INT depthBits;          // 32, 24, other positive (16 bits), 0 or less: no depth buffer [24]
+    UINT reservedWord;      // handed to device creation, not read [2]
+    BYTE fullscreen;        // [1]
+    BYTE fixedSizeWindow;   // [1]
+    UINT backBufferFormat;  // a Direct3D format number, 0: the desktop's [0]
+    BYTE particleQuality;   // [2]
+    UINT adapter;           // Direct3D adapter ordinal [0]
 };
 static_assert(sizeof(EngineConfig) == 32);
 
@@ -35,8 +35,8 @@ float GetParticleQualityFactor();
 bool CreateDirect3D();
 // Creates the device (tried twice, then once more with D24S8 when 32 depth bits were asked),
 // sets the default render states and runs the device-created callbacks.
-bool CreateRenderDevice(HWND window, UINT adapter, BYTE fullscreen, UINT width, UINT height, UINT format,
-                        INT depthBits, UINT reservedWord);
+bool CreateRenderDevice(HWND window, UINT adapter, BYTE fullscreen, UINT width, UINT height, UINT format, INT depthBits,
+                        UINT reservedWord);
 // Lost callbacks, Reset with the kept present parameters, reset callbacks, default render states.
 // False when the reset fails (try again later).
 bool ResetRenderDevice();

@@ -4,8 +4,7 @@
 
 Thread::~Thread() { Join(); }
 
-bool Thread::Start()
-{
+bool Thread::Start() {
     Join();
     // Set before the thread exists, so that a worker finishing at once still leaves it 0.
     running = 1;
@@ -17,8 +16,7 @@ bool Thread::Start()
     return true;
 }
 
-void Thread::Join()
-{
+void Thread::Join() {
     if (!handle) {
         return;
     }
@@ -28,8 +26,7 @@ void Thread::Join()
     handle = nullptr;
 }
 
-DWORD Thread::ThreadEntry(LPVOID object)
-{
+DWORD Thread::ThreadEntry(LPVOID object) {
     auto* self = static_cast<Thread*>(object);
     DWORD result = self->Run();
     self->running = 0;

@@ -12,8 +12,8 @@ class MemberCallback;
 // Pre-transformed vertex in back-buffer pixels (vertex format 0x144, 28 bytes).
 struct ScreenVertex {
     float x, y;
-    float z;    // always 0
-    float rhw;  // always 1.0
+    float z;       // always 0
+    float rhw;     // always 1.0
     DWORD colour;  // ARGB
     float u, v;
 };
@@ -41,9 +41,9 @@ constexpr DWORD WorldVertexFVF = 0x142;   // D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFV
 class HeldVertexBuffer {
 public:
     IDirect3DVertexBuffer9* buffer = nullptr;  // null while released
-    UINT capacity = 0;      // size in vertices
-    UINT freeVertices = 0;  // vertices left behind `next`
-    UINT next = 0;          // index of the next vertex to hand out
+    UINT capacity = 0;                         // size in vertices
+    UINT freeVertices = 0;                     // vertices left behind `next`
+    UINT next = 0;                             // index of the next vertex to hand out
 
     // Flags of the last lock (D3DLOCK_NOOVERWRITE or D3DLOCK_DISCARD).
     DWORD lastLockFlags = 0;

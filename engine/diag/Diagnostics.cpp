@@ -20,8 +20,7 @@ constexpr std::uint32_t kStagingSize = 2048;
 alignas(64) unsigned char g_StagingBuffer[kStagingSize];
 
 // Makes the executable's folder the current directory.
-void EnterExecutableFolder()
-{
+void EnterExecutableFolder() {
     char path[MAX_PATH * 4];
     if (GetModuleFileNameA(nullptr, path, sizeof(path)) == 0) {
         return;
@@ -33,15 +32,13 @@ void EnterExecutableFolder()
     }
 }
 
-bool QueryMemory(MEMORYSTATUSEX& status)
-{
+bool QueryMemory(MEMORYSTATUSEX& status) {
     std::memset(&status, 0, sizeof(status));
     status.dwLength = sizeof(MEMORYSTATUSEX);
     return GlobalMemoryStatusEx(&status) != FALSE;
 }
 
-void WriteFormattedLine(std::FILE* file, const char* format, va_list arguments)
-{
+void WriteFormattedLine(std::FILE* file, const char* format, va_list arguments) {
     if (!file) {
         return;
     }
@@ -52,8 +49,7 @@ void WriteFormattedLine(std::FILE* file, const char* format, va_list arguments)
 
 }  // namespace
 
-void ShowMessage(HWND owner, UINT type, const char* caption, const char* format, ...)
-{
+void ShowMessage(HWND owner, UINT type, const char* caption, const char* format, ...) {
     char text[1024];
     va_list arguments;
     va_start(arguments, format);
@@ -62,15 +58,13 @@ void ShowMessage(HWND owner, UINT type, const char* caption, const char* format,
     MessageBoxA(owner, text, caption, type);
 }
 
-void InitSystem()
-{
+void InitSystem() {
     EnterExecutableFolder();
     InitFastMath();
     BuildDisplayModeTable();
 }
 
-void BuildDisplayModeTable()
-{
+void BuildDisplayModeTable() {
     g_DisplayModes.clear();
     g_DisplayModeCount = 0;
     for (DWORD i = 0;; ++i) {
@@ -92,8 +86,7 @@ void BuildDisplayModeTable()
     std::sort(g_DisplayModes.begin(), g_DisplayModes.end(), CompareDisplayModes);
 }
 
-bool CompareDisplayModes(DisplayMode a, DisplayMode b)
-{
+bool CompareDisplayModes(DisplayMode a, DisplayMode b) {
     if (a.width != b.width) {
         return a.width > b.width;
     }
@@ -105,30 +98,21 @@ bool CompareDisplayModes(DisplayMode a, DisplayMode b)
 
 std::int32_t GetDisplayModeCount() { return g_DisplayModeCount; }
 
-std::int32_t GetDisplayModeWidth(std::uint32_t i)
-{
-    return i < g_DisplayModes.size() ? g_DisplayModes[i].width : 0;
-}
+std::int32_t GetDisplayModeWidth(std::uint32_t i) { return i < g_DisplayModes.size() ? g_DisplayModes[i].width : 0; }
 
-std::int32_t GetDisplayModeHeight(std::uint32_t i)
-{
-    return i < g_DisplayModes.size() ? g_DisplayModes[i].height : 0;
-}
+std::int32_t GetDisplayModeHeight(std::uint32_t i) { return i < g_DisplayModes.size() ? g_DisplayModes[i].height : 0; }
 
-std::int32_t GetDisplayModeDepth(std::uint32_t i)
-{
+std::int32_t GetDisplayModeDepth(std::uint32_t i) {
     return i < g_DisplayModes.size() ? g_DisplayModes[i].bitsPerPixel : 0;
 }
 
-bool HasDisplayMode(std::int32_t width, std::int32_t height, std::int32_t bits)
-{
+bool HasDisplayMode(std::int32_t width, std::int32_t height, std::int32_t bits) {
     return std::any_of(g_DisplayModes.begin(), g_DisplayModes.end(), [&](const DisplayMode& m) {
         return m.width == width && m.height == height && m.bitsPerPixel == bits;
     });
 }
 
-bool FileExists(const char* path)
-{
+bool FileExists(const char* path) {
     if (!path) {
         return false;
     }
@@ -142,8 +126,7 @@ bool FileExists(const char* path)
 
 bool IsKeyDown(std::int32_t virtualKey) { return (GetAsyncKeyState(virtualKey) & 0x8000) != 0; }
 
-bool CanLoadLibrary(const char* name)
-{
+bool CanLoadLibrary(const char* name) {
     HMODULE module = LoadLibraryA(name);
     if (!module) {
         return false;
@@ -152,34 +135,29 @@ bool CanLoadLibrary(const char* name)
     return true;
 }
 
-std::uint64_t GetAvailablePhysicalMemory()
-{
+std::uint64_t GetAvailablePhysicalMemory() {
     MEMORYSTATUSEX status;
     return QueryMemory(status) ? status.ullAvailPhys : 0;
 }
 
-std::uint64_t GetTotalPhysicalMemory()
-{
+std::uint64_t GetTotalPhysicalMemory() {
     MEMORYSTATUSEX status;
     return QueryMemory(status) ? status.ullTotalPhys : 0;
 }
 
-std::uint64_t GetAvailableVirtualMemory()
-{
+std::uint64_t GetAvailableVirtualMemory() {
     MEMORYSTATUSEX status;
     return QueryMemory(status) ? status.ullAvailVirtual : 0;
 }
 
-std::uint64_t GetTotalVirtualMemory()
-{
+std::uint64_t GetTotalVirtualMemory() {
     MEMORYSTATUSEX status;
     return QueryMemory(status) ? status.ullTotalVirtual : 0;
 }
 
 // ---- log file ----------------------------------------------------------------------------
 
-LogFile::LogFile()
-{
+LogFile::LogFile() {
     char previous[4096];
     DWORD length = GetCurrentDirectoryA(sizeof(previous), previous);
     bool restore = length > 0 && length < sizeof(previous);
@@ -195,24 +173,21 @@ LogFile::LogFile()
 
 LogFile::~LogFile() { Close(); }
 
-void LogFile::WriteLine(const char* format, ...)
-{
+void LogFile::WriteLine(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
     WriteFormattedLine(file, format, arguments);
     va_end(arguments);
 }
 
-void LogFile::WriteLineCopy(const char* format, ...)
-{
+void LogFile::WriteLineCopy(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
     WriteFormattedLine(file, format, arguments);
     va_end(arguments);
 }
 
-void LogFile::Close()
-{
+void LogFile::Close() {
     if (file) {
         std::fclose(file);
         file = nullptr;
@@ -221,8 +196,7 @@ void LogFile::Close()
 
 // ---- leak report -------------------------------------------------------------------------
 
-void WriteLeakReport(const char* text)
-{
+void WriteLeakReport(const char* text) {
     if (!text) {
         return;
     }
@@ -255,8 +229,7 @@ void WriteLeakReport(const char* text)
 
 // ---- block memory ------------------------------------------------------------------------
 
-void CopyMemoryStaged(void* destination, const void* source, std::uint32_t size)
-{
+void CopyMemoryStaged(void* destination, const void* source, std::uint32_t size) {
     if (!destination || !source || size == 0 || size % kStagingSize != 0) {
         return;
     }
@@ -272,8 +245,7 @@ void CopyMemoryStaged(void* destination, const void* source, std::uint32_t size)
     }
 }
 
-void FillMemory64(void* destination, std::uint32_t value, std::int32_t count)
-{
+void FillMemory64(void* destination, std::uint32_t value, std::int32_t count) {
     if (!destination || count <= 0 || count % 2 != 0) {
         return;
     }

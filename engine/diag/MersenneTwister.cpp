@@ -9,8 +9,7 @@ constexpr std::uint32_t kUpperMask = 0x80000000u;
 constexpr std::uint32_t kLowerMask = 0x7FFFFFFFu;
 }  // namespace
 
-void MersenneTwister::Seed(std::uint32_t s)
-{
+void MersenneTwister::Seed(std::uint32_t s) {
     state[0] = s;
     for (int i = 1; i < N; ++i) {
         state[i] = state[i - 1] * 69069u;
@@ -21,8 +20,7 @@ void MersenneTwister::Seed(std::uint32_t s)
 
 void MersenneTwister::SeedFromTickCount() { Seed(GetTickCount()); }
 
-std::uint32_t MersenneTwister::NextBelow(std::uint32_t n)
-{
+std::uint32_t MersenneTwister::NextBelow(std::uint32_t n) {
     if (n == 0) {
         return 0;
     }

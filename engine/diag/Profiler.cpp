@@ -242,9 +242,8 @@ void ProfilerView::Draw(std::int32_t x, std::int32_t y) {
         std::snprintf(text, sizeof(text), "%d", node->calls);
         font->Print(left + 65.0f * aw, rowY, text, 0, Grey, page);
         // The root is never timed itself: its share column shows 0 instead of a division by zero.
-        const double share = parentNode->totalSeconds > 0.0f
-                                 ? static_cast<double>(node->totalSeconds) / parentNode->totalSeconds
-                                 : 0.0;
+        const double share =
+            parentNode->totalSeconds > 0.0f ? static_cast<double>(node->totalSeconds) / parentNode->totalSeconds : 0.0;
         std::snprintf(text, sizeof(text), "%1.2f", share);
         font->Print(left + 80.0f * aw, rowY, text, 0, Grey, page);
         rowY += lh;

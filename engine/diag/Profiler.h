@@ -59,8 +59,8 @@ ProfilerCursor* ProfilerCreateCursor();
 
 class ProfilerView {
 public:
-    std::int32_t selected = -1;  // -1: the header row
-    std::int32_t rowCount = 0;   // set by each draw
+    std::int32_t selected = -1;        // -1: the header row
+    std::int32_t rowCount = 0;         // set by each draw
     ProfilerCursor* cursor = nullptr;  // owned
     BitmapFont* font = nullptr;        // not owned
     std::uint8_t page = 0;

@@ -1,9 +1,9 @@
 // File dialogs, the pop-up menu and the two GDI drawing helpers of the tools.
 #include "engine/diag/ToolDialogs.h"
 
+#include <unistd.h>
 #include <cstdarg>
 #include <cstring>
-#include <unistd.h>
 
 #include "engine/diag/Diagnostics.h"
 #include "platform/win32/Win32System.h"

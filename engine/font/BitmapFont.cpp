@@ -116,8 +116,9 @@ bool BitmapFont::LoadFromMemory(const void* data, std::size_t size) {
     }
 
     IDirect3DTexture9* tex = nullptr;
-    if (!device || FAILED(device->CreateTexture(static_cast<UINT>(width), static_cast<UINT>(height), 1, 0,
-                                                D3DFMT_A4R4G4B4, D3DPOOL_MANAGED, &tex, nullptr)) ||
+    if (!device ||
+        FAILED(device->CreateTexture(static_cast<UINT>(width), static_cast<UINT>(height), 1, 0, D3DFMT_A4R4G4B4,
+                                     D3DPOOL_MANAGED, &tex, nullptr)) ||
         !tex) {
         delete[] newPages;
         return false;
@@ -168,7 +169,9 @@ bool BitmapFont::SaveToFile(const char* path) {
     std::FILE* f = std::fopen(path, "wb");
     if (!f) return false;
     bool ok = true;
-    auto put = [&](const void* p, std::size_t n) { ok = ok && std::fwrite(p, 1, n, f) == n; };
+    auto put = [&](const void* p, std::size_t n) {
+        ok = ok && std::fwrite(p, 1, n, f) == n;
+    };
     const std::uint8_t count = static_cast<std::uint8_t>(pageCount);
     put(&count, 1);
     put(&textureWidth, 4);
@@ -241,8 +244,8 @@ void BitmapFont::Print(float x, float y, const char* text, std::int32_t length, 
     BuildGlyphQuads(x, y, text, length, CountGlyphs(currentGlyphs, text, length), colour, page);
 }
 
-void BitmapFont::PrintScaled(float x, float y, const char* text, std::int32_t length, std::uint32_t colour,
-                             float scale, std::uint8_t page) {
+void BitmapFont::PrintScaled(float x, float y, const char* text, std::int32_t length, std::uint32_t colour, float scale,
+                             std::uint8_t page) {
     if (!SelectPage(page)) return;
     length = TextLength(text, length);
     BuildGlyphQuadsScaled(x, y, text, length, CountGlyphs(currentGlyphs, text, length), colour, scale, page);
@@ -253,17 +256,17 @@ void BitmapFont::PrintScaledCentred(float x, float y, const char* text, std::int
     if (!SelectPage(page)) return;
     length = TextLength(text, length);
     const float width = TextWidth(text, length, page);
-    BuildGlyphQuadsScaled(x - 0.5f * scale * width, y, text, length, CountGlyphs(currentGlyphs, text, length),
-                          colour, scale, page);
+    BuildGlyphQuadsScaled(x - 0.5f * scale * width, y, text, length, CountGlyphs(currentGlyphs, text, length), colour,
+                          scale, page);
 }
 
-void BitmapFont::PrintScaledRightAligned(float x, float y, const char* text, std::int32_t length,
-                                         std::uint32_t colour, float scale, std::uint8_t page) {
+void BitmapFont::PrintScaledRightAligned(float x, float y, const char* text, std::int32_t length, std::uint32_t colour,
+                                         float scale, std::uint8_t page) {
     if (!SelectPage(page)) return;
     length = TextLength(text, length);
     const float width = TextWidth(text, length, page);
-    BuildGlyphQuadsScaled(x - scale * width, y, text, length, CountGlyphs(currentGlyphs, text, length), colour,
-                          scale, page);
+    BuildGlyphQuadsScaled(x - scale * width, y, text, length, CountGlyphs(currentGlyphs, text, length), colour, scale,
+                          page);
 }
 
 void BitmapFont::BuildGlyphQuads(float x, float y, const char* text, std::int32_t length, std::int32_t glyphCount,
@@ -271,9 +274,8 @@ void BitmapFont::BuildGlyphQuads(float x, float y, const char* text, std::int32_
     BuildGlyphQuadsScaled(x, y, text, length, glyphCount, colour, 1.0f, page);
 }
 
-void BitmapFont::BuildGlyphQuadsScaled(float x, float y, const char* text, std::int32_t length,
-                                       std::int32_t glyphCount, std::uint32_t colour, float scale,
-                                       std::uint8_t page) {
+void BitmapFont::BuildGlyphQuadsScaled(float x, float y, const char* text, std::int32_t length, std::int32_t glyphCount,
+                                       std::uint32_t colour, float scale, std::uint8_t page) {
     if (!SelectPage(page) || glyphCount <= 0 || length <= 0 || !text) return;
     const FontPage& p = pages[page];
     ScreenVertex* start = nullptr;

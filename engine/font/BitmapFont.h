@@ -48,15 +48,15 @@ struct FontPage {
 
 // One page of a font to generate.
 struct FontPageDescriptor {
-    LOGFONTA font;  // its face name becomes the page's faceName
+    LOGFONTA font;                // its face name becomes the page's faceName
     std::uint8_t effect;          // 0 none, 1 shadow, other values wide shadow; also extra cell pixels
     std::uint8_t effectStrength;  // 0 .. 255
     std::int32_t padLeft;
     std::int32_t padTop;
     std::int32_t padRight;
     std::int32_t padBottom;
-    std::uint8_t spacing;         // extra advance after every glyph
-    std::uint8_t include[256];    // 1 for each character code that gets a glyph
+    std::uint8_t spacing;       // extra advance after every glyph
+    std::uint8_t include[256];  // 1 for each character code that gets a glyph
 };
 
 // Working record of the generator, one per page and character code.
@@ -138,8 +138,8 @@ public:
     void Print(float x, float y, const char* text, std::int32_t length, std::uint32_t colour, std::uint8_t page);
     void PrintScaled(float x, float y, const char* text, std::int32_t length, std::uint32_t colour, float scale,
                      std::uint8_t page);
-    void PrintScaledCentred(float x, float y, const char* text, std::int32_t length, std::uint32_t colour,
-                            float scale, std::uint8_t page);
+    void PrintScaledCentred(float x, float y, const char* text, std::int32_t length, std::uint32_t colour, float scale,
+                            std::uint8_t page);
     void PrintScaledRightAligned(float x, float y, const char* text, std::int32_t length, std::uint32_t colour,
                                  float scale, std::uint8_t page);
     void PrintInRect(float left, float top, float right, float bottom, const char* text, std::int32_t length,

@@ -95,8 +95,8 @@ bool BitmapFont::GenerateTexture(std::int32_t width, std::int32_t height, std::u
             for (int c = 0; c < 256; ++c) {
                 const char ch = static_cast<char>(c);
                 SIZE extent{};
-                abc[c] = ABC{0, GetTextExtentPoint32A(gdi.memory, &ch, 1, &extent) ? static_cast<UINT>(extent.cx) : 0u,
-                             0};
+                abc[c] =
+                    ABC{0, GetTextExtentPoint32A(gdi.memory, &ch, 1, &extent) ? static_cast<UINT>(extent.cx) : 0u, 0};
             }
         }
         TEXTMETRICA tm{};
@@ -216,8 +216,9 @@ bool BitmapFont::GenerateTexture(std::int32_t width, std::int32_t height, std::u
 
     // 10. The texture: alpha from the blue channel, grey level from the red one.
     IDirect3DTexture9* tex = nullptr;
-    if (!device || FAILED(device->CreateTexture(static_cast<UINT>(width), static_cast<UINT>(height), 1, 0,
-                                                D3DFMT_A4R4G4B4, D3DPOOL_MANAGED, &tex, nullptr)) ||
+    if (!device ||
+        FAILED(device->CreateTexture(static_cast<UINT>(width), static_cast<UINT>(height), 1, 0, D3DFMT_A4R4G4B4,
+                                     D3DPOOL_MANAGED, &tex, nullptr)) ||
         !tex) {
         ShowMessage(window, 0, "Font Texture Generator", "The device was not able to create the desired texture");
         return fail();

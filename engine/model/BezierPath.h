@@ -20,8 +20,8 @@ class BezierPath {
 public:
     BezierSegment* segments = nullptr;  // null when there are none
     std::uint32_t segmentCount = 0;
-    BezierKey* keys = nullptr;  // null when there are none
-    std::uint32_t keyCount = 0; // 0 or at least 2
+    BezierKey* keys = nullptr;   // null when there are none
+    std::uint32_t keyCount = 0;  // 0 or at least 2
 
     // Segments and keys start undefined; a key count below 2 gives a path without keys.
     BezierPath(std::uint32_t segmentCount, std::uint32_t keyCount);

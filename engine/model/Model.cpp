@@ -56,10 +56,17 @@ bool PullEmitterRecord(ReadFn read, std::vector<std::uint8_t>* record) {
     for (unsigned i = 0; i < affectorCount; ++i) {
         if (!take(kModelAffectorHeaderSize)) return false;
         switch (record->back()) {
-        case AffectorAttractor: if (!take(25)) return false; break;
-        case AffectorForce: if (!take(12)) return false; break;
-        case AffectorDrag: if (!take(4)) return false; break;
-        default: return true;  // the parser refuses the record
+        case AffectorAttractor:
+            if (!take(25)) return false;
+            break;
+        case AffectorForce:
+            if (!take(12)) return false;
+            break;
+        case AffectorDrag:
+            if (!take(4)) return false;
+            break;
+        default:
+            return true;  // the parser refuses the record
         }
     }
     return true;
@@ -165,13 +172,13 @@ bool Model::LoadFromData(const ModelFileData& d) {
     if (!SupportsTweening()) usage |= D3DUSAGE_SOFTWAREPROCESSING;
 
     if (h.triangleCount > 0) {
-        if (FAILED(device->CreateIndexBuffer(h.triangleCount * 6u, usage, D3DFMT_INDEX16, D3DPOOL_MANAGED,
-                                             &indexBuffer, nullptr))) {
+        if (FAILED(device->CreateIndexBuffer(h.triangleCount * 6u, usage, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indexBuffer,
+                                             nullptr))) {
             indexBuffer = nullptr;
             return false;
         }
-        if (FAILED(device->CreateVertexBuffer(h.vertexCount * 8u, usage, 0, D3DPOOL_MANAGED, &texCoordBuffer,
-                                              nullptr))) {
+        if (FAILED(
+                device->CreateVertexBuffer(h.vertexCount * 8u, usage, 0, D3DPOOL_MANAGED, &texCoordBuffer, nullptr))) {
             texCoordBuffer = nullptr;
             return false;
         }
@@ -195,8 +202,7 @@ bool Model::LoadFromData(const ModelFileData& d) {
         frame.tags = new ModelTag[h.tagCount]();
         if (h.tagCount) std::memcpy(frame.tags, src.tags.data(), h.tagCount * sizeof(ModelTag));
         std::memcpy(frame.frameValues, src.frameValues, sizeof frame.frameValues);
-        if (frame.vertexBuffer &&
-            !Fill(frame.vertexBuffer, src.vertices.data(), src.vertices.size() * sizeof(float)))
+        if (frame.vertexBuffer && !Fill(frame.vertexBuffer, src.vertices.data(), src.vertices.size() * sizeof(float)))
             return false;
     }
     if (h.triangleCount > 0) {
@@ -301,7 +307,9 @@ bool Model::ReadEmitterFromStream(ModelEmitter* emitter, ArchiveStream* stream) 
 
 bool Model::ReadEmitterFromFile(ModelEmitter* emitter, std::FILE* file) {
     std::vector<std::uint8_t> record;
-    auto read = [&](void* out, std::size_t n) { return std::fread(out, 1, n, file) == n; };
+    auto read = [&](void* out, std::size_t n) {
+        return std::fread(out, 1, n, file) == n;
+    };
     if (!PullEmitterRecord(read, &record)) return false;
     ModelByteReader reader(record.data(), record.size());
     ModelFileEmitter parsed;

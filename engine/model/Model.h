@@ -23,8 +23,8 @@ class ModelInstance;
 // One complete mesh frame.
 struct ModelFrame {
     IDirect3DVertexBuffer9* vertexBuffer;  // vertexCount vertices of 24 bytes (position, normal)
-    ModelTag* tags;                         // tagCount tags
-    float frameValues[6];                   // stored as read, not interpreted
+    ModelTag* tags;                        // tagCount tags
+    float frameValues[6];                  // stored as read, not interpreted
 };
 
 struct ModelAnimation {
@@ -44,10 +44,10 @@ enum EmitterBlendMode : std::uint8_t {
 };
 
 struct ModelEmitter {
-    std::uint32_t enabled;     // non-zero: a bound instance starts with the emitter running
-    char* name;                // null when empty
-    std::uint8_t originTag;    // tag frame that places new particles (0 = the model itself)
-    std::uint8_t directionTag; // tag frame whose axes orient their velocity
+    std::uint32_t enabled;      // non-zero: a bound instance starts with the emitter running
+    char* name;                 // null when empty
+    std::uint8_t originTag;     // tag frame that places new particles (0 = the model itself)
+    std::uint8_t directionTag;  // tag frame whose axes orient their velocity
     D3DXVECTOR3 positionRange;
     D3DXVECTOR3 positionOffset;
     D3DXVECTOR3 velocityBase;

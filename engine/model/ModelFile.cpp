@@ -72,9 +72,7 @@ bool ModelByteReader::Fits(std::uint64_t count, std::uint64_t recordSize) const 
 
 namespace {
 
-bool ReadTag(ModelByteReader& r, ModelTag* tag) {
-    return r.ReadF32s(tag->position, 3) && r.ReadF32s(tag->rotation, 4);
-}
+bool ReadTag(ModelByteReader& r, ModelTag* tag) { return r.ReadF32s(tag->position, 3) && r.ReadF32s(tag->rotation, 4); }
 
 bool ReadKeyframe(ModelByteReader& r, ModelKeyframe* k) {
     return r.ReadU16(&k->meshFrame) && r.Read(k->reserved, 2) && r.ReadF32(&k->duration) &&
@@ -85,8 +83,7 @@ bool ReadAffector(ModelByteReader& r, std::uint8_t tagCount, ModelFileAffector* 
     if (!r.ReadF32(&a->start) || !r.ReadF32(&a->end) || !r.ReadU8(&a->type)) return false;
     switch (a->type) {
     case AffectorAttractor:
-        return r.ReadU8(&a->tag) && a->tag <= tagCount && r.ReadF32s(a->offset, 3) &&
-               r.ReadF32s(a->strength, 3);
+        return r.ReadU8(&a->tag) && a->tag <= tagCount && r.ReadF32s(a->offset, 3) && r.ReadF32s(a->strength, 3);
     case AffectorForce:
         return r.ReadF32s(a->force, 3);
     case AffectorDrag:
@@ -156,8 +153,7 @@ bool ParseModelEmitter(ModelByteReader& r, std::uint8_t tagCount, ModelFileEmitt
     if (e->textureRow > 3 || e->textureColumn > 3 || e->originTag > tagCount || e->directionTag > tagCount)
         return false;
     std::uint8_t affectorCount;
-    if (!r.ReadShortString(&e->name) || !r.ReadU8(&affectorCount) ||
-        !r.Fits(affectorCount, kModelAffectorHeaderSize))
+    if (!r.ReadShortString(&e->name) || !r.ReadU8(&affectorCount) || !r.Fits(affectorCount, kModelAffectorHeaderSize))
         return false;
     e->affectors.resize(affectorCount);
     for (ModelFileAffector& a : e->affectors) {
@@ -183,8 +179,7 @@ bool ParseModelFile(const void* data, std::size_t size, ModelFileData* out) {
 
     // Every count is checked against the bytes left before anything is allocated for it.
     const std::uint64_t frameSize = static_cast<std::uint64_t>(h.vertexCount) * kModelVertexSize +
-                                    static_cast<std::uint64_t>(h.tagCount) * kModelTagSize +
-                                    kModelFrameValuesSize + 1;
+                                    static_cast<std::uint64_t>(h.tagCount) * kModelTagSize + kModelFrameValuesSize + 1;
     if (!r.Fits(h.frameCount, frameSize)) return false;
     out->frames.resize(h.frameCount);
     for (ModelFileFrame& f : out->frames) {

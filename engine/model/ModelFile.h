@@ -144,11 +144,11 @@ struct ModelFileAffector {
     float start = 0.0f;
     float end = 0.0f;
     std::uint8_t type = 0;
-    std::uint8_t tag = 0;         // attractor
-    float offset[3] = {};         // attractor
-    float strength[3] = {};       // attractor
-    float force[3] = {};          // force
-    float factor = 0.0f;          // drag
+    std::uint8_t tag = 0;    // attractor
+    float offset[3] = {};    // attractor
+    float strength[3] = {};  // attractor
+    float force[3] = {};     // force
+    float factor = 0.0f;     // drag
 };
 
 struct ModelFileEmitter {
@@ -184,8 +184,8 @@ struct ModelFileEmitter {
 struct ModelFileData {
     ModelFileHeader header;
     std::vector<ModelFileFrame> frames;
-    std::vector<std::uint16_t> indices;   // 3T, empty when T = 0
-    std::vector<float> texCoords;         // 2V, empty when T = 0
+    std::vector<std::uint16_t> indices;  // 3T, empty when T = 0
+    std::vector<float> texCoords;        // 2V, empty when T = 0
     std::vector<ModelFileAnimation> animations;
     std::vector<ModelFileEmitter> emitters;
 };

@@ -24,10 +24,10 @@ struct ModelTagFrame {
 };
 
 struct EmitterState {
-    Particle* particles;       // live particles, newest first
-    float accumulator;         // particles owed and not yet spawned (fractional)
-    std::uint16_t liveCount;   // length of `particles`
-    std::uint32_t enabled;     // copied from the emitter at binding; 0 keeps it from accumulating
+    Particle* particles;      // live particles, newest first
+    float accumulator;        // particles owed and not yet spawned (fractional)
+    std::uint16_t liveCount;  // length of `particles`
+    std::uint32_t enabled;    // copied from the emitter at binding; 0 keeps it from accumulating
 };
 
 enum ModelInstanceFlags : std::uint8_t {
@@ -45,13 +45,13 @@ public:
     std::uint16_t nextKeyframe = 0;
     std::uint16_t currentAnimation = 0;
     std::uint16_t nextAnimation = 0;
-    float duration = 0.0f;      // length of the current transition in seconds
-    float keyframeTime = 0.0f;  // seconds spent in it
-    float clock = 0.0f;         // the animation clock of the emitter windows
-    ModelTagFrame* tagFrames = nullptr;       // tagCount + 1 entries; 0 = the model itself
-    EmitterState* emitterStates = nullptr;    // emitterCount entries
+    float duration = 0.0f;                  // length of the current transition in seconds
+    float keyframeTime = 0.0f;              // seconds spent in it
+    float clock = 0.0f;                     // the animation clock of the emitter windows
+    ModelTagFrame* tagFrames = nullptr;     // tagCount + 1 entries; 0 = the model itself
+    EmitterState* emitterStates = nullptr;  // emitterCount entries
     std::uint32_t drawnSinceAdvance = 0;
-    std::uint8_t instanceFlags = 0;           // ModelInstanceFlags
+    std::uint8_t instanceFlags = 0;  // ModelInstanceFlags
     Model* model = nullptr;
     ModelInstance* nextRegistered = nullptr;
     ModelInstance* prevRegistered = nullptr;

@@ -76,8 +76,10 @@ void ModelInstance::ComputeTagFrames(const D3DXMATRIX& world, float x, float y, 
             for (unsigned k = 1; k <= tags; ++k) tagFrames[k] = tagFrames[0];
             return;
         }
-        const ModelFrame& frame = model->frames[model->animations[currentAnimation].keyframes[currentKeyframe].meshFrame];
-        for (unsigned k = 0; k < tags; ++k) TagFrame(Rotation(frame.tags[k]), frame.tags[k].position, world, &tagFrames[k + 1]);
+        const ModelFrame& frame =
+            model->frames[model->animations[currentAnimation].keyframes[currentKeyframe].meshFrame];
+        for (unsigned k = 0; k < tags; ++k)
+            TagFrame(Rotation(frame.tags[k]), frame.tags[k].position, world, &tagFrames[k + 1]);
         return;
     }
     const ModelFrame& a = model->frames[model->animations[currentAnimation].keyframes[currentKeyframe].meshFrame];
@@ -90,7 +92,8 @@ void ModelInstance::ComputeTagFrames(const D3DXMATRIX& world, float x, float y, 
         D3DXQUATERNION q;
         D3DXQuaternionSlerp(&q, &qa, &qb, t);
         float position[3];
-        for (int c = 0; c < 3; ++c) position[c] = a.tags[k].position[c] + (b.tags[k].position[c] - a.tags[k].position[c]) * t;
+        for (int c = 0; c < 3; ++c)
+            position[c] = a.tags[k].position[c] + (b.tags[k].position[c] - a.tags[k].position[c]) * t;
         TagFrame(q, position, world, &tagFrames[k + 1]);
     }
 }

@@ -16,9 +16,7 @@ bool ReadExact(ArchiveStream* stream, void* out, std::uint32_t n) {
 
 bool ReadFloats(ArchiveStream* stream, float* out, std::uint32_t count) { return ReadExact(stream, out, count * 4); }
 
-bool ReadFloats(std::FILE* file, float* out, std::size_t count) {
-    return std::fread(out, 4, count, file) == count;
-}
+bool ReadFloats(std::FILE* file, float* out, std::size_t count) { return std::fread(out, 4, count, file) == count; }
 
 }  // namespace
 
@@ -67,9 +65,7 @@ void ParticleForce::Apply(Particle* first, float dt, ModelInstance* instance) {
     for (Particle* p = first; p; p = p->next) p->velocity += delta;
 }
 
-bool ParticleForce::LoadFromStream(ArchiveStream* stream) {
-    return ReadFloats(stream, &force.x, 3);
-}
+bool ParticleForce::LoadFromStream(ArchiveStream* stream) { return ReadFloats(stream, &force.x, 3); }
 
 bool ParticleForce::LoadFromFile(std::FILE* file) { return ReadFloats(file, &force.x, 3); }
 

@@ -14,8 +14,8 @@ struct Particle;
 
 class ParticleAffector {
 public:
-    float start;  // the clock window in which it acts
-    float end;    // <= 0: no end
+    float start;         // the clock window in which it acts
+    float end;           // <= 0: no end
     std::uint32_t type;  // 0 attractor, 1 force, 2 drag
     ParticleAffector* next = nullptr;
 

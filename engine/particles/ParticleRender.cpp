@@ -22,9 +22,12 @@ DWORD FloatBits(float f) {
 
 DWORD DestBlend(std::uint8_t blendMode) {
     switch (blendMode) {
-    case EmitterBlendAdditive: return D3DBLEND_ONE;
-    case EmitterBlendInvSrcColour: return D3DBLEND_INVSRCCOLOR;
-    default: return D3DBLEND_INVSRCALPHA;
+    case EmitterBlendAdditive:
+        return D3DBLEND_ONE;
+    case EmitterBlendInvSrcColour:
+        return D3DBLEND_INVSRCCOLOR;
+    default:
+        return D3DBLEND_INVSRCALPHA;
     }
 }
 
@@ -85,20 +88,21 @@ void ParticleSystem::RenderPointSprites() {
     D3DXMatrixIdentity(&identity);
     device->SetTransform(D3DTS_WORLD, &identity);
 
-    ForEachBatch(this, [&](Particle* list, unsigned count, TextureResource* texture, DWORD destBlend, bool freeStanding) {
-        ParticleVertex* v = nullptr;
-        const UINT first = vb->Lock(count, &v);
-        BindSlot(device, texture);
-        if (!freeStanding) SetBlend(device, destBlend);
-        // The count bounds the writes even if a list and its count disagreed.
-        unsigned written = 0;
-        for (Particle* p = list; p && written < count; p = p->next, ++written) {
-            v[written] = ParticleVertex{p->position.x, p->position.y, p->position.z, p->size,
-                                        PackParticleColour(p->colour)};
-        }
-        if (freeStanding) SetBlend(device, destBlend);
-        if (vb->Unlock() && written > 0) device->DrawPrimitive(D3DPT_POINTLIST, first, written);
-    });
+    ForEachBatch(
+        this, [&](Particle* list, unsigned count, TextureResource* texture, DWORD destBlend, bool freeStanding) {
+            ParticleVertex* v = nullptr;
+            const UINT first = vb->Lock(count, &v);
+            BindSlot(device, texture);
+            if (!freeStanding) SetBlend(device, destBlend);
+            // The count bounds the writes even if a list and its count disagreed.
+            unsigned written = 0;
+            for (Particle* p = list; p && written < count; p = p->next, ++written) {
+                v[written] =
+                    ParticleVertex{p->position.x, p->position.y, p->position.z, p->size, PackParticleColour(p->colour)};
+            }
+            if (freeStanding) SetBlend(device, destBlend);
+            if (vb->Unlock() && written > 0) device->DrawPrimitive(D3DPT_POINTLIST, first, written);
+        });
 
     device->SetRenderState(D3DRS_POINTSPRITEENABLE, FALSE);
 }
@@ -127,29 +131,30 @@ void ParticleSystem::RenderQuads(const D3DXMATRIX* view) {
     const D3DXVECTOR3 bottomRight = right - up;
     const D3DXVECTOR3 topRight = up + right;
 
-    ForEachBatch(this, [&](Particle* list, unsigned count, TextureResource* texture, DWORD destBlend, bool freeStanding) {
-        WorldVertex* v = nullptr;
-        const UINT first = vb->Lock(count * 6, &v);
-        BindSlot(device, texture);
-        if (!freeStanding) SetBlend(device, destBlend);
-        unsigned written = 0;
-        for (Particle* p = list; p && written < count; p = p->next, ++written) {
-            const DWORD c = PackParticleColour(p->colour);
-            const float s = p->size;
-            const D3DXVECTOR3& at = p->position;
-            const D3DXVECTOR3 tl = at + s * topLeft;
-            const D3DXVECTOR3 bl = at + s * bottomLeft;
-            const D3DXVECTOR3 br = at + s * bottomRight;
-            const D3DXVECTOR3 tr = at + s * topRight;
-            WorldVertex* q = v + written * 6;
-            q[0] = WorldVertex{tl.x, tl.y, tl.z, c, 0.0f, 0.0f};
-            q[1] = WorldVertex{bl.x, bl.y, bl.z, c, 0.0f, 1.0f};
-            q[2] = WorldVertex{br.x, br.y, br.z, c, 1.0f, 1.0f};
-            q[3] = q[0];
-            q[4] = q[2];
-            q[5] = WorldVertex{tr.x, tr.y, tr.z, c, 1.0f, 0.0f};
-        }
-        if (freeStanding) SetBlend(device, destBlend);
-        if (vb->Unlock() && written > 0) device->DrawPrimitive(D3DPT_TRIANGLELIST, first, written * 6 / 3);
-    });
+    ForEachBatch(this,
+                 [&](Particle* list, unsigned count, TextureResource* texture, DWORD destBlend, bool freeStanding) {
+                     WorldVertex* v = nullptr;
+                     const UINT first = vb->Lock(count * 6, &v);
+                     BindSlot(device, texture);
+                     if (!freeStanding) SetBlend(device, destBlend);
+                     unsigned written = 0;
+                     for (Particle* p = list; p && written < count; p = p->next, ++written) {
+                         const DWORD c = PackParticleColour(p->colour);
+                         const float s = p->size;
+                         const D3DXVECTOR3& at = p->position;
+                         const D3DXVECTOR3 tl = at + s * topLeft;
+                         const D3DXVECTOR3 bl = at + s * bottomLeft;
+                         const D3DXVECTOR3 br = at + s * bottomRight;
+                         const D3DXVECTOR3 tr = at + s * topRight;
+                         WorldVertex* q = v + written * 6;
+                         q[0] = WorldVertex{tl.x, tl.y, tl.z, c, 0.0f, 0.0f};
+                         q[1] = WorldVertex{bl.x, bl.y, bl.z, c, 0.0f, 1.0f};
+                         q[2] = WorldVertex{br.x, br.y, br.z, c, 1.0f, 1.0f};
+                         q[3] = q[0];
+                         q[4] = q[2];
+                         q[5] = WorldVertex{tr.x, tr.y, tr.z, c, 1.0f, 0.0f};
+                     }
+                     if (freeStanding) SetBlend(device, destBlend);
+                     if (vb->Unlock() && written > 0) device->DrawPrimitive(D3DPT_TRIANGLELIST, first, written * 6 / 3);
+                 });
 }

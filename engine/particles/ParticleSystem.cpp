@@ -171,4 +171,3 @@ unsigned ParticleSystem::CountFree() const {
     for (const Particle* p = freeList; p; p = p->next) ++n;
     return n;
 }
-

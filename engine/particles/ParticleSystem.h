@@ -22,7 +22,7 @@ public:
     TextureResource* textures[TextureCount] = {};  // slot row x 4 + column; null when missing
     ModelInstance* instances = nullptr;            // registered instances, newest first
     Particle* freeList = nullptr;
-    Particle* active = nullptr;                    // free-standing particles, newest first
+    Particle* active = nullptr;  // free-standing particles, newest first
     std::uint16_t activeCount = 0;
 
     // The singleton, created on first call (which loads the textures).

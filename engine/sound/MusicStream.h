@@ -3,8 +3,8 @@
 // callback list keeps fed: each frame the 4,096-byte chunk behind the play position is decoded anew.
 #pragma once
 
-#include <cstdint>
 #include <vorbis/vorbisfile.h>
+#include <cstdint>
 
 #include "engine/archive/ResourceCache.h"
 #include "engine/core/Callback.h"
@@ -51,15 +51,15 @@ private:
     // (the track then ends: `ended`). Returns the bytes written.
     DWORD Decode(BYTE* out, DWORD bytes);
 
-    bool mapped = false;      // the load mapped the entry (unmapped by Close)
-    bool decoderOpen = false; // ov_open_callbacks succeeded (ov_clear only then)
-    bool ended = false;       // an unlooped track or a broken one has nothing more to give
+    bool mapped = false;          // the load mapped the entry (unmapped by Close)
+    bool decoderOpen = false;     // ov_open_callbacks succeeded (ov_clear only then)
+    bool ended = false;           // an unlooped track or a broken one has nothing more to give
     bool hitEnd = false;          // the decoder reached the end of the track
     bool fillReachedEnd = false;  // the last whole-buffer fill reached the end of the track
     std::uint8_t fillLoop = 0;    // the loop flag that fill was made with
-    bool started = false;     // played since the last load or rewind
-    bool playing = false;     // between Play and Stop (a lost buffer is restarted)
-    bool linked = false;      // the refill node was linked into the per-frame list
+    bool started = false;         // played since the last load or rewind
+    bool playing = false;         // between Play and Stop (a lost buffer is restarted)
+    bool linked = false;          // the refill node was linked into the per-frame list
 };
 
 // The music instance of the resource caches (its destroy step is the destructor: Close).

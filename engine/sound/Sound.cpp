@@ -16,7 +16,8 @@ BYTE WaveSilence(const WaveFile* wave) { return SilenceByte(wave && wave->format
 
 }  // namespace
 
-Sound::Sound(IDirectSoundBuffer** playBuffers, DWORD bufferBytes, DWORD bufferCount, WaveFile* waveFile, DWORD capsFlags)
+Sound::Sound(IDirectSoundBuffer** playBuffers, DWORD bufferBytes, DWORD bufferCount, WaveFile* waveFile,
+             DWORD capsFlags)
     : buffers(new (std::nothrow) IDirectSoundBuffer*[bufferCount]),
       bufferSize(bufferBytes),
       wave(waveFile),
@@ -251,7 +252,8 @@ HRESULT StreamingSound::OnNotify(bool looped) {
 
     DWORD position = 0;
     if (FAILED(buffer->GetCurrentPosition(&position, nullptr))) return E_FAIL;
-    DWORD played = position >= lastPlayPosition ? position - lastPlayPosition : bufferSize - lastPlayPosition + position;
+    DWORD played =
+        position >= lastPlayPosition ? position - lastPlayPosition : bufferSize - lastPlayPosition + position;
     playProgress += played;
     lastPlayPosition = position;
     if (fillWithSilence && playProgress >= wave->GetSize()) buffer->Stop();

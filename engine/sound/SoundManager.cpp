@@ -64,8 +64,8 @@ HRESULT SoundManager::GetListener(IDirectSound3DListener** out) {
     return FAILED(hr) ? E_FAIL : S_OK;
 }
 
-HRESULT SoundManager::CreateFromWave(Sound** out, WaveFile* wave, DWORD dataSize, DWORD flags,
-                                     const GUID& algorithm3D, DWORD count) {
+HRESULT SoundManager::CreateFromWave(Sound** out, WaveFile* wave, DWORD dataSize, DWORD flags, const GUID& algorithm3D,
+                                     DWORD count) {
     if (dataSize == 0 || !wave->format) {
         delete wave;
         return E_FAIL;

@@ -32,18 +32,18 @@ public:
     HRESULT Close();
     DWORD GetSize() const { return size; }
 
-    WAVEFORMATEX* format;   // owned unless handed in by OpenPcmMemory
-    HMMIO mmio;             // the open buffered file, or null
-    MMCKINFO chunk;         // the current chunk ("fmt ", "data" or "fact")
-    MMCKINFO riffChunk;     // the outer "RIFF" chunk
-    DWORD size;             // bytes of the "data" chunk, set when a reader opens
-    MMIOINFO mmioInfoOut;   // the buffer state while writing
-    DWORD mode;             // 1 read, anything else write
-    BOOL fromMemory;        // raw PCM from memory
+    WAVEFORMATEX* format;  // owned unless handed in by OpenPcmMemory
+    HMMIO mmio;            // the open buffered file, or null
+    MMCKINFO chunk;        // the current chunk ("fmt ", "data" or "fact")
+    MMCKINFO riffChunk;    // the outer "RIFF" chunk
+    DWORD size;            // bytes of the "data" chunk, set when a reader opens
+    MMIOINFO mmioInfoOut;  // the buffer state while writing
+    DWORD mode;            // 1 read, anything else write
+    BOOL fromMemory;       // raw PCM from memory
     BYTE* memoryData;
     BYTE* memoryCursor;
     DWORD memorySize;
-    BYTE* resourceCopy;     // copy of a module resource read from (never set on Linux)
+    BYTE* resourceCopy;  // copy of a module resource read from (never set on Linux)
 
 private:
     // Reads the header of the image just opened and rewinds to its data; a bad header closes it.

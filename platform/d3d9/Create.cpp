@@ -46,8 +46,10 @@ IDirect3D9* Direct3DCreate9Recording(const D3D9TestConfig& config) {
 
 void D3D9UseRecordingBackend(const D3D9TestConfig* config) {
     std::lock_guard<std::mutex> guard(g_switchMutex);
-    if (config) g_recordingConfig = *config;
-    else g_recordingConfig.reset();
+    if (config)
+        g_recordingConfig = *config;
+    else
+        g_recordingConfig.reset();
 }
 
 const D3D9Recording* D3D9GetRecording(IDirect3DDevice9* device) {

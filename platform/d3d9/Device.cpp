@@ -15,7 +15,6 @@ D3DMATRIX Identity() {
     return m;
 }
 
-
 // Runs a creation; memory that cannot be had is a result, not an exception.
 template <class F>
 HRESULT Guarded(F&& create) {
@@ -41,9 +40,8 @@ DeviceLock::~DeviceLock() {
 }
 
 // ---------------------------------------------------------------------------------------------
-Device::Device(Direct3D* d3d, std::unique_ptr<Renderer> backend, UINT adapter, D3DDEVTYPE type, HWND focus,
-               DWORD flags, const D3DPRESENT_PARAMETERS& params, const D3DCAPS9& caps,
-               const D3DDISPLAYMODE& desktop)
+Device::Device(Direct3D* d3d, std::unique_ptr<Renderer> backend, UINT adapter, D3DDEVTYPE type, HWND focus, DWORD flags,
+               const D3DPRESENT_PARAMETERS& params, const D3DCAPS9& caps, const D3DDISPLAYMODE& desktop)
     : d3d(d3d),
       renderer(std::move(backend)),
       adapter(adapter),
@@ -79,11 +77,11 @@ HRESULT Device::Initialize() {
 
 HRESULT Device::CreateSwapChainSurfaces() {
     backBuffer = new Surface(this, SurfaceKind::BackBuffer, params.BackBufferWidth, params.BackBufferHeight,
-                              params.BackBufferFormat, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET, nullptr, 0, true);
+                             params.BackBufferFormat, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET, nullptr, 0, true);
     if (params.EnableAutoDepthStencil)
-        autoDepth = new Surface(this, SurfaceKind::DepthStencil, params.BackBufferWidth, params.BackBufferHeight,
-                                 params.AutoDepthStencilFormat, D3DPOOL_DEFAULT, D3DUSAGE_DEPTHSTENCIL, nullptr, 0,
-                                 true);
+        autoDepth =
+            new Surface(this, SurfaceKind::DepthStencil, params.BackBufferWidth, params.BackBufferHeight,
+                        params.AutoDepthStencilFormat, D3DPOOL_DEFAULT, D3DUSAGE_DEPTHSTENCIL, nullptr, 0, true);
     return D3D_OK;
 }
 
@@ -229,9 +227,12 @@ HRESULT Device::TestCooperativeLevel() {
     if (lost == LostState::Operational && lossNow) lost = LostState::Lost;
     if (lost == LostState::Lost && !lossNow) lost = LostState::NotReset;
     switch (lost) {
-        case LostState::Operational: return D3D_OK;
-        case LostState::Lost: return D3DERR_DEVICELOST;
-        case LostState::NotReset: return D3DERR_DEVICENOTRESET;
+    case LostState::Operational:
+        return D3D_OK;
+    case LostState::Lost:
+        return D3DERR_DEVICELOST;
+    case LostState::NotReset:
+        return D3DERR_DEVICENOTRESET;
     }
     return D3D_OK;
 }
@@ -410,8 +411,8 @@ HRESULT Device::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3
     });
 }
 
-HRESULT Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE, DWORD,
-                                          BOOL, IDirect3DSurface9** surface, HANDLE*) {
+HRESULT Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE, DWORD, BOOL,
+                                          IDirect3DSurface9** surface, HANDLE*) {
     if (!surface || width == 0 || height == 0 || !IsDepthFormat(format)) return D3DERR_INVALIDCALL;
     if (!d3d->Source().DepthFormatSupported(format)) return D3DERR_NOTAVAILABLE;
     DeviceLock lock(this);
@@ -441,6 +442,5 @@ HRESULT Device::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDire
     *out = new VertexDeclaration(this, elements, count);
     return D3D_OK;
 }
-
 
 }  // namespace d3d9impl

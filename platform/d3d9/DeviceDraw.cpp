@@ -13,13 +13,19 @@ namespace {
 unsigned long long PrimitiveElements(D3DPRIMITIVETYPE type, UINT primitives) {
     const unsigned long long count = primitives;
     switch (type) {
-        case D3DPT_POINTLIST: return count;
-        case D3DPT_LINELIST: return count * 2;
-        case D3DPT_LINESTRIP: return count + 1;
-        case D3DPT_TRIANGLELIST: return count * 3;
-        case D3DPT_TRIANGLESTRIP:
-        case D3DPT_TRIANGLEFAN: return count + 2;
-        default: return 0;
+    case D3DPT_POINTLIST:
+        return count;
+    case D3DPT_LINELIST:
+        return count * 2;
+    case D3DPT_LINESTRIP:
+        return count + 1;
+    case D3DPT_TRIANGLELIST:
+        return count * 3;
+    case D3DPT_TRIANGLESTRIP:
+    case D3DPT_TRIANGLEFAN:
+        return count + 2;
+    default:
+        return 0;
     }
 }
 
@@ -76,8 +82,8 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT prim
     const unsigned long long elements = PrimitiveElements(type, primitiveCount);
     // Every vertex read must lie inside the buffer (summed in 64 bits so that a start near the top
     // of the range cannot wrap around).
-    if (elements > kMaxElements ||
-        (static_cast<unsigned long long>(startVertex) + elements) * s0.stride + s0.offset > s0.buffer->data.bytes.size())
+    if (elements > kMaxElements || (static_cast<unsigned long long>(startVertex) + elements) * s0.stride + s0.offset >
+                                       s0.buffer->data.bytes.size())
         return D3DERR_INVALIDCALL;
     if (!CanDraw()) return D3D_OK;
     DrawCall call{type, false, 0, 0, 0, startVertex, primitiveCount, static_cast<UINT>(elements)};
@@ -85,8 +91,8 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT prim
     return D3D_OK;
 }
 
-HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIndex, UINT minVertexIndex,
-                                     UINT numVertices, UINT startIndex, UINT primitiveCount) {
+HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIndex, UINT minVertexIndex, UINT numVertices,
+                                     UINT startIndex, UINT primitiveCount) {
     DeviceLock lock(this);
     HRESULT hr = ValidateDraw(type, primitiveCount);
     if (FAILED(hr)) return hr;
@@ -97,14 +103,15 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIndex,
     const StreamBinding& s0 = deviceState.streams[0];
     long long lastVertex = static_cast<long long>(baseVertexIndex) + minVertexIndex + numVertices;
     if (baseVertexIndex + static_cast<long long>(minVertexIndex) < 0 ||
-        (s0.stride && static_cast<unsigned long long>(lastVertex) * s0.stride + s0.offset > s0.buffer->data.bytes.size()))
+        (s0.stride &&
+         static_cast<unsigned long long>(lastVertex) * s0.stride + s0.offset > s0.buffer->data.bytes.size()))
         return D3DERR_INVALIDCALL;
     UINT indexSize = deviceState.indices->format == D3DFMT_INDEX32 ? 4 : 2;
     if ((static_cast<unsigned long long>(startIndex) + elements) * indexSize > deviceState.indices->data.bytes.size())
         return D3DERR_INVALIDCALL;
     if (!CanDraw()) return D3D_OK;
-    DrawCall call{type, true, baseVertexIndex, minVertexIndex, numVertices, startIndex, primitiveCount,
-                  static_cast<UINT>(elements)};
+    DrawCall call{type,        true,       baseVertexIndex, minVertexIndex,
+                  numVertices, startIndex, primitiveCount,  static_cast<UINT>(elements)};
     renderer->Draw(call);
     return D3D_OK;
 }
@@ -152,4 +159,3 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexInde
 }
 
 }  // namespace d3d9impl
-

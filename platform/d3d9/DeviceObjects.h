@@ -154,8 +154,8 @@ enum class SurfaceKind { TextureLevel, OffscreenPlain, RenderTarget, BackBuffer,
 
 class Surface final : public IDirect3DSurface9 {
 public:
-    Surface(Device* device, SurfaceKind kind, UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
-            DWORD usage, Texture* container, UINT level, bool deviceOwned = false);
+    Surface(Device* device, SurfaceKind kind, UINT width, UINT height, D3DFORMAT format, D3DPOOL pool, DWORD usage,
+            Texture* container, UINT level, bool deviceOwned = false);
     ~Surface();
     HRESULT QueryInterface(REFIID riid, void** object) override;
     ULONG AddRef() override;
@@ -185,9 +185,9 @@ public:
     std::vector<BYTE> bits;
     Texture* container;  // texture levels: the texture (counts are forwarded to it)
     UINT level;
-    bool gpuTarget = false;     // the back end renders into it; memory may be stale
-    bool memoryStale = false;   // gpuTarget: the back end has newer pixels than memory
-    bool memoryDirty = true;    // memory has pixels the back end has not seen yet
+    bool gpuTarget = false;    // the back end renders into it; memory may be stale
+    bool memoryStale = false;  // gpuTarget: the back end has newer pixels than memory
+    bool memoryDirty = true;   // memory has pixels the back end has not seen yet
     bool locked = false;
     DWORD lockFlags = 0;
 };
@@ -274,9 +274,9 @@ struct DrawCall {
     INT baseVertexIndex;
     UINT minVertexIndex;
     UINT numVertices;
-    UINT start;           // first vertex, or first index for indexed draws
+    UINT start;  // first vertex, or first index for indexed draws
     UINT primitiveCount;
-    UINT elementCount;    // vertices or indices the primitives use
+    UINT elementCount;  // vertices or indices the primitives use
     // User-pointer draws: stream 0 and the indices come from memory.
     const void* userVertices = nullptr;
     UINT userStride = 0;
@@ -333,9 +333,8 @@ class Direct3D;  // the IDirect3D9 implementation
 
 class Device final : public ComObject<IDirect3DDevice9> {
 public:
-    Device(Direct3D* d3d, std::unique_ptr<Renderer> renderer, UINT adapter, D3DDEVTYPE type, HWND focus,
-           DWORD flags, const D3DPRESENT_PARAMETERS& params, const D3DCAPS9& caps,
-           const D3DDISPLAYMODE& desktop);
+    Device(Direct3D* d3d, std::unique_ptr<Renderer> renderer, UINT adapter, D3DDEVTYPE type, HWND focus, DWORD flags,
+           const D3DPRESENT_PARAMETERS& params, const D3DCAPS9& caps, const D3DDISPLAYMODE& desktop);
     ~Device() override;
     // Creates back buffer and depth buffer and sets the default state; false when the back end fails.
     HRESULT Initialize();
@@ -355,8 +354,8 @@ public:
                           IDirect3DSurface9** surface) override;
     HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                           IDirect3DTexture9** texture, HANDLE* sharedHandle) override;
-    HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
-                               IDirect3DVertexBuffer9** vertexBuffer, HANDLE* sharedHandle) override;
+    HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** vertexBuffer,
+                               HANDLE* sharedHandle) override;
     HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                               IDirect3DIndexBuffer9** indexBuffer, HANDLE* sharedHandle) override;
     HRESULT CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
@@ -462,8 +461,7 @@ private:
     HRESULT ValidateDraw(D3DPRIMITIVETYPE type, UINT primitiveCount) const;
     bool CanDraw() const;
     void SetTargetRef(Surface*& slot, Surface* value);
-    HRESULT CopyRect(Surface* src, const RECT& srcRect, Surface* dst, const RECT& dstRect,
-                     D3DTEXTUREFILTERTYPE filter);
+    HRESULT CopyRect(Surface* src, const RECT& srcRect, Surface* dst, const RECT& dstRect, D3DTEXTUREFILTERTYPE filter);
 
     Direct3D* d3d;
     std::unique_ptr<Renderer> renderer;
@@ -526,8 +524,8 @@ public:
     UINT GetAdapterModeCount(UINT adapter, D3DFORMAT format) override;
     HRESULT EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT mode, D3DDISPLAYMODE* displayMode) override;
     HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* displayMode) override;
-    HRESULT CheckDeviceType(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT adapterFormat,
-                            D3DFORMAT backBufferFormat, BOOL windowed) override;
+    HRESULT CheckDeviceType(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT adapterFormat, D3DFORMAT backBufferFormat,
+                            BOOL windowed) override;
     HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT adapterFormat, DWORD usage,
                               D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat) override;
     HRESULT CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT adapterFormat,

@@ -77,12 +77,18 @@ HRESULT Device::GetDepthStencilSurface(IDirect3DSurface9** surface) {
 HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
     if (!matrix) return D3DERR_INVALIDCALL;
     DeviceLock lock(this);
-    if (state == D3DTS_WORLD) deviceState.world = *matrix;
-    else if (state == D3DTS_VIEW) deviceState.view = *matrix;
-    else if (state == D3DTS_PROJECTION) deviceState.projection = *matrix;
-    else if (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7) deviceState.textureTransforms[state - D3DTS_TEXTURE0] = *matrix;
-    else if (state >= D3DTS_WORLD1 && state <= D3DTS_WORLD3) return D3D_OK;  // blend matrices: not used
-    else return D3DERR_INVALIDCALL;
+    if (state == D3DTS_WORLD)
+        deviceState.world = *matrix;
+    else if (state == D3DTS_VIEW)
+        deviceState.view = *matrix;
+    else if (state == D3DTS_PROJECTION)
+        deviceState.projection = *matrix;
+    else if (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7)
+        deviceState.textureTransforms[state - D3DTS_TEXTURE0] = *matrix;
+    else if (state >= D3DTS_WORLD1 && state <= D3DTS_WORLD3)
+        return D3D_OK;  // blend matrices: not used
+    else
+        return D3DERR_INVALIDCALL;
     ++deviceState.transformSerial;
     return D3D_OK;
 }
@@ -90,12 +96,18 @@ HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matri
 HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
     if (!matrix) return D3DERR_INVALIDCALL;
     DeviceLock lock(this);
-    if (state == D3DTS_WORLD) *matrix = deviceState.world;
-    else if (state == D3DTS_VIEW) *matrix = deviceState.view;
-    else if (state == D3DTS_PROJECTION) *matrix = deviceState.projection;
-    else if (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7) *matrix = deviceState.textureTransforms[state - D3DTS_TEXTURE0];
-    else if (state >= D3DTS_WORLD1 && state <= D3DTS_WORLD3) *matrix = Identity();
-    else return D3DERR_INVALIDCALL;
+    if (state == D3DTS_WORLD)
+        *matrix = deviceState.world;
+    else if (state == D3DTS_VIEW)
+        *matrix = deviceState.view;
+    else if (state == D3DTS_PROJECTION)
+        *matrix = deviceState.projection;
+    else if (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7)
+        *matrix = deviceState.textureTransforms[state - D3DTS_TEXTURE0];
+    else if (state >= D3DTS_WORLD1 && state <= D3DTS_WORLD3)
+        *matrix = Identity();
+    else
+        return D3DERR_INVALIDCALL;
     return D3D_OK;
 }
 
@@ -379,6 +391,5 @@ HRESULT Device::GetIndices(IDirect3DIndexBuffer9** data) {
     if (*data) (*data)->AddRef();
     return D3D_OK;
 }
-
 
 }  // namespace d3d9impl

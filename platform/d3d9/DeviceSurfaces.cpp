@@ -11,8 +11,8 @@ namespace {
 RECT Whole(const Surface* s) { return RECT{0, 0, static_cast<LONG>(s->width), static_cast<LONG>(s->height)}; }
 
 bool Inside(const RECT& r, const Surface* s) {
-    return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && r.right <= static_cast<LONG>(s->width) &&
-           r.bottom <= static_cast<LONG>(s->height);
+    return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
+           r.right <= static_cast<LONG>(s->width) && r.bottom <= static_cast<LONG>(s->height);
 }
 
 ImageView View(Surface* s) { return ImageView{s->Bits(), s->pitch, s->width, s->height, s->format}; }

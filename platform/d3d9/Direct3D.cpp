@@ -21,10 +21,10 @@ void FillHardwareCaps(D3DCAPS9* c) {
                     D3DPRASTERCAPS_SCISSORTEST;
     c->ZCmpCaps = c->AlphaCmpCaps = 0xFF;
     c->SrcBlendCaps = c->DestBlendCaps = 0x1FFF;
-    c->ShadeCaps = D3DPSHADECAPS_COLORGOURAUDRGB | D3DPSHADECAPS_SPECULARGOURAUDRGB |
-                   D3DPSHADECAPS_ALPHAGOURAUDBLEND | D3DPSHADECAPS_FOGGOURAUD;
-    c->TextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_MIPMAP |
-                     D3DPTEXTURECAPS_PROJECTED;
+    c->ShadeCaps = D3DPSHADECAPS_COLORGOURAUDRGB | D3DPSHADECAPS_SPECULARGOURAUDRGB | D3DPSHADECAPS_ALPHAGOURAUDBLEND |
+                   D3DPSHADECAPS_FOGGOURAUD;
+    c->TextureCaps =
+        D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_MIPMAP | D3DPTEXTURECAPS_PROJECTED;
     const DWORD filters = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MIPFPOINT |
                           D3DPTFILTERCAPS_MIPFLINEAR | D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR;
     c->TextureFilterCaps = filters;
@@ -51,8 +51,8 @@ void FillHardwareCaps(D3DCAPS9* c) {
     c->MaxStreamStride = 255;
     c->NumberOfAdaptersInGroup = 1;
     c->NumSimultaneousRTs = 1;
-    c->StretchRectFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MAGFPOINT |
-                               D3DPTFILTERCAPS_MAGFLINEAR;
+    c->StretchRectFilterCaps =
+        D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR;
 }
 
 namespace {
@@ -84,8 +84,8 @@ HRESULT Direct3D::GetAdapterIdentifier(UINT adapter, DWORD, D3DADAPTER_IDENTIFIE
 UINT Direct3D::GetAdapterModeCount(UINT adapter, D3DFORMAT format) {
     if (adapter >= GetAdapterCount()) return 0;
     auto modes = source->Modes(adapter);
-    return static_cast<UINT>(std::count_if(modes.begin(), modes.end(),
-                                           [&](const D3DDISPLAYMODE& m) { return m.Format == format; }));
+    return static_cast<UINT>(
+        std::count_if(modes.begin(), modes.end(), [&](const D3DDISPLAYMODE& m) { return m.Format == format; }));
 }
 
 HRESULT Direct3D::EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT mode, D3DDISPLAYMODE* displayMode) {
@@ -120,8 +120,7 @@ HRESULT Direct3D::CheckDeviceType(UINT adapter, D3DDEVTYPE, D3DFORMAT adapterFor
 HRESULT Direct3D::CheckDeviceFormat(UINT adapter, D3DDEVTYPE, D3DFORMAT, DWORD usage, D3DRESOURCETYPE,
                                     D3DFORMAT checkFormat) {
     if (adapter >= GetAdapterCount()) return D3DERR_INVALIDCALL;
-    if (usage & D3DUSAGE_DEPTHSTENCIL)
-        return source->DepthFormatSupported(checkFormat) ? D3D_OK : D3DERR_NOTAVAILABLE;
+    if (usage & D3DUSAGE_DEPTHSTENCIL) return source->DepthFormatSupported(checkFormat) ? D3D_OK : D3DERR_NOTAVAILABLE;
     return IsColourFormat(checkFormat) ? D3D_OK : D3DERR_NOTAVAILABLE;
 }
 
@@ -185,8 +184,8 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focusWi
     if (!renderer) return FAILED(hr) ? hr : D3DERR_NOTAVAILABLE;
     D3DCAPS9 caps;
     GetDeviceCaps(adapter, deviceType, &caps);
-    auto* device = new Device(this, std::move(renderer), adapter, deviceType, focusWindow, behaviorFlags, params,
-                              caps, desktop);
+    auto* device =
+        new Device(this, std::move(renderer), adapter, deviceType, focusWindow, behaviorFlags, params, caps, desktop);
     hr = device->Initialize();
     if (FAILED(hr)) {
         device->Release();

@@ -34,13 +34,13 @@ IDirect3D9* Direct3DCreate9(UINT sdkVersion);
 
 // What a recording Direct3D object reports and accepts.
 struct D3D9TestConfig {
-    D3DCAPS9 caps;                              // reported by IDirect3D9::GetDeviceCaps and the device
-    UINT adapterCount;                          // adapters 0 .. adapterCount-1 all report the same
-    D3DDISPLAYMODE desktopMode;                 // GetAdapterDisplayMode, and the windowed back buffer format
-    std::vector<D3DDISPLAYMODE> modes;          // EnumAdapterModes: the entries whose Format matches
-    std::vector<D3DFORMAT> depthFormats;        // accepted automatic depth-stencil formats
-    UINT failingCreateDeviceCalls;              // this many CreateDevice calls fail first (D3DERR_NOTAVAILABLE)
-    bool recordVertexData;                      // copy the vertices each draw reads into the record
+    D3DCAPS9 caps;                        // reported by IDirect3D9::GetDeviceCaps and the device
+    UINT adapterCount;                    // adapters 0 .. adapterCount-1 all report the same
+    D3DDISPLAYMODE desktopMode;           // GetAdapterDisplayMode, and the windowed back buffer format
+    std::vector<D3DDISPLAYMODE> modes;    // EnumAdapterModes: the entries whose Format matches
+    std::vector<D3DFORMAT> depthFormats;  // accepted automatic depth-stencil formats
+    UINT failingCreateDeviceCalls;        // this many CreateDevice calls fail first (D3DERR_NOTAVAILABLE)
+    bool recordVertexData;                // copy the vertices each draw reads into the record
 };
 
 // Fills a configuration like a capable hardware device: vertex tweening, point sprites (maximum

@@ -20,10 +20,14 @@ WindowQueries g_queries = DefaultQueries();
 
 D3DFORMAT FormatOf(Uint32 sdlFormat) {
     switch (SDL_BITSPERPIXEL(sdlFormat)) {
-        case 15: return D3DFMT_X1R5G5B5;
-        case 16: return D3DFMT_R5G6B5;
-        case 30: return D3DFMT_A2R10G10B10;
-        default: return D3DFMT_X8R8G8B8;
+    case 15:
+        return D3DFMT_X1R5G5B5;
+    case 16:
+        return D3DFMT_R5G6B5;
+    case 30:
+        return D3DFMT_A2R10G10B10;
+    default:
+        return D3DFMT_X8R8G8B8;
     }
 }
 
@@ -100,8 +104,7 @@ public:
         *width = static_cast<UINT>(std::max(w, 1));
         *height = static_cast<UINT>(std::max(h, 1));
     }
-    std::unique_ptr<Renderer> CreateRenderer(HWND hwnd, const D3DPRESENT_PARAMETERS& params,
-                                             HRESULT* result) override {
+    std::unique_ptr<Renderer> CreateRenderer(HWND hwnd, const D3DPRESENT_PARAMETERS& params, HRESULT* result) override {
         SDL_Window* window = g_queries.getSdlWindow ? g_queries.getSdlWindow(hwnd) : nullptr;
         if (!window) {
             *result = D3DERR_INVALIDCALL;

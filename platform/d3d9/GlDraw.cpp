@@ -78,7 +78,8 @@ ProgramKey GlRenderer::BuildKey(const DeviceState& s, const VertexLayout& l, con
         }
         k.stageCount = static_cast<uint8_t>(i + 1);
     }
-    k.alphaFunc = rs[D3DRS_ALPHATESTENABLE] ? static_cast<uint8_t>(rs[D3DRS_ALPHAFUNC]) : static_cast<uint8_t>(D3DCMP_ALWAYS);
+    k.alphaFunc =
+        rs[D3DRS_ALPHATESTENABLE] ? static_cast<uint8_t>(rs[D3DRS_ALPHAFUNC]) : static_cast<uint8_t>(D3DCMP_ALWAYS);
     return k;
 }
 
@@ -109,7 +110,8 @@ void GlRenderer::UploadTransformsAndLights(GlProgram& p, const DeviceState& s, c
         ColorUniform(u.matEmissive, s.material.Emissive);
         if (u.matPower >= 0) glUniform1f(u.matPower, s.material.Power);
         ArgbUniform(u.ambient, s.renderStates[D3DRS_AMBIENT]);
-        float diffuse[32] = {}, specular[32] = {}, ambient[32] = {}, dir[24] = {}, pos[24] = {}, att[32] = {}, spot[24] = {};
+        float diffuse[32] = {}, specular[32] = {}, ambient[32] = {}, dir[24] = {}, pos[24] = {}, att[32] = {},
+              spot[24] = {};
         int n = 0;
         for (size_t i = 0; i < s.lights.size() && n < kMaxGlLights; ++i) {
             if (!s.lights[i].enabled) continue;
@@ -235,7 +237,8 @@ void GlRenderer::BindVertexData(const DeviceState& s, const VertexLayout& l, con
         if (c.buffer != buffer || c.offset != offset || c.stride != stride || c.size != a.size || c.type != a.type ||
             d.userVertices) {
             glBindBuffer(GL_ARRAY_BUFFER, buffer);
-            glVertexAttribPointer(a.location, a.size, a.type, a.normalized, stride, reinterpret_cast<const void*>(offset));
+            glVertexAttribPointer(a.location, a.size, a.type, a.normalized, stride,
+                                  reinterpret_cast<const void*>(offset));
             c.buffer = buffer;
             c.offset = offset;
             c.stride = stride;
@@ -253,8 +256,8 @@ void GlRenderer::BindVertexData(const DeviceState& s, const VertexLayout& l, con
     if (d.indexed) {
         if (d.userIndices) {
             size_t size = d.userIndexFormat == D3DFMT_INDEX32 ? 4 : 2;
-            *indexOffset = static_cast<GLintptr>(
-                StreamUpload(streamIndices, &streamIndexHead, d.userIndices, size * d.elementCount, GL_ELEMENT_ARRAY_BUFFER));
+            *indexOffset = static_cast<GLintptr>(StreamUpload(streamIndices, &streamIndexHead, d.userIndices,
+                                                              size * d.elementCount, GL_ELEMENT_ARRAY_BUFFER));
             boundIndexBuffer = streamIndices;
             *indexType = size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
         } else {
@@ -338,7 +341,8 @@ void GlRenderer::Draw(const DrawCall& d) {
             glBlendEquationSeparate(BlendEquation(op), BlendEquation(opA));
             std::copy(k, k + 7, blendKey);
             DWORD f = rs[D3DRS_BLENDFACTOR];
-            glBlendColor(((f >> 16) & 0xFF) / 255.0f, ((f >> 8) & 0xFF) / 255.0f, (f & 0xFF) / 255.0f, (f >> 24) / 255.0f);
+            glBlendColor(((f >> 16) & 0xFF) / 255.0f, ((f >> 8) & 0xFF) / 255.0f, (f & 0xFF) / 255.0f,
+                         (f >> 24) / 255.0f);
         }
     }
     bool depthOn = rs[D3DRS_ZENABLE] != D3DZB_FALSE && s.depthStencil;
@@ -353,7 +357,7 @@ void GlRenderer::Draw(const DrawCall& d) {
     bool stencilOn = rs[D3DRS_STENCILENABLE] && s.depthStencil && TargetOf(s.depthStencil)->depthHasStencil;
     Enable(kStencil, stencilOn);
     if (stencilOn) {
-        DWORD k[7] = {rs[D3DRS_STENCILFUNC], rs[D3DRS_STENCILREF], rs[D3DRS_STENCILMASK], rs[D3DRS_STENCILFAIL],
+        DWORD k[7] = {rs[D3DRS_STENCILFUNC],  rs[D3DRS_STENCILREF],  rs[D3DRS_STENCILMASK],     rs[D3DRS_STENCILFAIL],
                       rs[D3DRS_STENCILZFAIL], rs[D3DRS_STENCILPASS], rs[D3DRS_STENCILWRITEMASK]};
         if (!std::equal(k, k + 7, stencilKey)) {
             glStencilFunc(CompareFunc(k[0]), static_cast<GLint>(k[1]), k[2]);
@@ -371,8 +375,8 @@ void GlRenderer::Draw(const DrawCall& d) {
     }
     if (fillMode != rs[D3DRS_FILLMODE]) {
         glPolygonMode(GL_FRONT_AND_BACK, rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
-                                          : rs[D3DRS_FILLMODE] == D3DFILL_POINT   ? GL_POINT
-                                                                                  : GL_FILL);
+                                         : rs[D3DRS_FILLMODE] == D3DFILL_POINT   ? GL_POINT
+                                                                                 : GL_FILL);
         fillMode = rs[D3DRS_FILLMODE];
     }
     SetColorMask(rs[D3DRS_COLORWRITEENABLE] & 0xF);

@@ -53,8 +53,10 @@ bool GlRenderer::Start() {
 HRESULT GlRenderer::Configure(const D3DPRESENT_PARAMETERS& p) {
     windowed = p.Windowed != FALSE;
     lossSeen = false;
-    if (windowed) StopWatcher();
-    else StartWatcher();
+    if (windowed)
+        StopWatcher();
+    else
+        StartWatcher();
     if (!windowed) {
         SDL_DisplayMode mode{};
         int display = SDL_GetWindowDisplayIndex(window);
@@ -129,8 +131,8 @@ void GlRenderer::FlushForeignWork() {
 
 void GlRenderer::ReleaseBackend(ResourceCore& core) {
     pendingUploads.erase(std::remove_if(pendingUploads.begin(), pendingUploads.end(),
-                                         [&](const auto& u) { return u.first == core.object; }),
-                          pendingUploads.end());
+                                        [&](const auto& u) { return u.first == core.object; }),
+                         pendingUploads.end());
     if (!core.backend) return;
     if (dead) {
         Disarm(core.backend.get());
@@ -225,7 +227,8 @@ HRESULT GlRenderer::Present() {
     return D3D_OK;
 }
 
-void GlRenderer::StretchToTarget(Surface* src, const RECT& sr, Surface* dst, const RECT& dr, D3DTEXTUREFILTERTYPE filter) {
+void GlRenderer::StretchToTarget(Surface* src, const RECT& sr, Surface* dst, const RECT& dr,
+                                 D3DTEXTUREFILTERTYPE filter) {
     if (dead) return;
     if (!OnOwner()) {
         // In memory; the target takes the pixels on the device's thread.
@@ -248,8 +251,8 @@ void GlRenderer::StretchToTarget(Surface* src, const RECT& sr, Surface* dst, con
     glBindFramebuffer(GL_READ_FRAMEBUFFER, readFb);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d->framebuffer);
     boundFramebuffer = ~0u;
-    glBlitFramebuffer(sr.left, sr.top, sr.right, sr.bottom, dr.left, dr.top, dr.right, dr.bottom,
-                      GL_COLOR_BUFFER_BIT, filter == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+    glBlitFramebuffer(sr.left, sr.top, sr.right, sr.bottom, dr.left, dr.top, dr.right, dr.bottom, GL_COLOR_BUFFER_BIT,
+                      filter == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
     dst->memoryStale = true;
 }
 
@@ -286,8 +289,8 @@ void GlRenderer::UploadRect(Surface* s, const RECT& r) {
     const BYTE* bits = s->Bits();
     const UINT bpp = BytesPerPixel(s->format);
     for (UINT y = 0; y < h; ++y)
-        DecodeToArgb(s->format, bits + static_cast<size_t>(r.top + y) * s->pitch + static_cast<size_t>(r.left) * bpp,
-                     w, &argb[static_cast<size_t>(y) * w]);
+        DecodeToArgb(s->format, bits + static_cast<size_t>(r.top + y) * s->pitch + static_cast<size_t>(r.left) * bpp, w,
+                     &argb[static_cast<size_t>(y) * w]);
     glBindTexture(GL_TEXTURE_2D, g->texture);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glTexSubImage2D(GL_TEXTURE_2D, s->container ? static_cast<GLint>(s->level) : 0, r.left, r.top,
@@ -331,8 +334,10 @@ void GlRenderer::Enable(Cap cap, bool on) {
     int v = on ? 1 : 0;
     if (enabledCaps[cap] == v) return;
     enabledCaps[cap] = v;
-    if (on) glEnable(caps[cap]);
-    else glDisable(caps[cap]);
+    if (on)
+        glEnable(caps[cap]);
+    else
+        glDisable(caps[cap]);
 }
 
 GlSurface* GlRenderer::TargetOf(Surface* s) {
@@ -344,7 +349,8 @@ GlSurface* GlRenderer::TargetOf(Surface* s) {
         glBindRenderbuffer(GL_RENDERBUFFER, g->depth);
         GLenum fmt = GL_DEPTH_COMPONENT24;
         if (s->format == D3DFMT_D16 || s->format == D3DFMT_D16_LOCKABLE) fmt = GL_DEPTH_COMPONENT16;
-        if (s->format == D3DFMT_D32 || s->format == D3DFMT_D32F_LOCKABLE) fmt = GL_DEPTH_COMPONENT32F;  // always renderable
+        if (s->format == D3DFMT_D32 || s->format == D3DFMT_D32F_LOCKABLE)
+            fmt = GL_DEPTH_COMPONENT32F;  // always renderable
         if (s->format == D3DFMT_D24S8 || s->format == D3DFMT_D24FS8 || s->format == D3DFMT_D24X4S4) {
             fmt = GL_DEPTH24_STENCIL8;
             g->depthHasStencil = true;
@@ -357,8 +363,8 @@ GlSurface* GlRenderer::TargetOf(Surface* s) {
         } else {
             glGenTextures(1, &g->texture);
             glBindTexture(GL_TEXTURE_2D, g->texture);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(s->width), static_cast<GLsizei>(s->height),
-                         0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(s->width), static_cast<GLsizei>(s->height), 0,
+                         GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
             boundTextures[activeUnit] = ~0u;
         }
@@ -464,8 +470,8 @@ GlTexture* GlRenderer::TextureOf(Texture* t) {
                              pixels);
             else if (pixels)
                 glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level->level), 0, 0,
-                                static_cast<GLsizei>(level->width), static_cast<GLsizei>(level->height), format,
-                                type, pixels);
+                                static_cast<GLsizei>(level->width), static_cast<GLsizei>(level->height), format, type,
+                                pixels);
             level->memoryDirty = false;
         }
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -518,8 +524,9 @@ GLuint GlRenderer::BufferOf(ResourceCore& core, BufferData& data) {
 uint64_t GlRenderer::SamplerKey(const DWORD* ss, bool mipmapped) {
     DWORD mip = mipmapped ? ss[D3DSAMP_MIPFILTER] : D3DTEXF_NONE;
     return (static_cast<uint64_t>(ss[D3DSAMP_ADDRESSU] & 7)) | (static_cast<uint64_t>(ss[D3DSAMP_ADDRESSV] & 7) << 3) |
-           (static_cast<uint64_t>(ss[D3DSAMP_MAGFILTER] & 7) << 6) | (static_cast<uint64_t>(ss[D3DSAMP_MINFILTER] & 7) << 9) |
-           (static_cast<uint64_t>(mip & 7) << 12) | (static_cast<uint64_t>(ss[D3DSAMP_BORDERCOLOR]) << 16);
+           (static_cast<uint64_t>(ss[D3DSAMP_MAGFILTER] & 7) << 6) |
+           (static_cast<uint64_t>(ss[D3DSAMP_MINFILTER] & 7) << 9) | (static_cast<uint64_t>(mip & 7) << 12) |
+           (static_cast<uint64_t>(ss[D3DSAMP_BORDERCOLOR]) << 16);
 }
 
 GLuint GlRenderer::SamplerFor(uint64_t key, const DWORD* ss, bool mipmapped) {
@@ -538,7 +545,8 @@ GLuint GlRenderer::SamplerFor(uint64_t key, const DWORD* ss, bool mipmapped) {
     if (mip >= D3DTEXF_LINEAR) minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
     glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, minFilter);
     DWORD b = ss[D3DSAMP_BORDERCOLOR];
-    float border[4] = {((b >> 16) & 0xFF) / 255.0f, ((b >> 8) & 0xFF) / 255.0f, (b & 0xFF) / 255.0f, (b >> 24) / 255.0f};
+    float border[4] = {((b >> 16) & 0xFF) / 255.0f, ((b >> 8) & 0xFF) / 255.0f, (b & 0xFF) / 255.0f,
+                       (b >> 24) / 255.0f};
     glSamplerParameterfv(s, GL_TEXTURE_BORDER_COLOR, border);
     samplers[key] = s;
     return s;

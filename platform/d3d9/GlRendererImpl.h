@@ -115,7 +115,8 @@ public:
 
     HRESULT Present() override;
 
-    void StretchToTarget(Surface* src, const RECT& sr, Surface* dst, const RECT& dr, D3DTEXTUREFILTERTYPE filter) override;
+    void StretchToTarget(Surface* src, const RECT& sr, Surface* dst, const RECT& dr,
+                         D3DTEXTUREFILTERTYPE filter) override;
 
     void ReadTarget(Surface* s) override;
 

@@ -92,13 +92,15 @@ out float vFog;
             if (k.lightTypes[i] == D3DLIGHT_DIRECTIONAL) {
                 s += "    L = uLightDir" + I + ";\n";
             } else {
-                s += "    vec3 D = uLightPos" + I + " - P; float d = length(D); L = d > 0.0 ? D / d : vec3(0.0, 0.0, 1.0);\n";
+                s += "    vec3 D = uLightPos" + I +
+                     " - P; float d = length(D); L = d > 0.0 ? D / d : vec3(0.0, 0.0, 1.0);\n";
                 s += "    vec4 a = uLightAtt" + I + ";\n";
                 s += "    att = d > a.w ? 0.0 : 1.0 / max(a.x + a.y * d + a.z * d * d, 1e-6);\n";
                 if (k.lightTypes[i] == D3DLIGHT_SPOT) {
                     // Full inside the inner cone, none outside the outer one, the falloff power between.
                     s += "    vec3 sp = uLightSpot" + I + "; float rho = dot(uLightDir" + I + ", L);\n";
-                    s += "    att *= rho > sp.x ? 1.0 : (rho <= sp.y ? 0.0 : pow((rho - sp.y) / max(sp.x - sp.y, 1e-6), sp.z));\n";
+                    s += "    att *= rho > sp.x ? 1.0 : (rho <= sp.y ? 0.0 : pow((rho - sp.y) / max(sp.x - sp.y, "
+                         "1e-6), sp.z));\n";
                 }
             }
             s += "    amb += uLightAmbient" + I + ".rgb * att;\n";
@@ -121,17 +123,28 @@ out float vFog;
     for (int i = 0; i < k.texCoordCount; ++i) s += "  vTex" + N(i) + " = aTex" + N(i) + ";\n";
     // Fog factor: 1 keeps the colour, 0 is all fog.
     switch (k.fogMode) {
-        case 1: s += "  vFog = exp(-uFog.z * abs(P.z));\n"; break;
-        case 2: s += "  vFog = exp(-(uFog.z * P.z) * (uFog.z * P.z));\n"; break;
-        case 3: s += "  vFog = (uFog.y - abs(P.z)) / max(uFog.y - uFog.x, 1e-6);\n"; break;
-        case 4: s += "  vFog = " + specularIn + ".a;\n"; break;
-        default: s += "  vFog = 1.0;\n"; break;
+    case 1:
+        s += "  vFog = exp(-uFog.z * abs(P.z));\n";
+        break;
+    case 2:
+        s += "  vFog = exp(-(uFog.z * P.z) * (uFog.z * P.z));\n";
+        break;
+    case 3:
+        s += "  vFog = (uFog.y - abs(P.z)) / max(uFog.y - uFog.x, 1e-6);\n";
+        break;
+    case 4:
+        s += "  vFog = " + specularIn + ".a;\n";
+        break;
+    default:
+        s += "  vFog = 1.0;\n";
+        break;
     }
     if (k.points) {
         s += k.hasPointSize ? "  float size = aPSize;\n" : "  float size = uPointSize.x;\n";
         if (k.pointScale && !k.pretransformed)
             s += "  float dist = length(P);\n"
-                 "  size = uViewport.w * size * sqrt(1.0 / max(uPointScale.x + uPointScale.y * dist + uPointScale.z * dist * dist, 1e-12));\n";
+                 "  size = uViewport.w * size * sqrt(1.0 / max(uPointScale.x + uPointScale.y * dist + uPointScale.z * "
+                 "dist * dist, 1e-12));\n";
         s += "  gl_PointSize = clamp(size, uPointSize.y, uPointSize.z);\n";
     }
     s += "}\n";
@@ -143,16 +156,21 @@ out float vFog;
 // ---------------------------------------------------------------------------------------------
 std::string Source(uint8_t select, int stage) {
     switch (select) {
-        case D3DTA_DIFFUSE: return "vDiffuse";
-        case D3DTA_CURRENT: return "cur";
-        case D3DTA_TEXTURE: {
-            std::string name = "t";
-            name.append(N(stage));
-            return name;
-        }
-        case D3DTA_SPECULAR: return "vSpecular";
-        case D3DTA_TEMP: return "tmp";
-        default: return "uTFactor";  // TFACTOR, CONSTANT
+    case D3DTA_DIFFUSE:
+        return "vDiffuse";
+    case D3DTA_CURRENT:
+        return "cur";
+    case D3DTA_TEXTURE: {
+        std::string name = "t";
+        name.append(N(stage));
+        return name;
+    }
+    case D3DTA_SPECULAR:
+        return "vSpecular";
+    case D3DTA_TEMP:
+        return "tmp";
+    default:
+        return "uTFactor";  // TFACTOR, CONSTANT
     }
 }
 
@@ -166,46 +184,78 @@ std::string Arg(uint8_t arg, int stage) {
 // The expression of one operation on the channels `ch` (".rgb" or ".a").
 std::string Op(uint8_t op, const std::string& a1, const std::string& a2, const std::string& a0, int stage,
                const std::string& ch) {
-    auto c = [&](const std::string& x) { return "(" + x + ")" + ch; };
+    auto c = [&](const std::string& x) {
+        return "(" + x + ")" + ch;
+    };
     std::string x1 = c(a1), x2 = c(a2);
     switch (op) {
-        case D3DTOP_SELECTARG1: return x1;
-        case D3DTOP_SELECTARG2: return x2;
-        case D3DTOP_MODULATE: return x1 + " * " + x2;
-        case D3DTOP_MODULATE2X: return x1 + " * " + x2 + " * 2.0";
-        case D3DTOP_MODULATE4X: return x1 + " * " + x2 + " * 4.0";
-        case D3DTOP_ADD: return x1 + " + " + x2;
-        case D3DTOP_ADDSIGNED: return x1 + " + " + x2 + " - 0.5";
-        case D3DTOP_ADDSIGNED2X: return "(" + x1 + " + " + x2 + " - 0.5) * 2.0";
-        case D3DTOP_SUBTRACT: return x1 + " - " + x2;
-        case D3DTOP_ADDSMOOTH: return x1 + " + " + x2 + " - " + x1 + " * " + x2;
-        case D3DTOP_BLENDDIFFUSEALPHA: return "mix(" + x2 + ", " + x1 + ", vDiffuse.a)";
-        case D3DTOP_BLENDTEXTUREALPHA: return "mix(" + x2 + ", " + x1 + ", t" + N(stage) + ".a)";
-        case D3DTOP_BLENDFACTORALPHA: return "mix(" + x2 + ", " + x1 + ", uTFactor.a)";
-        case D3DTOP_BLENDCURRENTALPHA: return "mix(" + x2 + ", " + x1 + ", cur.a)";
-        case D3DTOP_BLENDTEXTUREALPHAPM: return x1 + " + " + x2 + " * (1.0 - t" + N(stage) + ".a)";
-        case D3DTOP_MODULATEALPHA_ADDCOLOR: return x1 + " + (" + a1 + ").a * " + x2;
-        case D3DTOP_MODULATECOLOR_ADDALPHA: return x1 + " * " + x2 + " + (" + a1 + ").a";
-        case D3DTOP_MODULATEINVALPHA_ADDCOLOR: return x1 + " + (1.0 - (" + a1 + ").a) * " + x2;
-        case D3DTOP_MODULATEINVCOLOR_ADDALPHA: return "(1.0 - " + x1 + ") * " + x2 + " + (" + a1 + ").a";
-        case D3DTOP_DOTPRODUCT3:
-            return "dot((" + a1 + ").rgb - 0.5, (" + a2 + ").rgb - 0.5) * 4.0";
-        case D3DTOP_MULTIPLYADD: return c(a0) + " + " + x1 + " * " + x2;
-        case D3DTOP_LERP: return "mix(" + x2 + ", " + x1 + ", " + c(a0) + ")";
-        default: return x1;
+    case D3DTOP_SELECTARG1:
+        return x1;
+    case D3DTOP_SELECTARG2:
+        return x2;
+    case D3DTOP_MODULATE:
+        return x1 + " * " + x2;
+    case D3DTOP_MODULATE2X:
+        return x1 + " * " + x2 + " * 2.0";
+    case D3DTOP_MODULATE4X:
+        return x1 + " * " + x2 + " * 4.0";
+    case D3DTOP_ADD:
+        return x1 + " + " + x2;
+    case D3DTOP_ADDSIGNED:
+        return x1 + " + " + x2 + " - 0.5";
+    case D3DTOP_ADDSIGNED2X:
+        return "(" + x1 + " + " + x2 + " - 0.5) * 2.0";
+    case D3DTOP_SUBTRACT:
+        return x1 + " - " + x2;
+    case D3DTOP_ADDSMOOTH:
+        return x1 + " + " + x2 + " - " + x1 + " * " + x2;
+    case D3DTOP_BLENDDIFFUSEALPHA:
+        return "mix(" + x2 + ", " + x1 + ", vDiffuse.a)";
+    case D3DTOP_BLENDTEXTUREALPHA:
+        return "mix(" + x2 + ", " + x1 + ", t" + N(stage) + ".a)";
+    case D3DTOP_BLENDFACTORALPHA:
+        return "mix(" + x2 + ", " + x1 + ", uTFactor.a)";
+    case D3DTOP_BLENDCURRENTALPHA:
+        return "mix(" + x2 + ", " + x1 + ", cur.a)";
+    case D3DTOP_BLENDTEXTUREALPHAPM:
+        return x1 + " + " + x2 + " * (1.0 - t" + N(stage) + ".a)";
+    case D3DTOP_MODULATEALPHA_ADDCOLOR:
+        return x1 + " + (" + a1 + ").a * " + x2;
+    case D3DTOP_MODULATECOLOR_ADDALPHA:
+        return x1 + " * " + x2 + " + (" + a1 + ").a";
+    case D3DTOP_MODULATEINVALPHA_ADDCOLOR:
+        return x1 + " + (1.0 - (" + a1 + ").a) * " + x2;
+    case D3DTOP_MODULATEINVCOLOR_ADDALPHA:
+        return "(1.0 - " + x1 + ") * " + x2 + " + (" + a1 + ").a";
+    case D3DTOP_DOTPRODUCT3:
+        return "dot((" + a1 + ").rgb - 0.5, (" + a2 + ").rgb - 0.5) * 4.0";
+    case D3DTOP_MULTIPLYADD:
+        return c(a0) + " + " + x1 + " * " + x2;
+    case D3DTOP_LERP:
+        return "mix(" + x2 + ", " + x1 + ", " + c(a0) + ")";
+    default:
+        return x1;
     }
 }
 
 const char* Compare(uint8_t func) {
     switch (func) {
-        case D3DCMP_NEVER: return "false";
-        case D3DCMP_LESS: return "a < r";
-        case D3DCMP_EQUAL: return "a == r";
-        case D3DCMP_LESSEQUAL: return "a <= r";
-        case D3DCMP_GREATER: return "a > r";
-        case D3DCMP_NOTEQUAL: return "a != r";
-        case D3DCMP_GREATEREQUAL: return "a >= r";
-        default: return "true";
+    case D3DCMP_NEVER:
+        return "false";
+    case D3DCMP_LESS:
+        return "a < r";
+    case D3DCMP_EQUAL:
+        return "a == r";
+    case D3DCMP_LESSEQUAL:
+        return "a <= r";
+    case D3DCMP_GREATER:
+        return "a > r";
+    case D3DCMP_NOTEQUAL:
+        return "a != r";
+    case D3DCMP_GREATEREQUAL:
+        return "a >= r";
+    default:
+        return "true";
     }
 }
 
@@ -227,10 +277,18 @@ std::string FragmentShader(const ProgramKey& k) {
             std::string v = "vTex" + N(st.texCoordIndex);
             std::string padded;
             switch (k.texCoordDims[st.texCoordIndex]) {
-                case 1: padded = "vec4(" + v + ".x, 1.0, 0.0, 0.0)"; break;
-                case 3: padded = "vec4(" + v + ".xyz, 1.0)"; break;
-                case 4: padded = v; break;
-                default: padded = "vec4(" + v + ".xy, 1.0, 0.0)"; break;
+            case 1:
+                padded = "vec4(" + v + ".x, 1.0, 0.0, 0.0)";
+                break;
+            case 3:
+                padded = "vec4(" + v + ".xyz, 1.0)";
+                break;
+            case 4:
+                padded = v;
+                break;
+            default:
+                padded = "vec4(" + v + ".xy, 1.0, 0.0)";
+                break;
             }
             std::string t = "(uTexMatrix[" + N(i) + "] * " + padded + ")";
             static const char* last[] = {".x", ".x", ".y", ".z", ".w"};

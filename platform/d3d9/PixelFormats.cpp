@@ -8,53 +8,53 @@ namespace d3d9impl {
 
 UINT BytesPerPixel(D3DFORMAT format) {
     switch (format) {
-        case D3DFMT_A8R8G8B8:
-        case D3DFMT_X8R8G8B8:
-        case D3DFMT_A8B8G8R8:
-        case D3DFMT_X8B8G8R8:
-        case D3DFMT_A2R10G10B10:
-        case D3DFMT_A2B10G10R10:
-        case D3DFMT_D32:
-        case D3DFMT_D24S8:
-        case D3DFMT_D24X8:
-        case D3DFMT_D24X4S4:
-        case D3DFMT_D32F_LOCKABLE:
-        case D3DFMT_D24FS8:
-            return 4;
-        case D3DFMT_R8G8B8:
-            return 3;
-        case D3DFMT_R5G6B5:
-        case D3DFMT_X1R5G5B5:
-        case D3DFMT_A1R5G5B5:
-        case D3DFMT_A4R4G4B4:
-        case D3DFMT_X4R4G4B4:
-        case D3DFMT_A8L8:
-        case D3DFMT_D16:
-        case D3DFMT_D16_LOCKABLE:
-        case D3DFMT_D15S1:
-            return 2;
-        case D3DFMT_A8:
-        case D3DFMT_L8:
-            return 1;
-        default:
-            return 0;
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8:
+    case D3DFMT_A8B8G8R8:
+    case D3DFMT_X8B8G8R8:
+    case D3DFMT_A2R10G10B10:
+    case D3DFMT_A2B10G10R10:
+    case D3DFMT_D32:
+    case D3DFMT_D24S8:
+    case D3DFMT_D24X8:
+    case D3DFMT_D24X4S4:
+    case D3DFMT_D32F_LOCKABLE:
+    case D3DFMT_D24FS8:
+        return 4;
+    case D3DFMT_R8G8B8:
+        return 3;
+    case D3DFMT_R5G6B5:
+    case D3DFMT_X1R5G5B5:
+    case D3DFMT_A1R5G5B5:
+    case D3DFMT_A4R4G4B4:
+    case D3DFMT_X4R4G4B4:
+    case D3DFMT_A8L8:
+    case D3DFMT_D16:
+    case D3DFMT_D16_LOCKABLE:
+    case D3DFMT_D15S1:
+        return 2;
+    case D3DFMT_A8:
+    case D3DFMT_L8:
+        return 1;
+    default:
+        return 0;
     }
 }
 
 bool IsDepthFormat(D3DFORMAT format) {
     switch (format) {
-        case D3DFMT_D16_LOCKABLE:
-        case D3DFMT_D32:
-        case D3DFMT_D15S1:
-        case D3DFMT_D24S8:
-        case D3DFMT_D24X8:
-        case D3DFMT_D24X4S4:
-        case D3DFMT_D16:
-        case D3DFMT_D32F_LOCKABLE:
-        case D3DFMT_D24FS8:
-            return true;
-        default:
-            return false;
+    case D3DFMT_D16_LOCKABLE:
+    case D3DFMT_D32:
+    case D3DFMT_D15S1:
+    case D3DFMT_D24S8:
+    case D3DFMT_D24X8:
+    case D3DFMT_D24X4S4:
+    case D3DFMT_D16:
+    case D3DFMT_D32F_LOCKABLE:
+    case D3DFMT_D24FS8:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -62,16 +62,16 @@ bool IsColourFormat(D3DFORMAT format) { return BytesPerPixel(format) != 0 && !Is
 
 bool HasNoAlpha(D3DFORMAT format) {
     switch (format) {
-        case D3DFMT_X8R8G8B8:
-        case D3DFMT_X8B8G8R8:
-        case D3DFMT_R8G8B8:
-        case D3DFMT_R5G6B5:
-        case D3DFMT_X1R5G5B5:
-        case D3DFMT_X4R4G4B4:
-        case D3DFMT_L8:
-            return true;
-        default:
-            return false;
+    case D3DFMT_X8R8G8B8:
+    case D3DFMT_X8B8G8R8:
+    case D3DFMT_R8G8B8:
+    case D3DFMT_R5G6B5:
+    case D3DFMT_X1R5G5B5:
+    case D3DFMT_X4R4G4B4:
+    case D3DFMT_L8:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -101,103 +101,100 @@ inline void Store32(BYTE* p, DWORD v) {
 
 DWORD DecodeOne(D3DFORMAT format, const BYTE* p) {
     switch (format) {
-        case D3DFMT_A8R8G8B8:
-            return Load32(p);
-        case D3DFMT_X8R8G8B8:
-            return Load32(p) | 0xFF000000u;
-        case D3DFMT_A8B8G8R8:
-        case D3DFMT_X8B8G8R8: {
-            DWORD v = Load32(p);
-            DWORD a = format == D3DFMT_X8B8G8R8 ? 0xFFu : (v >> 24);
-            return (a << 24) | ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
-        }
-        case D3DFMT_R8G8B8:
-            return 0xFF000000u | (static_cast<DWORD>(p[2]) << 16) | (static_cast<DWORD>(p[1]) << 8) | p[0];
-        case D3DFMT_R5G6B5: {
-            DWORD v = Load16(p);
-            return 0xFF000000u | (Expand((v >> 11) & 31, 5) << 16) | (Expand((v >> 5) & 63, 6) << 8) |
-                   Expand(v & 31, 5);
-        }
-        case D3DFMT_X1R5G5B5:
-        case D3DFMT_A1R5G5B5: {
-            DWORD v = Load16(p);
-            DWORD a = (format == D3DFMT_X1R5G5B5 || (v & 0x8000)) ? 0xFFu : 0u;
-            return (a << 24) | (Expand((v >> 10) & 31, 5) << 16) | (Expand((v >> 5) & 31, 5) << 8) |
-                   Expand(v & 31, 5);
-        }
-        case D3DFMT_A4R4G4B4:
-        case D3DFMT_X4R4G4B4: {
-            DWORD v = Load16(p);
-            DWORD a = format == D3DFMT_X4R4G4B4 ? 0xFFu : Expand((v >> 12) & 15, 4);
-            return (a << 24) | (Expand((v >> 8) & 15, 4) << 16) | (Expand((v >> 4) & 15, 4) << 8) |
-                   Expand(v & 15, 4);
-        }
-        case D3DFMT_A2R10G10B10:
-        case D3DFMT_A2B10G10R10: {
-            DWORD v = Load32(p);
-            DWORD a = ((v >> 30) & 3) * 85;
-            DWORD c0 = ((v >> 20) & 1023) >> 2, c1 = ((v >> 10) & 1023) >> 2, c2 = (v & 1023) >> 2;
-            if (format == D3DFMT_A2R10G10B10) return (a << 24) | (c0 << 16) | (c1 << 8) | c2;
-            return (a << 24) | (c2 << 16) | (c1 << 8) | c0;
-        }
-        case D3DFMT_A8:
-            return static_cast<DWORD>(p[0]) << 24;
-        case D3DFMT_L8:
-            return 0xFF000000u | (static_cast<DWORD>(p[0]) * 0x010101u);
-        case D3DFMT_A8L8:
-            return (static_cast<DWORD>(p[1]) << 24) | (static_cast<DWORD>(p[0]) * 0x010101u);
-        default:
-            return 0;
+    case D3DFMT_A8R8G8B8:
+        return Load32(p);
+    case D3DFMT_X8R8G8B8:
+        return Load32(p) | 0xFF000000u;
+    case D3DFMT_A8B8G8R8:
+    case D3DFMT_X8B8G8R8: {
+        DWORD v = Load32(p);
+        DWORD a = format == D3DFMT_X8B8G8R8 ? 0xFFu : (v >> 24);
+        return (a << 24) | ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+    }
+    case D3DFMT_R8G8B8:
+        return 0xFF000000u | (static_cast<DWORD>(p[2]) << 16) | (static_cast<DWORD>(p[1]) << 8) | p[0];
+    case D3DFMT_R5G6B5: {
+        DWORD v = Load16(p);
+        return 0xFF000000u | (Expand((v >> 11) & 31, 5) << 16) | (Expand((v >> 5) & 63, 6) << 8) | Expand(v & 31, 5);
+    }
+    case D3DFMT_X1R5G5B5:
+    case D3DFMT_A1R5G5B5: {
+        DWORD v = Load16(p);
+        DWORD a = (format == D3DFMT_X1R5G5B5 || (v & 0x8000)) ? 0xFFu : 0u;
+        return (a << 24) | (Expand((v >> 10) & 31, 5) << 16) | (Expand((v >> 5) & 31, 5) << 8) | Expand(v & 31, 5);
+    }
+    case D3DFMT_A4R4G4B4:
+    case D3DFMT_X4R4G4B4: {
+        DWORD v = Load16(p);
+        DWORD a = format == D3DFMT_X4R4G4B4 ? 0xFFu : Expand((v >> 12) & 15, 4);
+        return (a << 24) | (Expand((v >> 8) & 15, 4) << 16) | (Expand((v >> 4) & 15, 4) << 8) | Expand(v & 15, 4);
+    }
+    case D3DFMT_A2R10G10B10:
+    case D3DFMT_A2B10G10R10: {
+        DWORD v = Load32(p);
+        DWORD a = ((v >> 30) & 3) * 85;
+        DWORD c0 = ((v >> 20) & 1023) >> 2, c1 = ((v >> 10) & 1023) >> 2, c2 = (v & 1023) >> 2;
+        if (format == D3DFMT_A2R10G10B10) return (a << 24) | (c0 << 16) | (c1 << 8) | c2;
+        return (a << 24) | (c2 << 16) | (c1 << 8) | c0;
+    }
+    case D3DFMT_A8:
+        return static_cast<DWORD>(p[0]) << 24;
+    case D3DFMT_L8:
+        return 0xFF000000u | (static_cast<DWORD>(p[0]) * 0x010101u);
+    case D3DFMT_A8L8:
+        return (static_cast<DWORD>(p[1]) << 24) | (static_cast<DWORD>(p[0]) * 0x010101u);
+    default:
+        return 0;
     }
 }
 
 void EncodeOne(D3DFORMAT format, DWORD c, BYTE* p) {
     DWORD a = c >> 24, r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
     switch (format) {
-        case D3DFMT_A8R8G8B8:
-        case D3DFMT_X8R8G8B8:
-            Store32(p, c);
-            break;
-        case D3DFMT_A8B8G8R8:
-        case D3DFMT_X8B8G8R8:
-            Store32(p, (a << 24) | (b << 16) | (g << 8) | r);
-            break;
-        case D3DFMT_R8G8B8:
-            p[0] = static_cast<BYTE>(b);
-            p[1] = static_cast<BYTE>(g);
-            p[2] = static_cast<BYTE>(r);
-            break;
-        case D3DFMT_R5G6B5:
-            Store16(p, ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
-            break;
-        case D3DFMT_X1R5G5B5:
-        case D3DFMT_A1R5G5B5:
-            Store16(p, ((a >= 128 ? 1u : 0u) << 15) | ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
-            break;
-        case D3DFMT_A4R4G4B4:
-        case D3DFMT_X4R4G4B4:
-            Store16(p, ((a >> 4) << 12) | ((r >> 4) << 8) | ((g >> 4) << 4) | (b >> 4));
-            break;
-        case D3DFMT_A2R10G10B10:
-            Store32(p, ((a >> 6) << 30) | (((r << 2) | (r >> 6)) << 20) | (((g << 2) | (g >> 6)) << 10) |
-                           ((b << 2) | (b >> 6)));
-            break;
-        case D3DFMT_A2B10G10R10:
-            Store32(p, ((a >> 6) << 30) | (((b << 2) | (b >> 6)) << 20) | (((g << 2) | (g >> 6)) << 10) |
-                           ((r << 2) | (r >> 6)));
-            break;
-        case D3DFMT_A8:
-            p[0] = static_cast<BYTE>(a);
-            break;
-        case D3DFMT_L8:
-            p[0] = static_cast<BYTE>((r * 77 + g * 150 + b * 29) >> 8);
-            break;
-        case D3DFMT_A8L8:
-            p[0] = static_cast<BYTE>((r * 77 + g * 150 + b * 29) >> 8);
-            p[1] = static_cast<BYTE>(a);
-            break;
-        default:
-            break;
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8:
+        Store32(p, c);
+        break;
+    case D3DFMT_A8B8G8R8:
+    case D3DFMT_X8B8G8R8:
+        Store32(p, (a << 24) | (b << 16) | (g << 8) | r);
+        break;
+    case D3DFMT_R8G8B8:
+        p[0] = static_cast<BYTE>(b);
+        p[1] = static_cast<BYTE>(g);
+        p[2] = static_cast<BYTE>(r);
+        break;
+    case D3DFMT_R5G6B5:
+        Store16(p, ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+        break;
+    case D3DFMT_X1R5G5B5:
+    case D3DFMT_A1R5G5B5:
+        Store16(p, ((a >= 128 ? 1u : 0u) << 15) | ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
+        break;
+    case D3DFMT_A4R4G4B4:
+    case D3DFMT_X4R4G4B4:
+        Store16(p, ((a >> 4) << 12) | ((r >> 4) << 8) | ((g >> 4) << 4) | (b >> 4));
+        break;
+    case D3DFMT_A2R10G10B10:
+        Store32(p, ((a >> 6) << 30) | (((r << 2) | (r >> 6)) << 20) | (((g << 2) | (g >> 6)) << 10) |
+                       ((b << 2) | (b >> 6)));
+        break;
+    case D3DFMT_A2B10G10R10:
+        Store32(p, ((a >> 6) << 30) | (((b << 2) | (b >> 6)) << 20) | (((g << 2) | (g >> 6)) << 10) |
+                       ((r << 2) | (r >> 6)));
+        break;
+    case D3DFMT_A8:
+        p[0] = static_cast<BYTE>(a);
+        break;
+    case D3DFMT_L8:
+        p[0] = static_cast<BYTE>((r * 77 + g * 150 + b * 29) >> 8);
+        break;
+    case D3DFMT_A8L8:
+        p[0] = static_cast<BYTE>((r * 77 + g * 150 + b * 29) >> 8);
+        p[1] = static_cast<BYTE>(a);
+        break;
+    default:
+        break;
     }
 }
 
@@ -256,8 +253,8 @@ void StretchImage(const ImageView& source, const RECT& sourceRect, const ImageVi
                 out[x] = result;
             }
         }
-        BYTE* row = dest.bits + static_cast<size_t>(destRect.top + y) * dest.pitch +
-                    static_cast<size_t>(destRect.left) * dbpp;
+        BYTE* row =
+            dest.bits + static_cast<size_t>(destRect.top + y) * dest.pitch + static_cast<size_t>(destRect.left) * dbpp;
         EncodeFromArgb(dest.format, out.data(), static_cast<UINT>(dw), row);
     }
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/d3d9/DeviceObjects.h"
 #include <cstdio>
+#include "platform/d3d9/DeviceObjects.h"
 
 namespace d3d9impl {
 
@@ -150,8 +150,7 @@ public:
     std::vector<D3DDISPLAYMODE> Modes(UINT) override { return config.modes; }
     void Caps(UINT, D3DCAPS9* caps) override { *caps = config.caps; }
     bool DepthFormatSupported(D3DFORMAT format) override {
-        return std::find(config.depthFormats.begin(), config.depthFormats.end(), format) !=
-               config.depthFormats.end();
+        return std::find(config.depthFormats.begin(), config.depthFormats.end(), format) != config.depthFormats.end();
     }
     HMONITOR Monitor(UINT adapter) override {
         return reinterpret_cast<HMONITOR>(static_cast<std::uintptr_t>(0x10000 + adapter * 0x100));

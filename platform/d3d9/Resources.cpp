@@ -153,8 +153,8 @@ HRESULT VertexBuffer::Unlock() {
 
 HRESULT VertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
     if (!desc) return D3DERR_INVALIDCALL;
-    *desc = {D3DFMT_VERTEXDATA, D3DRTYPE_VERTEXBUFFER, core.usage, core.pool, static_cast<UINT>(data.bytes.size()),
-             fvf};
+    *desc = {
+        D3DFMT_VERTEXDATA, D3DRTYPE_VERTEXBUFFER, core.usage, core.pool, static_cast<UINT>(data.bytes.size()), fvf};
     return D3D_OK;
 }
 
@@ -189,8 +189,8 @@ HRESULT IndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc) {
 }
 
 // ---------------------------------------------------------------------------------------------
-Surface::Surface(Device* d, SurfaceKind k, UINT w, UINT h, D3DFORMAT f, D3DPOOL pool, DWORD usage, Texture* c,
-                 UINT l, bool owned)
+Surface::Surface(Device* d, SurfaceKind k, UINT w, UINT h, D3DFORMAT f, D3DPOOL pool, DWORD usage, Texture* c, UINT l,
+                 bool owned)
     : core(d, pool, usage, this, (c == nullptr && !owned) ? &DestroyObject<Surface> : nullptr, c == nullptr && !owned),
       deviceOwned(owned),
       kind(k),
@@ -201,8 +201,8 @@ Surface::Surface(Device* d, SurfaceKind k, UINT w, UINT h, D3DFORMAT f, D3DPOOL 
       level(l) {
     UINT bpp = BytesPerPixel(f);
     pitch = (w * bpp + 3u) & ~3u;
-    gpuTarget = (k == SurfaceKind::RenderTarget || k == SurfaceKind::BackBuffer ||
-                 k == SurfaceKind::DepthStencil || (c && (usage & D3DUSAGE_RENDERTARGET))) &&
+    gpuTarget = (k == SurfaceKind::RenderTarget || k == SurfaceKind::BackBuffer || k == SurfaceKind::DepthStencil ||
+                 (c && (usage & D3DUSAGE_RENDERTARGET))) &&
                 d->RendersTargets();
     if (!gpuTarget) bits.assign(static_cast<size_t>(pitch) * h, 0);
     memoryStale = gpuTarget;  // the back end's pixels have to be read before memory is
@@ -266,7 +266,8 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD fl
     locked = true;
     lockFlags = flags;
     lockedRect->Pitch = static_cast<INT>(pitch);
-    lockedRect->pBits = Bits() + static_cast<size_t>(r.top) * pitch + static_cast<size_t>(r.left) * BytesPerPixel(format);
+    lockedRect->pBits =
+        Bits() + static_cast<size_t>(r.top) * pitch + static_cast<size_t>(r.left) * BytesPerPixel(format);
     return D3D_OK;
 }
 

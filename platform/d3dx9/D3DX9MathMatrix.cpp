@@ -8,10 +8,22 @@ D3DXMATRIX::D3DXMATRIX(const FLOAT* f) { std::memcpy(&_11, f, sizeof(FLOAT) * 16
 
 D3DXMATRIX::D3DXMATRIX(FLOAT f11, FLOAT f12, FLOAT f13, FLOAT f14, FLOAT f21, FLOAT f22, FLOAT f23, FLOAT f24,
                        FLOAT f31, FLOAT f32, FLOAT f33, FLOAT f34, FLOAT f41, FLOAT f42, FLOAT f43, FLOAT f44) {
-    _11 = f11; _12 = f12; _13 = f13; _14 = f14;
-    _21 = f21; _22 = f22; _23 = f23; _24 = f24;
-    _31 = f31; _32 = f32; _33 = f33; _34 = f34;
-    _41 = f41; _42 = f42; _43 = f43; _44 = f44;
+    _11 = f11;
+    _12 = f12;
+    _13 = f13;
+    _14 = f14;
+    _21 = f21;
+    _22 = f22;
+    _23 = f23;
+    _24 = f24;
+    _31 = f31;
+    _32 = f32;
+    _33 = f33;
+    _34 = f34;
+    _41 = f41;
+    _42 = f42;
+    _43 = f43;
+    _44 = f44;
 }
 
 D3DXMATRIX& D3DXMATRIX::operator*=(const D3DXMATRIX& mat) {
@@ -204,8 +216,8 @@ D3DXMATRIX* D3DXMatrixRotationQuaternion(D3DXMATRIX* out, const D3DXQUATERNION* 
     const FLOAT x = q->x, y = q->y, z = q->z, w = q->w;
     *out = D3DXMATRIX(1.0f - 2.0f * (y * y + z * z), 2.0f * (x * y + z * w), 2.0f * (x * z - y * w), 0.0f,
                       2.0f * (x * y - z * w), 1.0f - 2.0f * (x * x + z * z), 2.0f * (y * z + x * w), 0.0f,
-                      2.0f * (x * z + y * w), 2.0f * (y * z - x * w), 1.0f - 2.0f * (x * x + y * y), 0.0f,
-                      0.0f, 0.0f, 0.0f, 1.0f);
+                      2.0f * (x * z + y * w), 2.0f * (y * z - x * w), 1.0f - 2.0f * (x * x + y * y), 0.0f, 0.0f, 0.0f,
+                      0.0f, 1.0f);
     return out;
 }
 
@@ -214,15 +226,12 @@ D3DXMATRIX* D3DXMatrixRotationYawPitchRoll(D3DXMATRIX* out, FLOAT yaw, FLOAT pit
     const FLOAT sy = std::sin(yaw), cy = std::cos(yaw);
     const FLOAT sp = std::sin(pitch), cp = std::cos(pitch);
     const FLOAT sr = std::sin(roll), cr = std::cos(roll);
-    *out = D3DXMATRIX(cr * cy + sr * sp * sy, sr * cp, -cr * sy + sr * sp * cy, 0.0f,
-                      -sr * cy + cr * sp * sy, cr * cp, sr * sy + cr * sp * cy, 0.0f,
-                      cp * sy, -sp, cp * cy, 0.0f,
-                      0.0f, 0.0f, 0.0f, 1.0f);
+    *out = D3DXMATRIX(cr * cy + sr * sp * sy, sr * cp, -cr * sy + sr * sp * cy, 0.0f, -sr * cy + cr * sp * sy, cr * cp,
+                      sr * sy + cr * sp * cy, 0.0f, cp * sy, -sp, cp * cy, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
     return out;
 }
 
-D3DXMATRIX* D3DXMatrixLookAtLH(D3DXMATRIX* out, const D3DXVECTOR3* eye, const D3DXVECTOR3* at,
-                               const D3DXVECTOR3* up) {
+D3DXMATRIX* D3DXMatrixLookAtLH(D3DXMATRIX* out, const D3DXVECTOR3* eye, const D3DXVECTOR3* at, const D3DXVECTOR3* up) {
     D3DXVECTOR3 zAxis = *at - *eye;
     D3DXVec3Normalize(&zAxis, &zAxis);
     D3DXVECTOR3 xAxis;
@@ -230,9 +239,7 @@ D3DXMATRIX* D3DXMatrixLookAtLH(D3DXMATRIX* out, const D3DXVECTOR3* eye, const D3
     D3DXVec3Normalize(&xAxis, &xAxis);
     D3DXVECTOR3 yAxis;
     D3DXVec3Cross(&yAxis, &zAxis, &xAxis);
-    *out = D3DXMATRIX(xAxis.x, yAxis.x, zAxis.x, 0.0f,
-                      xAxis.y, yAxis.y, zAxis.y, 0.0f,
-                      xAxis.z, yAxis.z, zAxis.z, 0.0f,
+    *out = D3DXMATRIX(xAxis.x, yAxis.x, zAxis.x, 0.0f, xAxis.y, yAxis.y, zAxis.y, 0.0f, xAxis.z, yAxis.z, zAxis.z, 0.0f,
                       -D3DXVec3Dot(&xAxis, eye), -D3DXVec3Dot(&yAxis, eye), -D3DXVec3Dot(&zAxis, eye), 1.0f);
     return out;
 }
@@ -241,9 +248,7 @@ D3DXMATRIX* D3DXMatrixPerspectiveFovLH(D3DXMATRIX* out, FLOAT fovy, FLOAT aspect
     const FLOAT yScale = 1.0f / std::tan(fovy * 0.5f);
     const FLOAT xScale = yScale / aspect;
     const FLOAT depth = zf / (zf - zn);
-    *out = D3DXMATRIX(xScale, 0.0f, 0.0f, 0.0f,
-                      0.0f, yScale, 0.0f, 0.0f,
-                      0.0f, 0.0f, depth, 1.0f,
-                      0.0f, 0.0f, -zn * depth, 0.0f);
+    *out = D3DXMATRIX(xScale, 0.0f, 0.0f, 0.0f, 0.0f, yScale, 0.0f, 0.0f, 0.0f, 0.0f, depth, 1.0f, 0.0f, 0.0f,
+                      -zn * depth, 0.0f);
     return out;
 }

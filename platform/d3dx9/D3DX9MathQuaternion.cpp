@@ -23,9 +23,7 @@ D3DXQUATERNION* D3DXQuaternionIdentity(D3DXQUATERNION* out) {
 
 FLOAT D3DXQuaternionLength(const D3DXQUATERNION* q) { return std::sqrt(D3DXQuaternionLengthSq(q)); }
 
-FLOAT D3DXQuaternionLengthSq(const D3DXQUATERNION* q) {
-    return q->x * q->x + q->y * q->y + q->z * q->z + q->w * q->w;
-}
+FLOAT D3DXQuaternionLengthSq(const D3DXQUATERNION* q) { return q->x * q->x + q->y * q->y + q->z * q->z + q->w * q->w; }
 
 FLOAT D3DXQuaternionDot(const D3DXQUATERNION* q1, const D3DXQUATERNION* q2) {
     return q1->x * q2->x + q1->y * q2->y + q1->z * q2->z + q1->w * q2->w;
@@ -60,8 +58,7 @@ D3DXQUATERNION* D3DXQuaternionMultiply(D3DXQUATERNION* out, const D3DXQUATERNION
     // Hamilton product a b with a = q2, b = q1.
     const D3DXQUATERNION& a = *q2;
     const D3DXQUATERNION& b = *q1;
-    const D3DXQUATERNION r(a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
-                           a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+    const D3DXQUATERNION r(a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
                            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w,
                            a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
     *out = r;
@@ -90,15 +87,12 @@ D3DXQUATERNION* D3DXQuaternionRotationYawPitchRoll(D3DXQUATERNION* out, FLOAT ya
     const FLOAT sy = std::sin(yaw * 0.5f), cy = std::cos(yaw * 0.5f);
     const FLOAT sp = std::sin(pitch * 0.5f), cp = std::cos(pitch * 0.5f);
     const FLOAT sr = std::sin(roll * 0.5f), cr = std::cos(roll * 0.5f);
-    *out = D3DXQUATERNION(cy * sp * cr + sy * cp * sr,
-                          sy * cp * cr - cy * sp * sr,
-                          cy * cp * sr - sy * sp * cr,
+    *out = D3DXQUATERNION(cy * sp * cr + sy * cp * sr, sy * cp * cr - cy * sp * sr, cy * cp * sr - sy * sp * cr,
                           cy * cp * cr + sy * sp * sr);
     return out;
 }
 
-D3DXQUATERNION* D3DXQuaternionSlerp(D3DXQUATERNION* out, const D3DXQUATERNION* q1, const D3DXQUATERNION* q2,
-                                    FLOAT t) {
+D3DXQUATERNION* D3DXQuaternionSlerp(D3DXQUATERNION* out, const D3DXQUATERNION* q1, const D3DXQUATERNION* q2, FLOAT t) {
     FLOAT dot = D3DXQuaternionDot(q1, q2);
     // q and -q are the same rotation: go the short way round.
     FLOAT sign = 1.0f;
@@ -136,8 +130,7 @@ FLOAT LengthOf(const D3DXQUATERNION& q) { return D3DXQuaternionLength(&q); }
 
 // The squad tangent at `centre` between `before` and `after`:
 // centre x exp(-(ln(centre^-1 x after) + ln(centre^-1 x before)) / 4), products in D3DX order.
-D3DXQUATERNION SquadTangent(const D3DXQUATERNION& before, const D3DXQUATERNION& centre,
-                            const D3DXQUATERNION& after) {
+D3DXQUATERNION SquadTangent(const D3DXQUATERNION& before, const D3DXQUATERNION& centre, const D3DXQUATERNION& after) {
     D3DXQUATERNION inverse;
     D3DXQuaternionInverse(&inverse, &centre);
     D3DXQUATERNION toAfter;

@@ -71,18 +71,18 @@ void FillInfo(const DecodedImage& image, D3DXIMAGE_INFO* info) {
 D3DFORMAT TextureFormatFor(const d3dx9::ImageHeader& header, bool keyed) {
     D3DFORMAT format;
     switch (header.sourceFormat) {
-        case D3DFMT_A8R8G8B8:
-        case D3DFMT_X8R8G8B8:
-        case D3DFMT_R5G6B5:
-        case D3DFMT_X1R5G5B5:
-        case D3DFMT_A1R5G5B5:
-        case D3DFMT_A4R4G4B4:
-        case D3DFMT_A2R10G10B10:
-            format = static_cast<D3DFORMAT>(header.sourceFormat);
-            break;
-        default:  // R8G8B8, P8, L8, A8L8: widened to 32 bits
-            format = header.hasAlpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
-            break;
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8:
+    case D3DFMT_R5G6B5:
+    case D3DFMT_X1R5G5B5:
+    case D3DFMT_A1R5G5B5:
+    case D3DFMT_A4R4G4B4:
+    case D3DFMT_A2R10G10B10:
+        format = static_cast<D3DFORMAT>(header.sourceFormat);
+        break;
+    default:  // R8G8B8, P8, L8, A8L8: widened to 32 bits
+        format = header.hasAlpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
+        break;
     }
     if (keyed && (format == D3DFMT_X8R8G8B8 || format == D3DFMT_R5G6B5 || format == D3DFMT_X1R5G5B5)) {
         format = D3DFMT_A8R8G8B8;
@@ -132,8 +132,8 @@ HRESULT WriteTextureLevel(IDirect3DTexture9* texture, UINT level, const PixelVie
 
 // Fills every level of `texture`: the top one from the image with `filter`, each further one from
 // the level above with `mipFilter`.
-HRESULT FillTexture(IDirect3DTexture9* texture, const DecodedImage& image, D3DFORMAT format,
-                    const FilterChoice& filter, const FilterChoice& mipFilter) {
+HRESULT FillTexture(IDirect3DTexture9* texture, const DecodedImage& image, D3DFORMAT format, const FilterChoice& filter,
+                    const FilterChoice& mipFilter) {
     const DWORD levels = texture->GetLevelCount();
     std::vector<std::uint8_t> previous;
     UINT previousWidth = 0;
@@ -228,9 +228,8 @@ HRESULT CreateTexture(IDirect3DDevice9* device, LPCVOID srcData, UINT srcDataSiz
 
 HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, LPCVOID srcData, UINT srcDataSize, UINT width,
                                             UINT height, UINT mipLevels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                                            DWORD filter, DWORD mipFilter, D3DCOLOR colorKey,
-                                            D3DXIMAGE_INFO* srcInfo, PALETTEENTRY* palette,
-                                            IDirect3DTexture9** texture) {
+                                            DWORD filter, DWORD mipFilter, D3DCOLOR colorKey, D3DXIMAGE_INFO* srcInfo,
+                                            PALETTEENTRY* palette, IDirect3DTexture9** texture) {
     if (texture != nullptr) *texture = nullptr;
     // A picture too big for the memory left fails like any other; what was created is released as
     // the frames unwind.
@@ -264,14 +263,15 @@ bool ResolveRect(const RECT* rect, UINT width, UINT height, RECT* out) {
     return true;
 }
 
-HRESULT WriteSurface(IDirect3DSurface9* surface, const D3DSURFACE_DESC& desc, const RECT& rect,
-                     const PixelView& pixels, bool dither) {
+HRESULT WriteSurface(IDirect3DSurface9* surface, const D3DSURFACE_DESC& desc, const RECT& rect, const PixelView& pixels,
+                     bool dither) {
     const std::size_t bytes = d3dx9::PixelFormatBytes(desc.Format);
     D3DLOCKED_RECT locked{};
     if (SUCCEEDED(surface->LockRect(&locked, nullptr, 0))) {
         auto* target = static_cast<std::uint8_t*>(locked.pBits) + static_cast<std::size_t>(locked.Pitch) * rect.top +
                        bytes * static_cast<std::size_t>(rect.left);
-        const bool ok = d3dx9::ConvertPixels(pixels, desc.Format, target, static_cast<std::size_t>(locked.Pitch), dither);
+        const bool ok =
+            d3dx9::ConvertPixels(pixels, desc.Format, target, static_cast<std::size_t>(locked.Pitch), dither);
         surface->UnlockRect();
         return ok ? D3D_OK : D3DERR_INVALIDCALL;
     }
@@ -329,9 +329,8 @@ HRESULT LoadSurface(IDirect3DSurface9* destSurface, const RECT* destRect, LPCVOI
 }  // namespace
 
 HRESULT D3DXLoadSurfaceFromFileInMemory(IDirect3DSurface9* destSurface, const PALETTEENTRY* destPalette,
-                                        const RECT* destRect, LPCVOID srcData, UINT srcDataSize,
-                                        const RECT* srcRect, DWORD filter, D3DCOLOR colorKey,
-                                        D3DXIMAGE_INFO* srcInfo) {
+                                        const RECT* destRect, LPCVOID srcData, UINT srcDataSize, const RECT* srcRect,
+                                        DWORD filter, D3DCOLOR colorKey, D3DXIMAGE_INFO* srcInfo) {
     try {
         return LoadSurface(destSurface, destRect, srcData, srcDataSize, srcRect, filter, colorKey, srcInfo);
     } catch (const std::bad_alloc&) {

@@ -88,9 +88,8 @@ struct PALETTEENTRY {
 // when it cannot create or lock the texture. On failure *texture is null.
 HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, LPCVOID srcData, UINT srcDataSize, UINT width,
                                             UINT height, UINT mipLevels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                                            DWORD filter, DWORD mipFilter, D3DCOLOR colorKey,
-                                            D3DXIMAGE_INFO* srcInfo, PALETTEENTRY* palette,
-                                            IDirect3DTexture9** texture);
+                                            DWORD filter, DWORD mipFilter, D3DCOLOR colorKey, D3DXIMAGE_INFO* srcInfo,
+                                            PALETTEENTRY* palette, IDirect3DTexture9** texture);
 
 // D3DXCreateTextureFromFileInMemoryEx with every default: size and format from the file, a full mip
 // chain, usage 0, managed pool, default filters, no colour key.
@@ -104,6 +103,5 @@ HRESULT D3DXCreateTextureFromFileInMemory(IDirect3DDevice9* device, LPCVOID srcD
 // - filter: as for textures (D3DX_DEFAULT is TRIANGLE | DITHER); colorKey and srcInfo as for textures;
 //   destPalette is ignored.
 HRESULT D3DXLoadSurfaceFromFileInMemory(IDirect3DSurface9* destSurface, const PALETTEENTRY* destPalette,
-                                        const RECT* destRect, LPCVOID srcData, UINT srcDataSize,
-                                        const RECT* srcRect, DWORD filter, D3DCOLOR colorKey,
-                                        D3DXIMAGE_INFO* srcInfo);
+                                        const RECT* destRect, LPCVOID srcData, UINT srcDataSize, const RECT* srcRect,
+                                        DWORD filter, D3DCOLOR colorKey, D3DXIMAGE_INFO* srcInfo);

@@ -77,13 +77,19 @@ bool ChooseMasks(BmpLayout& layout, ImageHeader& header, bool masksGiven, std::u
     if (!layout.red.Valid() || !layout.green.Valid() || !layout.blue.Valid() || !layout.alpha.Valid()) return false;
     header.hasAlpha = a != 0;
     if (layout.bitCount == 16) {
-        if (r == 0xF800 && g == 0x07E0 && b == 0x001F) header.sourceFormat = source_format::R5G6B5;
-        else if (a == 0x8000) header.sourceFormat = source_format::A1R5G5B5;
-        else if (a == 0xF000) header.sourceFormat = source_format::A4R4G4B4;
-        else header.sourceFormat = source_format::X1R5G5B5;
+        if (r == 0xF800 && g == 0x07E0 && b == 0x001F)
+            header.sourceFormat = source_format::R5G6B5;
+        else if (a == 0x8000)
+            header.sourceFormat = source_format::A1R5G5B5;
+        else if (a == 0xF000)
+            header.sourceFormat = source_format::A4R4G4B4;
+        else
+            header.sourceFormat = source_format::X1R5G5B5;
     } else {
-        if (r == 0x3FF00000 && g == 0x000FFC00 && b == 0x000003FF) header.sourceFormat = source_format::A2R10G10B10;
-        else header.sourceFormat = a != 0 ? source_format::A8R8G8B8 : source_format::X8R8G8B8;
+        if (r == 0x3FF00000 && g == 0x000FFC00 && b == 0x000003FF)
+            header.sourceFormat = source_format::A2R10G10B10;
+        else
+            header.sourceFormat = a != 0 ? source_format::A8R8G8B8 : source_format::X8R8G8B8;
     }
     return true;
 }
@@ -148,37 +154,37 @@ bool ParseBmpHeader(const std::uint8_t* data, std::size_t size, BmpLayout& layou
     header.height = static_cast<std::uint32_t>(rows);
     header.hasAlpha = false;
     switch (layout.bitCount) {
-        case 1:
-        case 4:
-        case 8: {
-            const bool rleFits = (layout.compression == kBiRle8 && layout.bitCount == 8) ||
-                                 (layout.compression == kBiRle4 && layout.bitCount == 4);
-            if (layout.compression != kBiRgb && !rleFits) return false;
-            if (rleFits && layout.height < 0) return false;  // compressed bitmaps are always bottom-up
-            const std::uint32_t maximum = 1u << layout.bitCount;
-            layout.paletteCount = (paletteCount == 0 || paletteCount > maximum) ? maximum : paletteCount;
-            // The palette ends where the pixels begin (core headers give no count; many files hold
-            // fewer entries than the bit depth allows).
-            if (layout.pixelOffset < afterHeader) return false;
-            layout.paletteCount =
-                std::min(layout.paletteCount, (layout.pixelOffset - afterHeader) / layout.paletteEntrySize);
-            layout.paletteOffset = afterHeader;
-            const std::uint64_t paletteEnd =
-                static_cast<std::uint64_t>(afterHeader) + std::uint64_t{layout.paletteCount} * layout.paletteEntrySize;
-            if (paletteEnd > size) return false;
-            header.sourceFormat = source_format::P8;
-            return true;
-        }
-        case 16:
-        case 32:
-            if (layout.compression != kBiRgb && !masksGiven) return false;
-            return ChooseMasks(layout, header, masksGiven, r, g, b, a);
-        case 24:
-            if (layout.compression != kBiRgb) return false;
-            header.sourceFormat = source_format::R8G8B8;
-            return true;
-        default:
-            return false;
+    case 1:
+    case 4:
+    case 8: {
+        const bool rleFits = (layout.compression == kBiRle8 && layout.bitCount == 8) ||
+                             (layout.compression == kBiRle4 && layout.bitCount == 4);
+        if (layout.compression != kBiRgb && !rleFits) return false;
+        if (rleFits && layout.height < 0) return false;  // compressed bitmaps are always bottom-up
+        const std::uint32_t maximum = 1u << layout.bitCount;
+        layout.paletteCount = (paletteCount == 0 || paletteCount > maximum) ? maximum : paletteCount;
+        // The palette ends where the pixels begin (core headers give no count; many files hold
+        // fewer entries than the bit depth allows).
+        if (layout.pixelOffset < afterHeader) return false;
+        layout.paletteCount =
+            std::min(layout.paletteCount, (layout.pixelOffset - afterHeader) / layout.paletteEntrySize);
+        layout.paletteOffset = afterHeader;
+        const std::uint64_t paletteEnd =
+            static_cast<std::uint64_t>(afterHeader) + std::uint64_t{layout.paletteCount} * layout.paletteEntrySize;
+        if (paletteEnd > size) return false;
+        header.sourceFormat = source_format::P8;
+        return true;
+    }
+    case 16:
+    case 32:
+        if (layout.compression != kBiRgb && !masksGiven) return false;
+        return ChooseMasks(layout, header, masksGiven, r, g, b, a);
+    case 24:
+        if (layout.compression != kBiRgb) return false;
+        header.sourceFormat = source_format::R8G8B8;
+        return true;
+    default:
+        return false;
     }
 }
 

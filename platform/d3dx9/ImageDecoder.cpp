@@ -43,10 +43,18 @@ bool DecodeImage(const void* data, std::size_t size, DecodedImage* out) {
     bool ok = false;
     try {
         switch (type) {
-            case ImageFileType::Png: ok = DecodePng(bytes, size, out); break;
-            case ImageFileType::Jpg: ok = DecodeJpeg(bytes, size, out); break;
-            case ImageFileType::Bmp: ok = DecodeBmp(bytes, size, out); break;
-            case ImageFileType::Tga: ok = DecodeTga(bytes, size, out); break;
+        case ImageFileType::Png:
+            ok = DecodePng(bytes, size, out);
+            break;
+        case ImageFileType::Jpg:
+            ok = DecodeJpeg(bytes, size, out);
+            break;
+        case ImageFileType::Bmp:
+            ok = DecodeBmp(bytes, size, out);
+            break;
+        case ImageFileType::Tga:
+            ok = DecodeTga(bytes, size, out);
+            break;
         }
     } catch (const std::bad_alloc&) {
         // The pixels are allocated outside the libraries' callbacks, so this unwinds only our frames.

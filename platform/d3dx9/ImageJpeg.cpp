@@ -103,8 +103,7 @@ bool RunJpegJob(JpegJob* job) {
     cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
 
     jpeg_start_decompress(cinfo);
-    if (cinfo->output_width != header.width || cinfo->output_height != header.height ||
-        cinfo->output_components != 4) {
+    if (cinfo->output_width != header.width || cinfo->output_height != header.height || cinfo->output_components != 4) {
         return false;
     }
     const std::size_t stride = static_cast<std::size_t>(header.width) * 4;

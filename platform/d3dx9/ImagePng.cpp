@@ -42,21 +42,21 @@ struct PngJob {
 
 std::uint32_t PngSourceFormat(int colourType, bool transparency, bool* hasAlpha) {
     switch (colourType) {
-        case PNG_COLOR_TYPE_PALETTE:
-            *hasAlpha = transparency;
-            return source_format::P8;
-        case PNG_COLOR_TYPE_GRAY:
-            *hasAlpha = transparency;
-            return transparency ? source_format::A8L8 : source_format::L8;
-        case PNG_COLOR_TYPE_GRAY_ALPHA:
-            *hasAlpha = true;
-            return source_format::A8L8;
-        case PNG_COLOR_TYPE_RGB_ALPHA:
-            *hasAlpha = true;
-            return source_format::A8R8G8B8;
-        default:
-            *hasAlpha = transparency;
-            return transparency ? source_format::A8R8G8B8 : source_format::R8G8B8;
+    case PNG_COLOR_TYPE_PALETTE:
+        *hasAlpha = transparency;
+        return source_format::P8;
+    case PNG_COLOR_TYPE_GRAY:
+        *hasAlpha = transparency;
+        return transparency ? source_format::A8L8 : source_format::L8;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        *hasAlpha = true;
+        return source_format::A8L8;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        *hasAlpha = true;
+        return source_format::A8R8G8B8;
+    default:
+        *hasAlpha = transparency;
+        return transparency ? source_format::A8R8G8B8 : source_format::R8G8B8;
     }
 }
 

@@ -114,8 +114,8 @@ std::vector<std::uint8_t> Resample(const PixelView& source, std::uint32_t width,
 
     // The filter is separable: one axis into a float buffer, then the other. The axis that leaves
     // the smaller buffer goes first.
-    const bool rowsFirst = static_cast<std::uint64_t>(source.height) * width <=
-                           static_cast<std::uint64_t>(height) * source.width;
+    const bool rowsFirst =
+        static_cast<std::uint64_t>(source.height) * width <= static_cast<std::uint64_t>(height) * source.width;
     if (rowsFirst) {
         // Every source row filtered to the new width (buffer: source.height rows of `width`).
         std::vector<float> mid(static_cast<std::size_t>(source.height) * width * 4);
@@ -174,18 +174,18 @@ std::vector<std::uint8_t> Resample(const PixelView& source, std::uint32_t width,
 
 std::uint32_t PixelFormatBytes(std::uint32_t format) {
     switch (format) {
-        case pixel_format::A8R8G8B8:
-        case pixel_format::X8R8G8B8:
-        case pixel_format::A2R10G10B10:
-            return 4;
-        case pixel_format::R5G6B5:
-        case pixel_format::X1R5G5B5:
-        case pixel_format::A1R5G5B5:
-        case pixel_format::A4R4G4B4:
-        case pixel_format::X4R4G4B4:
-            return 2;
-        default:
-            return 0;
+    case pixel_format::A8R8G8B8:
+    case pixel_format::X8R8G8B8:
+    case pixel_format::A2R10G10B10:
+        return 4;
+    case pixel_format::R5G6B5:
+    case pixel_format::X1R5G5B5:
+    case pixel_format::A1R5G5B5:
+    case pixel_format::A4R4G4B4:
+    case pixel_format::X4R4G4B4:
+        return 2;
+    default:
+        return 0;
     }
 }
 
@@ -227,35 +227,35 @@ bool ConvertPixels(const PixelView& source, std::uint32_t format, std::uint8_t* 
         for (std::uint32_t x = 0; x < source.width; ++x, src += 4, dst += bytes) {
             const std::uint32_t b = src[0], g = src[1], r = src[2], a = src[3];
             switch (format) {
-                case pixel_format::A8R8G8B8:
-                    Store32(dst, (a << 24) | (r << 16) | (g << 8) | b);
-                    break;
-                case pixel_format::X8R8G8B8:
-                    Store32(dst, 0xFF000000u | (r << 16) | (g << 8) | b);
-                    break;
-                case pixel_format::R5G6B5:
-                    Store16(dst, (Quantise(r, 5, dither, x, y) << 11) | (Quantise(g, 6, dither, x, y) << 5) |
-                                     Quantise(b, 5, dither, x, y));
-                    break;
-                case pixel_format::X1R5G5B5:
-                case pixel_format::A1R5G5B5: {
-                    const std::uint32_t top = (format == pixel_format::X1R5G5B5 || a >= 128) ? 0x8000u : 0u;
-                    Store16(dst, top | (Quantise(r, 5, dither, x, y) << 10) | (Quantise(g, 5, dither, x, y) << 5) |
-                                     Quantise(b, 5, dither, x, y));
-                    break;
-                }
-                case pixel_format::A4R4G4B4:
-                case pixel_format::X4R4G4B4: {
-                    // Alpha is rounded, never dithered: a dithered edge would show as a speckled outline.
-                    const std::uint32_t top = format == pixel_format::X4R4G4B4 ? 0xFu : Quantise(a, 4, false, x, y);
-                    Store16(dst, (top << 12) | (Quantise(r, 4, dither, x, y) << 8) | (Quantise(g, 4, dither, x, y) << 4) |
-                                     Quantise(b, 4, dither, x, y));
-                    break;
-                }
-                case pixel_format::A2R10G10B10:
-                    Store32(dst, (Quantise(a, 2, false, x, y) << 30) | (Quantise(r, 10, false, x, y) << 20) |
-                                     (Quantise(g, 10, false, x, y) << 10) | Quantise(b, 10, false, x, y));
-                    break;
+            case pixel_format::A8R8G8B8:
+                Store32(dst, (a << 24) | (r << 16) | (g << 8) | b);
+                break;
+            case pixel_format::X8R8G8B8:
+                Store32(dst, 0xFF000000u | (r << 16) | (g << 8) | b);
+                break;
+            case pixel_format::R5G6B5:
+                Store16(dst, (Quantise(r, 5, dither, x, y) << 11) | (Quantise(g, 6, dither, x, y) << 5) |
+                                 Quantise(b, 5, dither, x, y));
+                break;
+            case pixel_format::X1R5G5B5:
+            case pixel_format::A1R5G5B5: {
+                const std::uint32_t top = (format == pixel_format::X1R5G5B5 || a >= 128) ? 0x8000u : 0u;
+                Store16(dst, top | (Quantise(r, 5, dither, x, y) << 10) | (Quantise(g, 5, dither, x, y) << 5) |
+                                 Quantise(b, 5, dither, x, y));
+                break;
+            }
+            case pixel_format::A4R4G4B4:
+            case pixel_format::X4R4G4B4: {
+                // Alpha is rounded, never dithered: a dithered edge would show as a speckled outline.
+                const std::uint32_t top = format == pixel_format::X4R4G4B4 ? 0xFu : Quantise(a, 4, false, x, y);
+                Store16(dst, (top << 12) | (Quantise(r, 4, dither, x, y) << 8) | (Quantise(g, 4, dither, x, y) << 4) |
+                                 Quantise(b, 4, dither, x, y));
+                break;
+            }
+            case pixel_format::A2R10G10B10:
+                Store32(dst, (Quantise(a, 2, false, x, y) << 30) | (Quantise(r, 10, false, x, y) << 20) |
+                                 (Quantise(g, 10, false, x, y) << 10) | Quantise(b, 10, false, x, y));
+                break;
             }
         }
     }

@@ -24,8 +24,8 @@ struct TgaHeader {
 std::uint32_t Read16(const std::uint8_t* p) { return static_cast<std::uint32_t>(p[0] | (p[1] << 8)); }
 
 TgaHeader ReadHeader(const std::uint8_t* p) {
-    return TgaHeader{p[0], p[1], p[2], Read16(p + 3), Read16(p + 5), p[7], Read16(p + 12), Read16(p + 14), p[16],
-                     p[17]};
+    return TgaHeader{p[0], p[1],           p[2],           Read16(p + 3), Read16(p + 5),
+                     p[7], Read16(p + 12), Read16(p + 14), p[16],         p[17]};
 }
 
 bool HeaderValid(const TgaHeader& h) {
@@ -34,16 +34,16 @@ bool HeaderValid(const TgaHeader& h) {
     const std::uint32_t baseType = h.imageType & ~8u;
     if (h.imageType != baseType && h.imageType != baseType + 8) return false;
     switch (baseType) {
-        case 1:  // colour-mapped
-            if (h.colourMapType != 1 || h.pixelBits != 8 || h.mapLength == 0) return false;
-            return h.mapEntryBits == 15 || h.mapEntryBits == 16 || h.mapEntryBits == 24 || h.mapEntryBits == 32;
-        case 2:  // true colour
-            if (h.colourMapType > 1) return false;
-            return h.pixelBits == 15 || h.pixelBits == 16 || h.pixelBits == 24 || h.pixelBits == 32;
-        case 3:  // grey
-            return h.colourMapType <= 1 && h.pixelBits == 8;
-        default:
-            return false;
+    case 1:  // colour-mapped
+        if (h.colourMapType != 1 || h.pixelBits != 8 || h.mapLength == 0) return false;
+        return h.mapEntryBits == 15 || h.mapEntryBits == 16 || h.mapEntryBits == 24 || h.mapEntryBits == 32;
+    case 2:  // true colour
+        if (h.colourMapType > 1) return false;
+        return h.pixelBits == 15 || h.pixelBits == 16 || h.pixelBits == 24 || h.pixelBits == 32;
+    case 3:  // grey
+        return h.colourMapType <= 1 && h.pixelBits == 8;
+    default:
+        return false;
     }
 }
 
@@ -51,7 +51,9 @@ bool HeaderValid(const TgaHeader& h) {
 void ColourToBgra(const std::uint8_t* p, std::uint32_t bits, bool useAlpha, std::uint8_t* bgra) {
     if (bits == 15 || bits == 16) {
         const std::uint32_t v = Read16(p);
-        const auto expand = [](std::uint32_t five) { return static_cast<std::uint8_t>((five * 255 + 15) / 31); };
+        const auto expand = [](std::uint32_t five) {
+            return static_cast<std::uint8_t>((five * 255 + 15) / 31);
+        };
         bgra[0] = expand(v & 0x1F);
         bgra[1] = expand((v >> 5) & 0x1F);
         bgra[2] = expand((v >> 10) & 0x1F);
@@ -128,20 +130,19 @@ private:
         std::uint8_t* dst = out->pixels.data() + (std::size_t{y} * h.width + x) * 4;
         const bool useAlpha = (h.descriptor & 0x0F) != 0;
         switch (h.imageType & ~8u) {
-            case 1: {
-                const std::uint32_t index = p[0];
-                if (index < h.mapFirst || index - h.mapFirst >= h.mapLength) return false;
-                ColourToBgra(data + mapOffset + (index - h.mapFirst) * mapEntryBytes, h.mapEntryBits, useAlpha,
-                             dst);
-                return true;
-            }
-            case 3:
-                dst[0] = dst[1] = dst[2] = p[0];
-                dst[3] = 0xFF;
-                return true;
-            default:
-                ColourToBgra(p, h.pixelBits, useAlpha, dst);
-                return true;
+        case 1: {
+            const std::uint32_t index = p[0];
+            if (index < h.mapFirst || index - h.mapFirst >= h.mapLength) return false;
+            ColourToBgra(data + mapOffset + (index - h.mapFirst) * mapEntryBytes, h.mapEntryBits, useAlpha, dst);
+            return true;
+        }
+        case 3:
+            dst[0] = dst[1] = dst[2] = p[0];
+            dst[3] = 0xFF;
+            return true;
+        default:
+            ColourToBgra(p, h.pixelBits, useAlpha, dst);
+            return true;
         }
     }
 
@@ -170,26 +171,26 @@ bool DecodeTga(const std::uint8_t* data, std::size_t size, DecodedImage* out) {
     header.height = h.height;
     const bool alphaBits = (h.descriptor & 0x0F) != 0;
     switch (h.imageType & ~8u) {
-        case 1:
-            header.sourceFormat = source_format::P8;
-            header.hasAlpha = h.mapEntryBits == 32 || (h.mapEntryBits == 16 && alphaBits);
-            break;
-        case 3:
-            header.sourceFormat = source_format::L8;
+    case 1:
+        header.sourceFormat = source_format::P8;
+        header.hasAlpha = h.mapEntryBits == 32 || (h.mapEntryBits == 16 && alphaBits);
+        break;
+    case 3:
+        header.sourceFormat = source_format::L8;
+        header.hasAlpha = false;
+        break;
+    default:
+        if (h.pixelBits == 32) {
+            header.sourceFormat = source_format::A8R8G8B8;
+            header.hasAlpha = true;
+        } else if (h.pixelBits == 24) {
+            header.sourceFormat = source_format::R8G8B8;
             header.hasAlpha = false;
-            break;
-        default:
-            if (h.pixelBits == 32) {
-                header.sourceFormat = source_format::A8R8G8B8;
-                header.hasAlpha = true;
-            } else if (h.pixelBits == 24) {
-                header.sourceFormat = source_format::R8G8B8;
-                header.hasAlpha = false;
-            } else {
-                header.hasAlpha = h.pixelBits == 16 && alphaBits;
-                header.sourceFormat = header.hasAlpha ? source_format::A1R5G5B5 : source_format::X1R5G5B5;
-            }
-            break;
+        } else {
+            header.hasAlpha = h.pixelBits == 16 && alphaBits;
+            header.sourceFormat = header.hasAlpha ? source_format::A1R5G5B5 : source_format::X1R5G5B5;
+        }
+        break;
     }
     TgaReader reader(data, size, h, out);
     if (!reader.Decode()) {

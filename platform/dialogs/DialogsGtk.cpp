@@ -72,10 +72,10 @@ bool Available() {
 }
 
 bool RunFileChooser(bool save, const OPENFILENAMEA& dialog, std::vector<std::string>* paths) {
-    GtkWidget* widget = gtk_file_chooser_dialog_new(
-        dialog.lpstrTitle ? dialog.lpstrTitle : (save ? "Save" : "Open"), nullptr,
-        save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel", GTK_RESPONSE_CANCEL,
-        save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+    GtkWidget* widget =
+        gtk_file_chooser_dialog_new(dialog.lpstrTitle ? dialog.lpstrTitle : (save ? "Save" : "Open"), nullptr,
+                                    save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
+                                    GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(widget);
     // Return in the name field confirms, as in the Windows dialogs.
     gtk_dialog_set_default_response(GTK_DIALOG(widget), GTK_RESPONSE_ACCEPT);
@@ -115,7 +115,7 @@ int RunPopupMenu(const std::vector<std::string>& items, const std::vector<bool>&
     GtkWidget* menu = gtk_menu_new();
     for (std::size_t i = 0; i < items.size(); ++i) {
         GtkWidget* item = items[i].empty() && !enabled[i] ? gtk_separator_menu_item_new()
-                                                           : gtk_menu_item_new_with_label(items[i].c_str());
+                                                          : gtk_menu_item_new_with_label(items[i].c_str());
         gtk_widget_set_sensitive(item, enabled[i] ? TRUE : FALSE);
         g_object_set_data(G_OBJECT(item), "skyvorn-position", GINT_TO_POINTER(static_cast<int>(i)));
         g_signal_connect(item, "activate", G_CALLBACK(OnItemActivate), &run);

@@ -23,8 +23,8 @@ const GUID GUID_SysKeyboard = {0x6F1D2B61, 0xD5A0, 0x11CF, {0xBF, 0xC7, 0x44, 0x
 const GUID DIPROP_BUFFERSIZE = {0x00000001, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
 
 const DIDATAFORMAT c_dfDIKeyboard = {sizeof(DIDATAFORMAT), sizeof(DIOBJECTDATAFORMAT), 0x2, 256, 0, nullptr};
-const DIDATAFORMAT c_dfDIMouse = {sizeof(DIDATAFORMAT), sizeof(DIOBJECTDATAFORMAT), 0x2, sizeof(DIMOUSESTATE), 0,
-                                  nullptr};
+const DIDATAFORMAT c_dfDIMouse = {
+    sizeof(DIDATAFORMAT), sizeof(DIOBJECTDATAFORMAT), 0x2, sizeof(DIMOUSESTATE), 0, nullptr};
 
 namespace {
 
@@ -34,8 +34,7 @@ class InputDevice;
 
 // QueryInterface of an object that answers to IUnknown and to its one interface `Interface`.
 template <class Interface>
-HRESULT QueryOwnInterface(Interface* self, REFIID own, REFIID riid, void** object)
-{
+HRESULT QueryOwnInterface(Interface* self, REFIID own, REFIID riid, void** object) {
     if (!object) {
         return E_POINTER;
     }
@@ -49,8 +48,7 @@ HRESULT QueryOwnInterface(Interface* self, REFIID own, REFIID riid, void** objec
 }
 
 // The one property the devices have, the buffer size, addressed to the whole device as a DWORD.
-HRESULT CheckBufferSizeProperty(REFGUID property, const DIPROPHEADER* header)
-{
+HRESULT CheckBufferSizeProperty(REFGUID property, const DIPROPHEADER* header) {
     if (!header || header->dwHeaderSize != sizeof(DIPROPHEADER) || header->dwHow != DIPH_DEVICE) {
         return DIERR_INVALIDPARAM;
     }
@@ -64,13 +62,11 @@ HRESULT CheckBufferSizeProperty(REFGUID property, const DIPROPHEADER* header)
 }
 
 // Every live device, for the event sink; main thread in practice, locked for safety.
-std::mutex& DevicesMutex()
-{
+std::mutex& DevicesMutex() {
     static std::mutex mutex;
     return mutex;
 }
-std::vector<InputDevice*>& Devices()
-{
+std::vector<InputDevice*>& Devices() {
     static std::vector<InputDevice*> devices;
     return devices;
 }
@@ -80,22 +76,19 @@ void OnInputEvent(const win32internal::InputEvent& event, void*);
 
 class InputDevice final : public IDirectInputDevice8A {
 public:
-    explicit InputDevice(DeviceKind kind) : kind(kind)
-    {
+    explicit InputDevice(DeviceKind kind) : kind(kind) {
         std::lock_guard lock(DevicesMutex());
         Devices().push_back(this);
         win32internal::SetInputEventSink(&OnInputEvent, nullptr);
     }
 
-    HRESULT QueryInterface(REFIID riid, void** object) override
-    {
+    HRESULT QueryInterface(REFIID riid, void** object) override {
         return QueryOwnInterface<IDirectInputDevice8A>(this, IID_IDirectInputDevice8A, riid, object);
     }
 
     ULONG AddRef() override { return ++references; }
 
-    ULONG Release() override
-    {
+    ULONG Release() override {
         ULONG left = --references;
         if (left == 0) {
             Unacquire();
@@ -108,8 +101,7 @@ public:
         return left;
     }
 
-    HRESULT GetProperty(REFGUID property, LPDIPROPHEADER header) override
-    {
+    HRESULT GetProperty(REFGUID property, LPDIPROPHEADER header) override {
         if (HRESULT checked = CheckBufferSizeProperty(property, header); checked != DI_OK) {
             return checked;
         }
@@ -118,8 +110,7 @@ public:
         return DI_OK;
     }
 
-    HRESULT SetProperty(REFGUID property, LPCDIPROPHEADER header) override
-    {
+    HRESULT SetProperty(REFGUID property, LPCDIPROPHEADER header) override {
         if (HRESULT checked = CheckBufferSizeProperty(property, header); checked != DI_OK) {
             return checked;
         }
@@ -131,8 +122,7 @@ public:
         return DI_OK;
     }
 
-    HRESULT Acquire() override
-    {
+    HRESULT Acquire() override {
         std::lock_guard lock(mutex);
         if (!dataFormat) {
             return DIERR_INVALIDPARAM;
@@ -156,8 +146,7 @@ public:
         return DI_OK;
     }
 
-    HRESULT Unacquire() override
-    {
+    HRESULT Unacquire() override {
         std::lock_guard lock(mutex);
         if (!acquired) {
             return DI_NOEFFECT;
@@ -166,8 +155,7 @@ public:
         return DI_OK;
     }
 
-    HRESULT GetDeviceState(DWORD size, LPVOID data) override
-    {
+    HRESULT GetDeviceState(DWORD size, LPVOID data) override {
         std::lock_guard lock(mutex);
         if (!data || !dataFormat || size != dataFormat->dwDataSize) {
             return DIERR_INVALIDPARAM;
@@ -185,8 +173,7 @@ public:
         return DI_OK;
     }
 
-    HRESULT GetDeviceData(DWORD recordSize, LPDIDEVICEOBJECTDATA records, LPDWORD inOut, DWORD flags) override
-    {
+    HRESULT GetDeviceData(DWORD recordSize, LPDIDEVICEOBJECTDATA records, LPDWORD inOut, DWORD flags) override {
         std::lock_guard lock(mutex);
         if (!inOut || recordSize != sizeof(DIDEVICEOBJECTDATA) || !dataFormat) {
             return DIERR_INVALIDPARAM;
@@ -216,8 +203,7 @@ public:
         return DI_OK;
     }
 
-    HRESULT SetDataFormat(LPCDIDATAFORMAT format) override
-    {
+    HRESULT SetDataFormat(LPCDIDATAFORMAT format) override {
         std::lock_guard lock(mutex);
         if (acquired) {
             return DIERR_ACQUIRED;
@@ -230,8 +216,7 @@ public:
         return DI_OK;
     }
 
-    HRESULT SetCooperativeLevel(HWND window, DWORD flags) override
-    {
+    HRESULT SetCooperativeLevel(HWND window, DWORD flags) override {
         std::lock_guard lock(mutex);
         if (acquired) {
             return DIERR_ACQUIRED;
@@ -255,14 +240,12 @@ public:
         return DI_OK;
     }
 
-    HRESULT Poll() override
-    {
+    HRESULT Poll() override {
         std::lock_guard lock(mutex);
         return acquired ? DI_NOEFFECT : DIERR_NOTACQUIRED;
     }
 
-    void Deliver(const win32internal::InputEvent& event)
-    {
+    void Deliver(const win32internal::InputEvent& event) {
         std::lock_guard lock(mutex);
         if (event.kind == win32internal::InputEventKind::FocusLost) {
             if (acquired && (cooperativeFlags & DISCL_FOREGROUND) && event.window == cooperativeWindow) {
@@ -321,8 +304,7 @@ private:
     ~InputDevice() override = default;
 
     // Called with the device lock held.
-    HRESULT AcquisitionState()
-    {
+    HRESULT AcquisitionState() {
         if (lost) {
             lost = false;
             return DIERR_INPUTLOST;
@@ -330,16 +312,14 @@ private:
         return acquired ? DI_OK : DIERR_NOTACQUIRED;
     }
 
-    void ReleaseAcquisition()
-    {
+    void ReleaseAcquisition() {
         acquired = false;
         if (kind == DeviceKind::Mouse && (cooperativeFlags & DISCL_EXCLUSIVE)) {
             win32internal::SetRelativeMouseMode(cooperativeWindow, false);
         }
     }
 
-    void Push(DWORD offset, DWORD data, DWORD time)
-    {
+    void Push(DWORD offset, DWORD data, DWORD time) {
         if (bufferSize == 0) {
             return;
         }
@@ -365,8 +345,7 @@ private:
     DIMOUSESTATE mouse{};
 };
 
-void OnInputEvent(const win32internal::InputEvent& event, void*)
-{
+void OnInputEvent(const win32internal::InputEvent& event, void*) {
     std::vector<InputDevice*> devices;
     {
         std::lock_guard lock(DevicesMutex());
@@ -379,15 +358,13 @@ void OnInputEvent(const win32internal::InputEvent& event, void*)
 
 class DirectInput final : public IDirectInput8A {
 public:
-    HRESULT QueryInterface(REFIID riid, void** object) override
-    {
+    HRESULT QueryInterface(REFIID riid, void** object) override {
         return QueryOwnInterface<IDirectInput8A>(this, IID_IDirectInput8A, riid, object);
     }
 
     ULONG AddRef() override { return ++references; }
 
-    ULONG Release() override
-    {
+    ULONG Release() override {
         ULONG left = --references;
         if (left == 0) {
             delete this;
@@ -395,8 +372,7 @@ public:
         return left;
     }
 
-    HRESULT CreateDevice(REFGUID device, LPDIRECTINPUTDEVICE8A* out, LPUNKNOWN outer) override
-    {
+    HRESULT CreateDevice(REFGUID device, LPDIRECTINPUTDEVICE8A* out, LPUNKNOWN outer) override {
         if (!out) {
             return E_POINTER;
         }
@@ -421,8 +397,7 @@ private:
 
 }  // namespace
 
-HRESULT DirectInput8Create(HINSTANCE instance, DWORD version, REFIID riid, LPVOID* out, LPUNKNOWN outer)
-{
+HRESULT DirectInput8Create(HINSTANCE instance, DWORD version, REFIID riid, LPVOID* out, LPUNKNOWN outer) {
     if (!out) {
         return E_POINTER;
     }

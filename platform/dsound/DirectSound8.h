@@ -212,8 +212,8 @@ struct IDirectSound3DListener : IUnknown {
     virtual HRESULT GetAllParameters(LPDS3DLISTENER parameters) = 0;
     virtual HRESULT SetAllParameters(LPCDS3DLISTENER parameters, DWORD apply) = 0;
     virtual HRESULT SetPosition(D3DVALUE x, D3DVALUE y, D3DVALUE z, DWORD apply) = 0;
-    virtual HRESULT SetOrientation(D3DVALUE frontX, D3DVALUE frontY, D3DVALUE frontZ, D3DVALUE topX,
-                                   D3DVALUE topY, D3DVALUE topZ, DWORD apply) = 0;
+    virtual HRESULT SetOrientation(D3DVALUE frontX, D3DVALUE frontY, D3DVALUE frontZ, D3DVALUE topX, D3DVALUE topY,
+                                   D3DVALUE topZ, DWORD apply) = 0;
     virtual HRESULT SetDistanceFactor(D3DVALUE factor, DWORD apply) = 0;
     virtual HRESULT SetRolloffFactor(D3DVALUE factor, DWORD apply) = 0;
     // Applies the settings made with DS3D_DEFERRED (listener and 3D buffers of this device).

@@ -67,21 +67,19 @@ struct Voice {
     std::shared_ptr<std::vector<std::uint8_t>> samples;  // shared by duplicates
     WAVEFORMATEX format{};
     DWORD flags = 0;
-    DWORD bytes = 0;         // buffer size
-    DWORD frames = 0;        // whole frames in the buffer
+    DWORD bytes = 0;             // buffer size
+    DWORD frames = 0;            // whole frames in the buffer
     std::uint64_t position = 0;  // play cursor in frames, 32.32 fixed point
     bool playing = false;
     bool looping = false;
     bool lost = false;
     LONG volume = 0;
     LONG pan = 0;
-    DWORD frequency = 0;     // 0: the format's own rate
+    DWORD frequency = 0;  // 0: the format's own rate
     Buffer3D spatial;
     std::vector<DSBPOSITIONNOTIFY> notifications;
 
-    DWORD PlayCursorBytes() const {
-        return static_cast<DWORD>(position >> 32) * format.nBlockAlign;
-    }
+    DWORD PlayCursorBytes() const { return static_cast<DWORD>(position >> 32) * format.nBlockAlign; }
     DWORD Rate() const { return frequency ? frequency : format.nSamplesPerSec; }
     // Stops the voice (fires the stop notifications).
     void StopPlaying();
@@ -89,18 +87,18 @@ struct Voice {
 
 struct DeviceState {
     std::mutex mutex;
-    std::vector<Voice*> voices;        // live secondary buffers
-    WAVEFORMATEX primaryFormat{};      // 44,100 Hz, stereo, 16-bit until SetFormat
+    std::vector<Voice*> voices;    // live secondary buffers
+    WAVEFORMATEX primaryFormat{};  // 44,100 Hz, stereo, 16-bit until SetFormat
     DWORD cooperativeLevel = 0;
     Listener3D listener;
     std::unique_ptr<OutputBackend> backend;
     bool outputOpen = false;
-    bool outputLost = false;           // the output went away; Restore asks the backend to recover
+    bool outputLost = false;  // the output went away; Restore asks the backend to recover
     // Test backend: Restore calls still to fail after a simulated loss.
     DWORD failingRestores = 0;
     // Mixed output captured by the test backend (interleaved 16-bit).
     std::vector<std::int16_t> captured;
-    std::vector<float> scratch;        // stereo accumulation
+    std::vector<float> scratch;  // stereo accumulation
 
     DeviceState();
     // Mixes `frames` frames at `rate` into out (interleaved 16-bit, 1 or 2 channels), advancing

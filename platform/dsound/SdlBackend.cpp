@@ -87,7 +87,8 @@ private:
         auto* self = static_cast<SdlBackend*>(userdata);
         DWORD frames = static_cast<DWORD>(length) / (2u * self->outputChannels);
         std::lock_guard<std::mutex> lock(self->deviceState->mutex);
-        self->deviceState->MixLocked(reinterpret_cast<std::int16_t*>(stream), frames, self->outputRate, self->outputChannels);
+        self->deviceState->MixLocked(reinterpret_cast<std::int16_t*>(stream), frames, self->outputRate,
+                                     self->outputChannels);
     }
 
     DeviceState* deviceState = nullptr;

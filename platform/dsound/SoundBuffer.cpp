@@ -172,8 +172,7 @@ HRESULT SecondaryBuffer::GetStatus(LPDWORD status) {
     return DS_OK;
 }
 
-HRESULT SecondaryBuffer::Lock(DWORD offset, DWORD bytes, LPVOID* p1, LPDWORD b1, LPVOID* p2, LPDWORD b2,
-                              DWORD flags) {
+HRESULT SecondaryBuffer::Lock(DWORD offset, DWORD bytes, LPVOID* p1, LPDWORD b1, LPVOID* p2, LPDWORD b2, DWORD flags) {
     if (!p1 || !b1) return DSERR_INVALIDPARAM;
     std::lock_guard<std::mutex> lock(device->mutex);
     device->CheckOutputLocked();

@@ -182,9 +182,7 @@ HRESULT PrimaryBuffer::GetStatus(LPDWORD status) {
     return DS_OK;
 }
 
-HRESULT PrimaryBuffer::Lock(DWORD, DWORD, LPVOID*, LPDWORD, LPVOID*, LPDWORD, DWORD) {
-    return DSERR_PRIOLEVELNEEDED;
-}
+HRESULT PrimaryBuffer::Lock(DWORD, DWORD, LPVOID*, LPDWORD, LPVOID*, LPDWORD, DWORD) { return DSERR_PRIOLEVELNEEDED; }
 HRESULT PrimaryBuffer::Unlock(LPVOID, DWORD, LPVOID, DWORD) { return DSERR_INVALIDCALL; }
 // The primary buffer mixes whenever the device is open; Play and Stop change nothing.
 HRESULT PrimaryBuffer::Play(DWORD reserved, DWORD, DWORD flags) {

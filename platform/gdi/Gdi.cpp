@@ -228,33 +228,33 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     if (!d || !o || !IsLive(o) || o->kind == Kind::Dc) return nullptr;
     Object* previous = nullptr;
     switch (o->kind) {
-        case Kind::Bitmap: {
-            auto* bm = static_cast<Bitmap*>(o);
-            // A bitmap can be selected into one memory DC at a time.
-            if (d->screen || (bm->selections > 0 && d->bitmap != bm)) return nullptr;
-            if (bm->ownerDc && bm->ownerDc != d) return nullptr;
-            previous = d->bitmap;
-            Deselect(previous);
-            d->bitmap = bm;
-            break;
-        }
-        case Kind::Brush:
-            previous = d->brush;
-            Deselect(previous);
-            d->brush = static_cast<Brush*>(o);
-            break;
-        case Kind::Pen:
-            previous = d->pen;
-            Deselect(previous);
-            d->pen = static_cast<Pen*>(o);
-            break;
-        case Kind::Font:
-            previous = d->font ? d->font : DefaultFont();
-            Deselect(d->font);
-            d->font = static_cast<Font*>(o);
-            break;
-        case Kind::Dc:
-            return nullptr;
+    case Kind::Bitmap: {
+        auto* bm = static_cast<Bitmap*>(o);
+        // A bitmap can be selected into one memory DC at a time.
+        if (d->screen || (bm->selections > 0 && d->bitmap != bm)) return nullptr;
+        if (bm->ownerDc && bm->ownerDc != d) return nullptr;
+        previous = d->bitmap;
+        Deselect(previous);
+        d->bitmap = bm;
+        break;
+    }
+    case Kind::Brush:
+        previous = d->brush;
+        Deselect(previous);
+        d->brush = static_cast<Brush*>(o);
+        break;
+    case Kind::Pen:
+        previous = d->pen;
+        Deselect(previous);
+        d->pen = static_cast<Pen*>(o);
+        break;
+    case Kind::Font:
+        previous = d->font ? d->font : DefaultFont();
+        Deselect(d->font);
+        d->font = static_cast<Font*>(o);
+        break;
+    case Kind::Dc:
+        return nullptr;
     }
     ++o->selections;
     return reinterpret_cast<HGDIOBJ>(previous);

@@ -11,7 +11,7 @@
 using COLORREF = DWORD;
 
 #ifndef RGB
-#define RGB(r, g, b) \
+#define RGB(r, g, b)                                                                                \
     (static_cast<COLORREF>(static_cast<BYTE>(r) | (static_cast<DWORD>(static_cast<BYTE>(g)) << 8) | \
                            (static_cast<DWORD>(static_cast<BYTE>(b)) << 16)))
 #endif
@@ -135,8 +135,7 @@ BOOL MoveToEx(HDC dc, int x, int y, POINT* previous);
 BOOL LineTo(HDC dc, int x, int y);
 COLORREF GetPixel(HDC dc, int x, int y);
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour);
-BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
-            DWORD rop);
+BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop);
 constexpr DWORD SRCCOPY = 0x00CC0020u;
 
 // Text. (x, y) is the top-left corner of the text cell; text is antialiased in the text colour.

@@ -17,8 +17,8 @@ struct Object {
     explicit Object(Kind k) : kind(k) {}
     virtual ~Object() = default;
     Kind kind;
-    bool stock = false;    // never deleted
-    int selections = 0;    // number of DCs that hold it selected
+    bool stock = false;  // never deleted
+    int selections = 0;  // number of DCs that hold it selected
 };
 
 struct Bitmap : Object {

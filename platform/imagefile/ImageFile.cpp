@@ -10,8 +10,7 @@
 namespace imagefile {
 namespace {
 
-void AppendPng(png_structp png, png_bytep data, png_size_t length)
-{
+void AppendPng(png_structp png, png_bytep data, png_size_t length) {
     auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
     out->insert(out->end(), data, data + length);
 }
@@ -21,16 +20,14 @@ struct JpegErrorManager {
     std::jmp_buf jump;
 };
 
-void JpegErrorExit(j_common_ptr info)
-{
+void JpegErrorExit(j_common_ptr info) {
     // The library's default handler ends the process; return to the caller with a failure instead.
     std::longjmp(reinterpret_cast<JpegErrorManager*>(info->err)->jump, 1);
 }
 
 }  // namespace
 
-std::vector<std::uint8_t> EncodePng(int width, int height, const std::vector<std::uint8_t>& rgba, bool keepAlpha)
-{
+std::vector<std::uint8_t> EncodePng(int width, int height, const std::vector<std::uint8_t>& rgba, bool keepAlpha) {
     std::vector<std::uint8_t> out;
     if (width <= 0 || height <= 0 || rgba.size() < static_cast<std::size_t>(width) * height * 4) return out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -61,8 +58,7 @@ std::vector<std::uint8_t> EncodePng(int width, int height, const std::vector<std
     return out;
 }
 
-std::vector<std::uint8_t> EncodeJpeg(int width, int height, const std::vector<std::uint8_t>& rgba, int quality)
-{
+std::vector<std::uint8_t> EncodeJpeg(int width, int height, const std::vector<std::uint8_t>& rgba, int quality) {
     if (width <= 0 || height <= 0 || rgba.size() < static_cast<std::size_t>(width) * height * 4) return {};
     jpeg_compress_struct cinfo{};
     JpegErrorManager err{};

@@ -4,12 +4,12 @@
 // image directly and the buffer state only has to track positions and the written extent.
 #include "platform/mmio/Mmio.h"
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -19,16 +19,16 @@ constexpr std::int64_t kMaxFileSize = 0x7FFFFFFF;
 }  // namespace
 
 struct HMMIO__ {
-    bool external = false;         // a caller's memory buffer (fixed size)
+    bool external = false;  // a caller's memory buffer (fixed size)
     char* externalBytes = nullptr;
     std::size_t externalSize = 0;
-    std::vector<char> storage;     // disk files and memory files of our own
+    std::vector<char> storage;  // disk files and memory files of our own
     bool writable = false;
     bool diskFile = false;
     bool modified = false;
     std::string path;
-    std::int64_t fileSize = 0;     // logical size of the file
-    std::int64_t window = 0;       // file offset of the I/O buffer (own storage only)
+    std::int64_t fileSize = 0;  // logical size of the file
+    std::int64_t window = 0;    // file offset of the I/O buffer (own storage only)
     MMIOINFO info{};
 
     char* Base() { return external ? externalBytes : storage.data(); }
@@ -105,8 +105,8 @@ void PutDword(char* p, DWORD v) {
 bool ReadDword(HMMIO file, DWORD* value) {
     unsigned char bytes[4];
     if (mmioRead(file, reinterpret_cast<HPSTR>(bytes), 4) != 4) return false;
-    *value = static_cast<DWORD>(bytes[0]) | (static_cast<DWORD>(bytes[1]) << 8) |
-             (static_cast<DWORD>(bytes[2]) << 16) | (static_cast<DWORD>(bytes[3]) << 24);
+    *value = static_cast<DWORD>(bytes[0]) | (static_cast<DWORD>(bytes[1]) << 8) | (static_cast<DWORD>(bytes[2]) << 16) |
+             (static_cast<DWORD>(bytes[3]) << 24);
     return true;
 }
 
@@ -218,10 +218,17 @@ LONG mmioSeek(HMMIO file, LONG offset, int origin) {
     file->FoldDirty();
     std::int64_t base;
     switch (origin) {
-    case SEEK_SET: base = 0; break;
-    case SEEK_CUR: base = file->Position(); break;
-    case SEEK_END: base = file->fileSize; break;
-    default: return -1;
+    case SEEK_SET:
+        base = 0;
+        break;
+    case SEEK_CUR:
+        base = file->Position();
+        break;
+    case SEEK_END:
+        base = file->fileSize;
+        break;
+    default:
+        return -1;
     }
     std::int64_t target = base + offset;
     if (target < 0 || target > file->fileSize) return -1;

@@ -87,9 +87,9 @@ using LPCMMIOINFO = const MMIOINFO*;
 struct MMCKINFO {
     FOURCC ckid;
     DWORD cksize;
-    FOURCC fccType;       // form or list type of "RIFF" and "LIST" chunks
-    DWORD dwDataOffset;   // file offset of the chunk's data
-    DWORD dwFlags;        // MMIO_DIRTY after mmioCreateChunk: mmioAscend writes the size
+    FOURCC fccType;      // form or list type of "RIFF" and "LIST" chunks
+    DWORD dwDataOffset;  // file offset of the chunk's data
+    DWORD dwFlags;       // MMIO_DIRTY after mmioCreateChunk: mmioAscend writes the size
 };
 using LPMMCKINFO = MMCKINFO*;
 using LPCMMCKINFO = const MMCKINFO*;

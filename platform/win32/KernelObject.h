@@ -33,8 +33,7 @@ public:
     // Objects that are never signalled keep the defaults.
     virtual bool IsSignalled() { return false; }
     virtual void ConsumeSignal() {}
-    bool TryAcquireSignal()
-    {
+    bool TryAcquireSignal() {
         if (!IsSignalled()) {
             return false;
         }
@@ -43,8 +42,7 @@ public:
     }
 
     // Called by CloseHandle; the default deletes the object. Returns false when the close fails.
-    virtual bool Close()
-    {
+    virtual bool Close() {
         delete this;
         return true;
     }

@@ -62,8 +62,7 @@ HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES security, DWORD pro
 // FILE_VIEW_GRANULARITY and lie inside the mapping; bytesToMap 0 maps up to the end of the
 // mapping; a view reaching past the end of the mapping fails. Returns null on failure. A view
 // stays valid until UnmapViewOfFile, also after its mapping handle is closed.
-LPVOID MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD fileOffsetHigh, DWORD fileOffsetLow,
-                     SIZE_T bytesToMap);
+LPVOID MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD fileOffsetHigh, DWORD fileOffsetLow, SIZE_T bytesToMap);
 
 // Unmaps the view that begins at baseAddress (the exact address MapViewOfFile returned).
 BOOL UnmapViewOfFile(LPCVOID baseAddress);

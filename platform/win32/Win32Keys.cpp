@@ -156,8 +156,7 @@ constexpr KeyEntry kKeys[] = {
 
 }  // namespace
 
-unsigned KeyCodeFromScancode(int scancode)
-{
+unsigned KeyCodeFromScancode(int scancode) {
     for (const KeyEntry& entry : kKeys) {
         if (entry.scancode == scancode) {
             return entry.keyCode;
@@ -166,8 +165,7 @@ unsigned KeyCodeFromScancode(int scancode)
     return 0;
 }
 
-int ScancodeFromKeyCode(unsigned keyCode)
-{
+int ScancodeFromKeyCode(unsigned keyCode) {
     for (const KeyEntry& entry : kKeys) {
         if (entry.keyCode == keyCode) {
             return entry.scancode;
@@ -176,8 +174,7 @@ int ScancodeFromKeyCode(unsigned keyCode)
     return 0;
 }
 
-int VirtualKeyFromKeyCode(unsigned keyCode)
-{
+int VirtualKeyFromKeyCode(unsigned keyCode) {
     for (const KeyEntry& entry : kKeys) {
         if (entry.keyCode == keyCode) {
             return entry.virtualKey;

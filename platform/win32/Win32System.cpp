@@ -32,26 +32,22 @@ thread_local DWORD t_LastError = ERROR_SUCCESS;
 
 // The wait mutex and condition live for the whole process and are never destroyed: a thread that has
 // been joined may still be inside its last notify while the program's static objects go away.
-std::mutex& WaitMutex()
-{
+std::mutex& WaitMutex() {
     static std::mutex* mutex = new std::mutex;
     return *mutex;
 }
 
-std::condition_variable& WaitCondition()
-{
+std::condition_variable& WaitCondition() {
     static std::condition_variable* condition = new std::condition_variable;
     return *condition;
 }
 
-std::mutex& RegistryMutex()
-{
+std::mutex& RegistryMutex() {
     static std::mutex mutex;
     return mutex;
 }
 
-std::unordered_set<KernelObject*>& Registry()
-{
+std::unordered_set<KernelObject*>& Registry() {
     static std::unordered_set<KernelObject*> registry;
     return registry;
 }
@@ -64,34 +60,28 @@ pid_t CurrentTid() { return static_cast<pid_t>(syscall(SYS_gettid)); }
 class ThreadObject final : public KernelObject {
 public:
     ThreadObject(LPTHREAD_START_ROUTINE routine, LPVOID parameter, bool suspended)
-        : KernelObject(KernelObjectKind::Thread), routine(routine), parameter(parameter), suspended(suspended)
-    {
-    }
+        : KernelObject(KernelObjectKind::Thread), routine(routine), parameter(parameter), suspended(suspended) {}
 
     bool IsSignalled() override { return ended; }
 
-    bool Close() override
-    {
+    bool Close() override {
         Release();
         return true;
     }
 
-    void Release()
-    {
+    void Release() {
         if (references.fetch_sub(1) == 1) {
             delete this;
         }
     }
 
-    static void* Entry(void* argument)
-    {
+    static void* Entry(void* argument) {
         auto* self = static_cast<ThreadObject*>(argument);
         self->RunThread();
         return nullptr;
     }
 
-    void RunThread()
-    {
+    void RunThread() {
         {
             std::unique_lock lock(WaitMutex());
             tid = CurrentTid();
@@ -108,8 +98,7 @@ public:
         Release();
     }
 
-    DWORD Resume()
-    {
+    DWORD Resume() {
         DWORD previous;
         {
             std::lock_guard lock(WaitMutex());
@@ -120,21 +109,18 @@ public:
         return previous;
     }
 
-    void SetPriority(int priority)
-    {
+    void SetPriority(int priority) {
         std::lock_guard lock(WaitMutex());
         currentPriority = priority;
         ApplyPriority();
     }
 
-    int Priority()
-    {
+    int Priority() {
         std::lock_guard lock(WaitMutex());
         return currentPriority;
     }
 
-    bool ExitCode(DWORD* code)
-    {
+    bool ExitCode(DWORD* code) {
         std::lock_guard lock(WaitMutex());
         *code = ended ? exitCode : STILL_ACTIVE;
         return true;
@@ -146,8 +132,7 @@ public:
 private:
     // Called with the wait lock held. Linux threads have their own nice value; lowering it is
     // always allowed, raising it only with privileges, so a refused raise is ignored.
-    void ApplyPriority()
-    {
+    void ApplyPriority() {
         if (tid == 0) {
             return;
         }
@@ -176,12 +161,9 @@ private:
 class EventObject final : public KernelObject {
 public:
     EventObject(bool manualReset, bool initial)
-        : KernelObject(KernelObjectKind::Event), manualReset(manualReset), signalState(initial)
-    {
-    }
+        : KernelObject(KernelObjectKind::Event), manualReset(manualReset), signalState(initial) {}
     bool IsSignalled() override { return signalState; }
-    void ConsumeSignal() override
-    {
+    void ConsumeSignal() override {
         if (!manualReset) {
             signalState = false;
         }
@@ -196,14 +178,11 @@ private:
 class SemaphoreObject final : public KernelObject {
 public:
     SemaphoreObject(LONG initial, LONG maximum)
-        : KernelObject(KernelObjectKind::Semaphore), currentCount(initial), maximum(maximum)
-    {
-    }
+        : KernelObject(KernelObjectKind::Semaphore), currentCount(initial), maximum(maximum) {}
     bool IsSignalled() override { return currentCount > 0; }
     void ConsumeSignal() override { --currentCount; }
     // Called with the wait lock held.
-    bool Release(LONG count, LONG* previous)
-    {
+    bool Release(LONG count, LONG* previous) {
         if (count <= 0 || count > maximum - currentCount) {
             return false;
         }
@@ -220,8 +199,7 @@ private:
 };
 
 template <typename T>
-T* ObjectOf(HANDLE handle, KernelObjectKind kind)
-{
+T* ObjectOf(HANDLE handle, KernelObjectKind kind) {
     KernelObject* object = win32internal::FromHandle(handle);
     if (!object || object->Kind() != kind) {
         return nullptr;
@@ -231,13 +209,11 @@ T* ObjectOf(HANDLE handle, KernelObjectKind kind)
 
 }  // namespace
 
-
 // ---- kernel-object registry --------------------------------------------------------------
 
 namespace win32internal {
 
-KernelObject* FromHandle(HANDLE handle)
-{
+KernelObject* FromHandle(HANDLE handle) {
     if (!handle || handle == INVALID_HANDLE_VALUE) {
         return nullptr;
     }
@@ -246,20 +222,17 @@ KernelObject* FromHandle(HANDLE handle)
     return Registry().count(object) ? object : nullptr;
 }
 
-void RegisterKernelObject(KernelObject* object)
-{
+void RegisterKernelObject(KernelObject* object) {
     std::lock_guard lock(RegistryMutex());
     Registry().insert(object);
 }
 
-void UnregisterKernelObject(KernelObject* object)
-{
+void UnregisterKernelObject(KernelObject* object) {
     std::lock_guard lock(RegistryMutex());
     Registry().erase(object);
 }
 
-void NotifyWaiters()
-{
+void NotifyWaiters() {
     // Taking the lock once orders this wake-up after any waiter's test of its objects.
     { std::lock_guard lock(WaitMutex()); }
     WaitCondition().notify_all();
@@ -274,8 +247,7 @@ void SetLastError(DWORD error) { t_LastError = error; }
 
 // ---- handles and waits -------------------------------------------------------------------
 
-BOOL CloseHandle(HANDLE object)
-{
+BOOL CloseHandle(HANDLE object) {
     KernelObject* record = win32internal::FromHandle(object);
     if (!record) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -285,8 +257,7 @@ BOOL CloseHandle(HANDLE object)
     return record->Close() ? TRUE : FALSE;
 }
 
-DWORD WaitForMultipleObjects(DWORD count, const HANDLE* objects, BOOL waitAll, DWORD milliseconds)
-{
+DWORD WaitForMultipleObjects(DWORD count, const HANDLE* objects, BOOL waitAll, DWORD milliseconds) {
     if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || !objects) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
@@ -343,16 +314,14 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* objects, BOOL waitAll, D
     }
 }
 
-DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds)
-{
+DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds) {
     return WaitForMultipleObjects(1, &object, FALSE, milliseconds);
 }
 
 // ---- threads -----------------------------------------------------------------------------
 
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stackSize, LPTHREAD_START_ROUTINE routine, LPVOID parameter,
-                    DWORD creationFlags, LPDWORD threadId)
-{
+                    DWORD creationFlags, LPDWORD threadId) {
     if (!routine) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -386,8 +355,7 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stackSize, LPTHREAD_START_ROUT
     return win32internal::ToHandle(thread);
 }
 
-DWORD ResumeThread(HANDLE thread)
-{
+DWORD ResumeThread(HANDLE thread) {
     auto* record = ObjectOf<ThreadObject>(thread, KernelObjectKind::Thread);
     if (!record) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -396,8 +364,7 @@ DWORD ResumeThread(HANDLE thread)
     return record->Resume();
 }
 
-BOOL SetThreadPriority(HANDLE thread, int priority)
-{
+BOOL SetThreadPriority(HANDLE thread, int priority) {
     auto* record = ObjectOf<ThreadObject>(thread, KernelObjectKind::Thread);
     if (!record) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -407,14 +374,12 @@ BOOL SetThreadPriority(HANDLE thread, int priority)
     return TRUE;
 }
 
-int GetThreadPriority(HANDLE thread)
-{
+int GetThreadPriority(HANDLE thread) {
     auto* record = ObjectOf<ThreadObject>(thread, KernelObjectKind::Thread);
     return record ? record->Priority() : 0x7FFFFFFF;
 }
 
-BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode)
-{
+BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode) {
     auto* record = ObjectOf<ThreadObject>(thread, KernelObjectKind::Thread);
     if (!record || !exitCode) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -429,13 +394,11 @@ DWORD GetCurrentThreadId() { return static_cast<DWORD>(CurrentTid()); }
 
 static_assert(sizeof(pthread_mutex_t) <= sizeof(CRITICAL_SECTION::storage));
 
-static pthread_mutex_t* MutexOf(LPCRITICAL_SECTION section)
-{
+static pthread_mutex_t* MutexOf(LPCRITICAL_SECTION section) {
     return std::launder(reinterpret_cast<pthread_mutex_t*>(section->storage));
 }
 
-void InitializeCriticalSection(LPCRITICAL_SECTION section)
-{
+void InitializeCriticalSection(LPCRITICAL_SECTION section) {
     pthread_mutexattr_t attributes;
     pthread_mutexattr_init(&attributes);
     pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
@@ -446,8 +409,7 @@ void InitializeCriticalSection(LPCRITICAL_SECTION section)
 
 void EnterCriticalSection(LPCRITICAL_SECTION section) { pthread_mutex_lock(MutexOf(section)); }
 
-BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section)
-{
+BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section) {
     return pthread_mutex_trylock(MutexOf(section)) == 0 ? TRUE : FALSE;
 }
 
@@ -457,8 +419,7 @@ void DeleteCriticalSection(LPCRITICAL_SECTION section) { pthread_mutex_destroy(M
 
 // ---- events and semaphores ---------------------------------------------------------------
 
-HANDLE CreateEventA(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCSTR)
-{
+HANDLE CreateEventA(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCSTR) {
     auto* event = new (std::nothrow) EventObject(manualReset != FALSE, initialState != FALSE);
     if (!event) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -468,8 +429,7 @@ HANDLE CreateEventA(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, 
     return win32internal::ToHandle(event);
 }
 
-static BOOL SetEventState(HANDLE event, bool signalled)
-{
+static BOOL SetEventState(HANDLE event, bool signalled) {
     auto* record = ObjectOf<EventObject>(event, KernelObjectKind::Event);
     if (!record) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -488,8 +448,7 @@ static BOOL SetEventState(HANDLE event, bool signalled)
 BOOL SetEvent(HANDLE event) { return SetEventState(event, true); }
 BOOL ResetEvent(HANDLE event) { return SetEventState(event, false); }
 
-HANDLE CreateSemaphoreA(LPSECURITY_ATTRIBUTES, LONG initialCount, LONG maximumCount, LPCSTR)
-{
+HANDLE CreateSemaphoreA(LPSECURITY_ATTRIBUTES, LONG initialCount, LONG maximumCount, LPCSTR) {
     if (maximumCount <= 0 || initialCount < 0 || initialCount > maximumCount) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -503,8 +462,7 @@ HANDLE CreateSemaphoreA(LPSECURITY_ATTRIBUTES, LONG initialCount, LONG maximumCo
     return win32internal::ToHandle(semaphore);
 }
 
-BOOL ReleaseSemaphore(HANDLE semaphore, LONG releaseCount, LPLONG previousCount)
-{
+BOOL ReleaseSemaphore(HANDLE semaphore, LONG releaseCount, LPLONG previousCount) {
     auto* record = ObjectOf<SemaphoreObject>(semaphore, KernelObjectKind::Semaphore);
     if (!record) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -527,17 +485,14 @@ BOOL ReleaseSemaphore(HANDLE semaphore, LONG releaseCount, LPLONG previousCount)
 
 LONG InterlockedIncrement(LONG volatile* value) { return __atomic_add_fetch(value, 1, __ATOMIC_SEQ_CST); }
 LONG InterlockedDecrement(LONG volatile* value) { return __atomic_sub_fetch(value, 1, __ATOMIC_SEQ_CST); }
-LONG InterlockedExchange(LONG volatile* target, LONG value)
-{
+LONG InterlockedExchange(LONG volatile* target, LONG value) {
     return __atomic_exchange_n(target, value, __ATOMIC_SEQ_CST);
 }
-LONG InterlockedCompareExchange(LONG volatile* destination, LONG exchange, LONG comparand)
-{
+LONG InterlockedCompareExchange(LONG volatile* destination, LONG exchange, LONG comparand) {
     LONG expected = comparand;
     __atomic_compare_exchange_n(destination, &expected, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
     return expected;
 }
-LONG InterlockedExchangeAdd(LONG volatile* addend, LONG value)
-{
+LONG InterlockedExchangeAdd(LONG volatile* addend, LONG value) {
     return __atomic_fetch_add(addend, value, __ATOMIC_SEQ_CST);
 }

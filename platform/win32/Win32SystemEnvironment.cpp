@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <strings.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -15,14 +16,12 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <strings.h>
 
 namespace {
 
 // ---- time --------------------------------------------------------------------------------
 
-std::int64_t MonotonicNanoseconds()
-{
+std::int64_t MonotonicNanoseconds() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<std::int64_t>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
@@ -34,8 +33,7 @@ char g_ProgramModule;  // the address stands for the program's module handle
 
 HMODULE ProgramModule() { return reinterpret_cast<HMODULE>(&g_ProgramModule); }
 
-std::string ExecutableFolder()
-{
+std::string ExecutableFolder() {
     char path[4096];
     ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
     if (n <= 0) {
@@ -50,13 +48,11 @@ std::string ExecutableFolder()
 }
 
 // Reservations made by VirtualAlloc: base -> length.
-std::mutex& ReservationMutex()
-{
+std::mutex& ReservationMutex() {
     static std::mutex mutex;
     return mutex;
 }
-std::map<std::uintptr_t, std::size_t>& Reservations()
-{
+std::map<std::uintptr_t, std::size_t>& Reservations() {
     static std::map<std::uintptr_t, std::size_t> reservations;
     return reservations;
 }
@@ -67,8 +63,7 @@ constexpr std::size_t kAllocationGranularity = 65536;
 
 // ---- time --------------------------------------------------------------------------------
 
-void Sleep(DWORD milliseconds)
-{
+void Sleep(DWORD milliseconds) {
     if (milliseconds == 0) {
         sched_yield();
         return;
@@ -78,8 +73,7 @@ void Sleep(DWORD milliseconds)
     }
 }
 
-BOOL QueryPerformanceCounter(LARGE_INTEGER* count)
-{
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
     if (!count) {
         return FALSE;
     }
@@ -87,8 +81,7 @@ BOOL QueryPerformanceCounter(LARGE_INTEGER* count)
     return TRUE;
 }
 
-BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency)
-{
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
     if (!frequency) {
         return FALSE;
     }
@@ -102,8 +95,7 @@ DWORD timeGetTime() { return static_cast<DWORD>(GetTickCount64()); }
 
 // ---- module, paths, libraries ------------------------------------------------------------
 
-HMODULE GetModuleHandleA(LPCSTR moduleName)
-{
+HMODULE GetModuleHandleA(LPCSTR moduleName) {
     if (!moduleName) {
         return ProgramModule();
     }
@@ -116,8 +108,7 @@ HMODULE GetModuleHandleA(LPCSTR moduleName)
     return reinterpret_cast<HMODULE>(library);
 }
 
-DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size)
-{
+DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {
     if (!fileName || size == 0) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return 0;
@@ -147,8 +138,7 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size)
     return length;
 }
 
-const char* FindLastPathSeparator(const char* path)
-{
+const char* FindLastPathSeparator(const char* path) {
     if (!path) {
         return nullptr;
     }
@@ -163,13 +153,11 @@ const char* FindLastPathSeparator(const char* path)
     return slash > backslash ? slash : backslash;
 }
 
-char* FindLastPathSeparator(char* path)
-{
+char* FindLastPathSeparator(char* path) {
     return const_cast<char*>(FindLastPathSeparator(static_cast<const char*>(path)));
 }
 
-BOOL SetCurrentDirectoryA(LPCSTR path)
-{
+BOOL SetCurrentDirectoryA(LPCSTR path) {
     if (!path || chdir(path) != 0) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
@@ -177,8 +165,7 @@ BOOL SetCurrentDirectoryA(LPCSTR path)
     return TRUE;
 }
 
-DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer)
-{
+DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer) {
     char path[4096];
     if (!getcwd(path, sizeof(path))) {
         SetLastError(ERROR_PATH_NOT_FOUND);
@@ -192,8 +179,7 @@ DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer)
     return length;
 }
 
-static void* OpenLibrary(const std::string& name)
-{
+static void* OpenLibrary(const std::string& name) {
     std::string candidates[2] = {name, {}};
     if (name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".dll") == 0) {
         candidates[1] = name.substr(0, name.size() - 4) + ".so";
@@ -216,8 +202,7 @@ static void* OpenLibrary(const std::string& name)
     return nullptr;
 }
 
-HMODULE LoadLibraryA(LPCSTR fileName)
-{
+HMODULE LoadLibraryA(LPCSTR fileName) {
     if (!fileName || !*fileName) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -230,8 +215,7 @@ HMODULE LoadLibraryA(LPCSTR fileName)
     return reinterpret_cast<HMODULE>(library);
 }
 
-BOOL FreeLibrary(HMODULE module)
-{
+BOOL FreeLibrary(HMODULE module) {
     if (!module) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
@@ -242,8 +226,7 @@ BOOL FreeLibrary(HMODULE module)
     return dlclose(reinterpret_cast<void*>(module)) == 0 ? TRUE : FALSE;
 }
 
-FARPROC GetProcAddress(HMODULE module, LPCSTR procName)
-{
+FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
     if (!module || !procName) {
         return nullptr;
     }
@@ -257,8 +240,7 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName)
 namespace {
 
 // A "Name:   value kB" line of a /proc file, in bytes; -1 when absent.
-long long ReadProcValue(const char* file, const char* name)
-{
+long long ReadProcValue(const char* file, const char* name) {
     std::FILE* f = std::fopen(file, "r");
     if (!f) {
         return -1;
@@ -281,8 +263,7 @@ constexpr DWORDLONG kTotalVirtual = 0x7FFFFFFE0000ull;
 
 }  // namespace
 
-BOOL GlobalMemoryStatusEx(LPMEMORYSTATUSEX status)
-{
+BOOL GlobalMemoryStatusEx(LPMEMORYSTATUSEX status) {
     if (!status || status->dwLength != sizeof(MEMORYSTATUSEX)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -310,8 +291,7 @@ BOOL GlobalMemoryStatusEx(LPMEMORYSTATUSEX status)
     return TRUE;
 }
 
-void GetSystemInfo(LPSYSTEM_INFO info)
-{
+void GetSystemInfo(LPSYSTEM_INFO info) {
     if (!info) {
         return;
     }
@@ -332,8 +312,7 @@ void GetSystemInfo(LPSYSTEM_INFO info)
     info->wProcessorLevel = 6;
 }
 
-static int ProtectionOf(DWORD protect)
-{
+static int ProtectionOf(DWORD protect) {
     switch (protect & 0xFF) {
     case PAGE_READONLY:
         return PROT_READ;
@@ -344,8 +323,7 @@ static int ProtectionOf(DWORD protect)
     }
 }
 
-LPVOID VirtualAlloc(LPVOID address, SIZE_T size, DWORD allocationType, DWORD protect)
-{
+LPVOID VirtualAlloc(LPVOID address, SIZE_T size, DWORD allocationType, DWORD protect) {
     if (size == 0 || !(allocationType & (MEM_COMMIT | MEM_RESERVE))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -402,8 +380,7 @@ LPVOID VirtualAlloc(LPVOID address, SIZE_T size, DWORD allocationType, DWORD pro
     return reinterpret_cast<LPVOID>(begin);
 }
 
-BOOL VirtualFree(LPVOID address, SIZE_T size, DWORD freeType)
-{
+BOOL VirtualFree(LPVOID address, SIZE_T size, DWORD freeType) {
     if (!address) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;

@@ -27,26 +27,22 @@ using win32internal::WindowSystem;
 
 namespace win32internal::windowlayer {
 
-State& S()
-{
+State& S() {
     static State state;
     return state;
 }
 
 // Posted messages; PostMessageA may be called from any thread.
-std::mutex& QueueMutex()
-{
+std::mutex& QueueMutex() {
     static std::mutex mutex;
     return mutex;
 }
-std::deque<MSG>& Queue()
-{
+std::deque<MSG>& Queue() {
     static std::deque<MSG> queue;
     return queue;
 }
 
-WindowSystem& System()
-{
+WindowSystem& System() {
     State& s = S();
     if (!s.system) {
         s.system.reset(s.headless ? win32internal::CreateHeadlessWindowSystem()
@@ -57,20 +53,17 @@ WindowSystem& System()
 
 // Windows are made and destroyed on the main thread; PostMessageA may test a handle from any
 // thread, so the set of live windows has its own lock.
-std::mutex& WindowsMutex()
-{
+std::mutex& WindowsMutex() {
     static std::mutex mutex;
     return mutex;
 }
 
-bool IsLive(WindowRecord* record)
-{
+bool IsLive(WindowRecord* record) {
     std::lock_guard lock(WindowsMutex());
     return S().windows.count(record) != 0;
 }
 
-WindowRecord* Record(HWND window)
-{
+WindowRecord* Record(HWND window) {
     auto* record = reinterpret_cast<WindowRecord*>(window);
     if (!record || !IsLive(record)) {
         return nullptr;
@@ -80,8 +73,7 @@ WindowRecord* Record(HWND window)
 
 HWND Handle(WindowRecord* record) { return reinterpret_cast<HWND>(record); }
 
-void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     MSG msg{};
     msg.hwnd = window;
     msg.message = message;
@@ -92,16 +84,14 @@ void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     Queue().push_back(msg);
 }
 
-LRESULT Send(WindowRecord* record, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT Send(WindowRecord* record, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!record || !record->procedure) {
         return 0;
     }
     return record->procedure(Handle(record), message, wParam, lParam);
 }
 
-void Route(win32internal::InputEventKind kind, WindowRecord* window, unsigned code, bool down, int dx, int dy)
-{
+void Route(win32internal::InputEventKind kind, WindowRecord* window, unsigned code, bool down, int dx, int dy) {
     State& s = S();
     if (!s.sink) {
         return;
@@ -110,8 +100,7 @@ void Route(win32internal::InputEventKind kind, WindowRecord* window, unsigned co
     s.sink(event, s.sinkContext);
 }
 
-void SetKeyState(int virtualKey, bool down)
-{
+void SetKeyState(int virtualKey, bool down) {
     if (virtualKey <= 0 || virtualKey > 255) {
         return;
     }
@@ -124,8 +113,7 @@ void SetKeyState(int virtualKey, bool down)
 }
 
 // The generic shift, control and alt keys follow either of their sides.
-void UpdateGenericKeys()
-{
+void UpdateGenericKeys() {
     BYTE* keys = S().keys;
     auto either = [&](int generic, int left, int right) {
         bool down = ((keys[left] | keys[right]) & 0x80) != 0;
@@ -136,13 +124,9 @@ void UpdateGenericKeys()
     either(VK_MENU, VK_LMENU, VK_RMENU);
 }
 
-LPARAM PointParam(int x, int y)
-{
-    return static_cast<LPARAM>(MAKELONG(static_cast<WORD>(x), static_cast<WORD>(y)));
-}
+LPARAM PointParam(int x, int y) { return static_cast<LPARAM>(MAKELONG(static_cast<WORD>(x), static_cast<WORD>(y))); }
 
-void SetFocusTo(WindowRecord* record, bool focused)
-{
+void SetFocusTo(WindowRecord* record, bool focused) {
     State& s = S();
     if (focused) {
         if (s.focus && s.focus != record) {
@@ -176,8 +160,7 @@ void SetFocusTo(WindowRecord* record, bool focused)
     }
 }
 
-void HandleEvent(const SystemEvent& event)
-{
+void HandleEvent(const SystemEvent& event) {
     WindowRecord* record = event.window;
     if (record && !IsLive(record)) {
         return;  // destroyed meanwhile
@@ -235,7 +218,7 @@ void HandleEvent(const SystemEvent& event)
         if (record) {
             bool alt = (S().keys[VK_MENU] & 0x80) != 0 || vk == VK_LMENU || vk == VK_RMENU || vk == VK_F1 + 9;
             UINT message = event.down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
-            int generic = vk == VK_LSHIFT || vk == VK_RSHIFT     ? VK_SHIFT
+            int generic = vk == VK_LSHIFT || vk == VK_RSHIFT       ? VK_SHIFT
                           : vk == VK_LCONTROL || vk == VK_RCONTROL ? VK_CONTROL
                           : vk == VK_LMENU || vk == VK_RMENU       ? VK_MENU
                                                                    : vk;
@@ -276,8 +259,7 @@ void HandleEvent(const SystemEvent& event)
     }
 }
 
-void PumpSystemEvents()
-{
+void PumpSystemEvents() {
     std::vector<SystemEvent> events;
     System().Pump(events);
     for (const SystemEvent& event : events) {
@@ -285,8 +267,7 @@ void PumpSystemEvents()
     }
 }
 
-bool Matches(const MSG& msg, HWND window, UINT filterMin, UINT filterMax)
-{
+bool Matches(const MSG& msg, HWND window, UINT filterMin, UINT filterMax) {
     if (window && msg.hwnd != window) {
         return false;
     }
@@ -296,8 +277,7 @@ bool Matches(const MSG& msg, HWND window, UINT filterMin, UINT filterMax)
     return msg.message >= filterMin && msg.message <= filterMax;
 }
 
-void FillFrame(WindowRecord& record)
-{
+void FillFrame(WindowRecord& record) {
     if (record.style & WS_POPUP) {
         record.frameLeft = record.frameTop = record.frameRight = record.frameBottom = 0;
         return;
@@ -305,8 +285,7 @@ void FillFrame(WindowRecord& record)
     System().Frame(record, record.frameLeft, record.frameTop, record.frameRight, record.frameBottom);
 }
 
-const WNDCLASSEXA* FindClass(const char* name)
-{
+const WNDCLASSEXA* FindClass(const char* name) {
     if (!name) {
         return nullptr;
     }
@@ -322,32 +301,27 @@ using namespace win32internal::windowlayer;
 
 namespace win32internal {
 
-SDL_Window* GetSdlWindow(HWND window)
-{
+SDL_Window* GetSdlWindow(HWND window) {
     WindowRecord* record = Record(window);
     return record ? static_cast<SDL_Window*>(record->sdlWindow) : nullptr;
 }
 
-bool IsWindowFocused(HWND window)
-{
+bool IsWindowFocused(HWND window) {
     WindowRecord* record = Record(window);
     return record && record->focused;
 }
 
-bool IsWindowMinimized(HWND window)
-{
+bool IsWindowMinimized(HWND window) {
     WindowRecord* record = Record(window);
     return record && record->minimized;
 }
 
-void SetInputEventSink(InputEventSink sink, void* context)
-{
+void SetInputEventSink(InputEventSink sink, void* context) {
     S().sink = sink;
     S().sinkContext = context;
 }
 
-void SetRelativeMouseMode(HWND window, bool relative)
-{
+void SetRelativeMouseMode(HWND window, bool relative) {
     State& s = S();
     WindowRecord* record = Record(window);
     s.relativeMouse = relative;
@@ -361,8 +335,7 @@ bool GetRelativeMouseMode() { return S().relativeMouse; }
 
 // ---- classes -----------------------------------------------------------------------------
 
-ATOM RegisterClassExA(const WNDCLASSEXA* windowClass)
-{
+ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) {
     if (!windowClass || windowClass->cbSize != sizeof(WNDCLASSEXA) || !windowClass->lpszClassName ||
         !windowClass->lpfnWndProc) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -381,8 +354,7 @@ ATOM RegisterClassExA(const WNDCLASSEXA* windowClass)
     return static_cast<ATOM>(0xC000 + s.classes.size());
 }
 
-BOOL UnregisterClassA(LPCSTR className, HINSTANCE)
-{
+BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
     if (!className) {
         return FALSE;
     }
@@ -397,8 +369,7 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE)
 
 // ---- messages ----------------------------------------------------------------------------
 
-BOOL PeekMessageA(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UINT removeMessage)
-{
+BOOL PeekMessageA(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UINT removeMessage) {
     if (!message) {
         return FALSE;
     }
@@ -417,16 +388,14 @@ BOOL PeekMessageA(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UI
     return FALSE;
 }
 
-BOOL GetMessageA(LPMSG message, HWND window, UINT filterMin, UINT filterMax)
-{
+BOOL GetMessageA(LPMSG message, HWND window, UINT filterMin, UINT filterMax) {
     while (!PeekMessageA(message, window, filterMin, filterMax, PM_REMOVE)) {
         Sleep(1);
     }
     return message->message == WM_QUIT ? FALSE : TRUE;
 }
 
-BOOL TranslateMessage(const MSG* message)
-{
+BOOL TranslateMessage(const MSG* message) {
     if (!message) {
         return FALSE;
     }
@@ -434,8 +403,7 @@ BOOL TranslateMessage(const MSG* message)
     return (m == WM_KEYDOWN || m == WM_KEYUP || m == WM_SYSKEYDOWN || m == WM_SYSKEYUP) ? TRUE : FALSE;
 }
 
-LRESULT DispatchMessageA(const MSG* message)
-{
+LRESULT DispatchMessageA(const MSG* message) {
     if (!message) {
         return 0;
     }
@@ -443,8 +411,7 @@ LRESULT DispatchMessageA(const MSG* message)
     return record ? Send(record, message->message, message->wParam, message->lParam) : 0;
 }
 
-BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (window && !Record(window)) {
         SetLastError(1400);  // invalid window handle
         return FALSE;
@@ -453,15 +420,13 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return TRUE;
 }
 
-LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return Send(Record(window), message, wParam, lParam);
 }
 
 void PostQuitMessage(int exitCode) { Post(nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0); }
 
-LRESULT DefWindowProcA(HWND window, UINT message, WPARAM, LPARAM)
-{
+LRESULT DefWindowProcA(HWND window, UINT message, WPARAM, LPARAM) {
     if (message == WM_CLOSE) {
         DestroyWindow(window);
     }

@@ -29,8 +29,7 @@ char g_StockObjects[20];
 HICON LoadIconA(HINSTANCE, LPCSTR name) { return name ? reinterpret_cast<HICON>(&g_StockIcon) : nullptr; }
 HCURSOR LoadCursorA(HINSTANCE, LPCSTR name) { return name ? reinterpret_cast<HCURSOR>(&g_StockCursor) : nullptr; }
 
-HGDIOBJ GetStockObject(int object)
-{
+HGDIOBJ GetStockObject(int object) {
     if (object < 0 || object >= static_cast<int>(sizeof(g_StockObjects))) {
         return nullptr;
     }
@@ -39,16 +38,14 @@ HGDIOBJ GetStockObject(int object)
 
 // ---- cursor and screen -------------------------------------------------------------------
 
-int ShowCursor(BOOL show)
-{
+int ShowCursor(BOOL show) {
     State& s = S();
     s.cursorCount += show ? 1 : -1;
     System().SetCursorVisible(s.cursorCount >= 0);
     return s.cursorCount;
 }
 
-BOOL ClipCursor(const RECT* rect)
-{
+BOOL ClipCursor(const RECT* rect) {
     State& s = S();
     if (rect) {
         s.clipActive = true;
@@ -60,8 +57,7 @@ BOOL ClipCursor(const RECT* rect)
     return TRUE;
 }
 
-BOOL GetClipCursor(LPRECT rect)
-{
+BOOL GetClipCursor(LPRECT rect) {
     if (!rect) {
         return FALSE;
     }
@@ -76,22 +72,19 @@ BOOL GetClipCursor(LPRECT rect)
     return TRUE;
 }
 
-BOOL GetCursorPos(POINT* point)
-{
+BOOL GetCursorPos(POINT* point) {
     if (!point) {
         return FALSE;
     }
     return System().CursorPos(*point) ? TRUE : FALSE;
 }
 
-BOOL SetCursorPos(int x, int y)
-{
+BOOL SetCursorPos(int x, int y) {
     System().SetCursorPos(x, y);
     return TRUE;
 }
 
-int GetSystemMetrics(int index)
-{
+int GetSystemMetrics(int index) {
     int width = 0, height = 0;
     if (!System().ScreenSize(width, height)) {
         return 0;
@@ -108,8 +101,7 @@ int GetSystemMetrics(int index)
 
 // ---- display modes -----------------------------------------------------------------------
 
-BOOL EnumDisplaySettingsA(LPCSTR, DWORD modeNumber, DEVMODEA* mode)
-{
+BOOL EnumDisplaySettingsA(LPCSTR, DWORD modeNumber, DEVMODEA* mode) {
     if (!mode) {
         return FALSE;
     }
@@ -139,8 +131,7 @@ BOOL EnumDisplaySettingsA(LPCSTR, DWORD modeNumber, DEVMODEA* mode)
 
 // ---- message boxes -----------------------------------------------------------------------
 
-int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
-{
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     State& s = S();
     Win32TestMessageBoxRecord& box = s.lastBox;
     std::snprintf(box.text, sizeof(box.text), "%s", text ? text : "");
@@ -167,8 +158,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 
 // ---- keyboard state ----------------------------------------------------------------------
 
-SHORT GetAsyncKeyState(int virtualKey)
-{
+SHORT GetAsyncKeyState(int virtualKey) {
     if (virtualKey <= 0 || virtualKey > 255) {
         return 0;
     }
@@ -180,8 +170,7 @@ SHORT GetAsyncKeyState(int virtualKey)
 
 // ---- backend selection and test control --------------------------------------------------
 
-void Win32UseHeadlessWindows(bool headless)
-{
+void Win32UseHeadlessWindows(bool headless) {
     State& s = S();
     if (s.headless == headless && s.system) {
         return;
@@ -196,8 +185,7 @@ bool Win32IsHeadless() { return S().headless; }
 
 void Win32TestSetScreen(int width, int height) { win32internal::HeadlessSetScreen(width, height); }
 
-void Win32TestSetDisplayModes(const Win32TestDisplayMode* modes, int count)
-{
+void Win32TestSetDisplayModes(const Win32TestDisplayMode* modes, int count) {
     std::vector<win32internal::DisplayModeInfo> list;
     for (int i = 0; i < count; ++i) {
         list.push_back({modes[i].width, modes[i].height, modes[i].bitsPerPixel, modes[i].refreshRate});
@@ -205,51 +193,44 @@ void Win32TestSetDisplayModes(const Win32TestDisplayMode* modes, int count)
     win32internal::HeadlessSetDisplayModes(list.data(), count);
 }
 
-void Win32TestSetFrame(int left, int top, int right, int bottom)
-{
+void Win32TestSetFrame(int left, int top, int right, int bottom) {
     win32internal::HeadlessSetFrame(left, top, right, bottom);
 }
 
 static void InjectEvent(SystemEvent event) { System().Inject(event); }
 
-void Win32TestFocus(HWND window, bool focused)
-{
+void Win32TestFocus(HWND window, bool focused) {
     InjectEvent({focused ? SystemEventKind::FocusGained : SystemEventKind::FocusLost, Record(window)});
 }
 
 void Win32TestClose(HWND window) { InjectEvent({SystemEventKind::Close, Record(window)}); }
 
-void Win32TestMinimize(HWND window, bool minimized)
-{
+void Win32TestMinimize(HWND window, bool minimized) {
     InjectEvent({minimized ? SystemEventKind::Minimized : SystemEventKind::Restored, Record(window)});
 }
 
-void Win32TestKey(HWND window, unsigned keyCode, bool down)
-{
+void Win32TestKey(HWND window, unsigned keyCode, bool down) {
     SystemEvent event{SystemEventKind::Key, Record(window)};
     event.code = keyCode;
     event.down = down;
     InjectEvent(event);
 }
 
-void Win32TestMouseMotion(HWND window, int dx, int dy)
-{
+void Win32TestMouseMotion(HWND window, int dx, int dy) {
     SystemEvent event{SystemEventKind::MouseMotion, Record(window)};
     event.a = dx;
     event.b = dy;
     InjectEvent(event);
 }
 
-void Win32TestMouseButton(HWND window, int button, bool down)
-{
+void Win32TestMouseButton(HWND window, int button, bool down) {
     SystemEvent event{SystemEventKind::MouseButton, Record(window)};
     event.code = static_cast<unsigned>(button);
     event.down = down;
     InjectEvent(event);
 }
 
-void Win32TestMouseWheel(HWND window, int notches)
-{
+void Win32TestMouseWheel(HWND window, int notches) {
     SystemEvent event{SystemEventKind::MouseWheel, Record(window)};
     event.a = notches;
     InjectEvent(event);

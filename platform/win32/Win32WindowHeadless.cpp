@@ -18,8 +18,7 @@ struct HeadlessSettings {
     int frame[4] = {8, 31, 8, 8};
 };
 
-HeadlessSettings& Settings()
-{
+HeadlessSettings& Settings() {
     static HeadlessSettings settings;
     return settings;
 }
@@ -27,8 +26,7 @@ HeadlessSettings& Settings()
 class HeadlessWindowSystem final : public WindowSystem {
 public:
     bool Create(WindowRecord&) override { return true; }
-    void Destroy(WindowRecord& window) override
-    {
+    void Destroy(WindowRecord& window) override {
         std::lock_guard lock(mutex);
         for (SystemEvent& event : queuedEvents) {
             if (event.window == &window) {
@@ -36,8 +34,7 @@ public:
             }
         }
     }
-    void Frame(const WindowRecord&, int& left, int& top, int& right, int& bottom) override
-    {
+    void Frame(const WindowRecord&, int& left, int& top, int& right, int& bottom) override {
         const int* frame = Settings().frame;
         left = frame[0];
         top = frame[1];
@@ -46,8 +43,7 @@ public:
     }
     void ApplyRect(WindowRecord&) override {}
     void Show(WindowRecord&, bool) override {}
-    void Minimize(WindowRecord& window, bool minimize) override
-    {
+    void Minimize(WindowRecord& window, bool minimize) override {
         Inject({minimize ? SystemEventKind::Minimized : SystemEventKind::Restored, &window});
         if (minimize) {
             Inject({SystemEventKind::FocusLost, &window});
@@ -56,8 +52,7 @@ public:
     // A window manager gives the focus to a window that asks for it.
     void Activate(WindowRecord& window) override { Inject({SystemEventKind::FocusGained, &window}); }
     void SetTitle(WindowRecord&) override {}
-    void Pump(std::vector<SystemEvent>& events) override
-    {
+    void Pump(std::vector<SystemEvent>& events) override {
         std::lock_guard lock(mutex);
         for (const SystemEvent& event : queuedEvents) {
             if (event.window) {
@@ -66,24 +61,20 @@ public:
         }
         queuedEvents.clear();
     }
-    void Inject(const SystemEvent& event) override
-    {
+    void Inject(const SystemEvent& event) override {
         std::lock_guard lock(mutex);
         queuedEvents.push_back(event);
     }
-    bool ScreenSize(int& width, int& height) override
-    {
+    bool ScreenSize(int& width, int& height) override {
         width = Settings().screenWidth;
         height = Settings().screenHeight;
         return true;
     }
-    bool DisplayModes(std::vector<DisplayModeInfo>& modes) override
-    {
+    bool DisplayModes(std::vector<DisplayModeInfo>& modes) override {
         modes = Settings().modes;
         return true;
     }
-    bool DesktopMode(DisplayModeInfo& mode) override
-    {
+    bool DesktopMode(DisplayModeInfo& mode) override {
         mode = {Settings().screenWidth, Settings().screenHeight, 32, 60};
         return true;
     }
@@ -91,8 +82,7 @@ public:
     void SetCursorVisible(bool) override {}
     void ClipCursor(WindowRecord*, const RECT*) override {}
     void SetRelativeMouse(WindowRecord*, bool) override {}
-    bool CursorPos(POINT& point) override
-    {
+    bool CursorPos(POINT& point) override {
         point = cursor;
         return true;
     }
@@ -108,19 +98,14 @@ private:
 
 WindowSystem* CreateHeadlessWindowSystem() { return new HeadlessWindowSystem(); }
 
-void HeadlessSetScreen(int width, int height)
-{
+void HeadlessSetScreen(int width, int height) {
     Settings().screenWidth = width;
     Settings().screenHeight = height;
 }
 
-void HeadlessSetDisplayModes(const DisplayModeInfo* modes, int count)
-{
-    Settings().modes.assign(modes, modes + count);
-}
+void HeadlessSetDisplayModes(const DisplayModeInfo* modes, int count) { Settings().modes.assign(modes, modes + count); }
 
-void HeadlessSetFrame(int left, int top, int right, int bottom)
-{
+void HeadlessSetFrame(int left, int top, int right, int bottom) {
     int* frame = Settings().frame;
     frame[0] = left;
     frame[1] = top;

@@ -41,9 +41,9 @@ enum class SystemEventKind {
     Close,
     Minimized,
     Restored,
-    Moved,    // a, b: new client position
-    Resized,  // a, b: new client size
-    Key,      // code: DirectInput key code; down; repeat
+    Moved,        // a, b: new client position
+    Resized,      // a, b: new client size
+    Key,          // code: DirectInput key code; down; repeat
     MouseMotion,  // a, b: relative movement; x, y: position in the client area
     MouseButton,  // code: button 0-2; down
     MouseWheel,   // a: notches

@@ -19,8 +19,7 @@ using namespace win32internal::windowlayer;
 // ---- windows -----------------------------------------------------------------------------
 
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
-                     int height, HWND, HMENU, HINSTANCE instance, LPVOID parameter)
-{
+                     int height, HWND, HMENU, HINSTANCE instance, LPVOID parameter) {
     const WNDCLASSEXA* windowClass = FindClass(className);
     if (!windowClass) {
         SetLastError(1407);  // class not found
@@ -71,8 +70,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     return Handle(raw);
 }
 
-BOOL DestroyWindow(HWND window)
-{
+BOOL DestroyWindow(HWND window) {
     WindowRecord* record = Record(window);
     if (!record) {
         return FALSE;
@@ -108,8 +106,7 @@ BOOL DestroyWindow(HWND window)
 
 BOOL IsWindow(HWND window) { return Record(window) ? TRUE : FALSE; }
 
-BOOL ShowWindow(HWND window, int command)
-{
+BOOL ShowWindow(HWND window, int command) {
     WindowRecord* record = Record(window);
     if (!record) {
         return FALSE;
@@ -145,8 +142,7 @@ BOOL ShowWindow(HWND window, int command)
 
 BOOL UpdateWindow(HWND window) { return Record(window) ? TRUE : FALSE; }
 
-BOOL SetForegroundWindow(HWND window)
-{
+BOOL SetForegroundWindow(HWND window) {
     WindowRecord* record = Record(window);
     if (!record) {
         return FALSE;
@@ -155,8 +151,7 @@ BOOL SetForegroundWindow(HWND window)
     return TRUE;
 }
 
-HWND SetFocus(HWND window)
-{
+HWND SetFocus(HWND window) {
     HWND previous = Handle(S().focus);
     SetForegroundWindow(window);
     return previous;
@@ -166,13 +161,11 @@ HWND GetFocus() { return Handle(S().focus); }
 HWND GetForegroundWindow() { return Handle(S().focus); }
 HWND GetActiveWindow() { return Handle(S().focus); }
 
-BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL)
-{
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
     return SetWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT flags)
-{
+BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT flags) {
     WindowRecord* record = Record(window);
     if (!record) {
         return FALSE;
@@ -202,8 +195,7 @@ BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT f
     return TRUE;
 }
 
-BOOL GetClientRect(HWND window, LPRECT rect)
-{
+BOOL GetClientRect(HWND window, LPRECT rect) {
     WindowRecord* record = Record(window);
     if (!record || !rect) {
         return FALSE;
@@ -212,8 +204,7 @@ BOOL GetClientRect(HWND window, LPRECT rect)
     return TRUE;
 }
 
-BOOL GetWindowRect(HWND window, LPRECT rect)
-{
+BOOL GetWindowRect(HWND window, LPRECT rect) {
     WindowRecord* record = Record(window);
     if (!record || !rect) {
         return FALSE;
@@ -226,8 +217,7 @@ BOOL GetWindowRect(HWND window, LPRECT rect)
     return TRUE;
 }
 
-BOOL ClientToScreen(HWND window, POINT* point)
-{
+BOOL ClientToScreen(HWND window, POINT* point) {
     WindowRecord* record = Record(window);
     if (!record || !point) {
         return FALSE;
@@ -237,8 +227,7 @@ BOOL ClientToScreen(HWND window, POINT* point)
     return TRUE;
 }
 
-BOOL ScreenToClient(HWND window, POINT* point)
-{
+BOOL ScreenToClient(HWND window, POINT* point) {
     WindowRecord* record = Record(window);
     if (!record || !point) {
         return FALSE;
@@ -248,8 +237,7 @@ BOOL ScreenToClient(HWND window, POINT* point)
     return TRUE;
 }
 
-BOOL AdjustWindowRect(LPRECT rect, DWORD style, BOOL)
-{
+BOOL AdjustWindowRect(LPRECT rect, DWORD style, BOOL) {
     if (!rect) {
         return FALSE;
     }
@@ -267,8 +255,7 @@ BOOL AdjustWindowRect(LPRECT rect, DWORD style, BOOL)
     return TRUE;
 }
 
-BOOL SetWindowTextA(HWND window, LPCSTR text)
-{
+BOOL SetWindowTextA(HWND window, LPCSTR text) {
     WindowRecord* record = Record(window);
     if (!record) {
         return FALSE;
@@ -278,14 +265,12 @@ BOOL SetWindowTextA(HWND window, LPCSTR text)
     return TRUE;
 }
 
-BOOL IsIconic(HWND window)
-{
+BOOL IsIconic(HWND window) {
     WindowRecord* record = Record(window);
     return record && record->minimized ? TRUE : FALSE;
 }
 
-LONG_PTR GetWindowLongPtrA(HWND window, int index)
-{
+LONG_PTR GetWindowLongPtrA(HWND window, int index) {
     WindowRecord* record = Record(window);
     if (!record) {
         return 0;
@@ -307,8 +292,7 @@ LONG_PTR GetWindowLongPtrA(HWND window, int index)
     }
 }
 
-LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value)
-{
+LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
     WindowRecord* record = Record(window);
     if (!record) {
         return 0;

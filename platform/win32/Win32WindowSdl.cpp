@@ -10,8 +10,7 @@
 namespace win32internal {
 namespace {
 
-bool EnsureVideo()
-{
+bool EnsureVideo() {
     static int state = 0;  // 0 untried, 1 ready, -1 failed
     if (state == 0) {
         // Closing a window is the program's business (WM_CLOSE), not a request to quit.
@@ -31,8 +30,7 @@ class SdlWindowSystem final : public WindowSystem {
 public:
     ~SdlWindowSystem() override = default;
 
-    bool Create(WindowRecord& window) override
-    {
+    bool Create(WindowRecord& window) override {
         if (!EnsureVideo()) {
             return false;
         }
@@ -53,8 +51,7 @@ public:
         return true;
     }
 
-    void Destroy(WindowRecord& window) override
-    {
+    void Destroy(WindowRecord& window) override {
         if (relativeMouse == &window) {
             SDL_SetRelativeMouseMode(SDL_FALSE);
             relativeMouse = nullptr;
@@ -70,13 +67,11 @@ public:
     // its choosing (the frame extents arrive after mapping). Reporting that late frame would make
     // the outer size change between two reads, so these windows report none: the outer rectangle
     // is the client rectangle, and "outer size = 2 x size - client size" is exact at any moment.
-    void Frame(const WindowRecord&, int& left, int& top, int& right, int& bottom) override
-    {
+    void Frame(const WindowRecord&, int& left, int& top, int& right, int& bottom) override {
         left = top = right = bottom = 0;
     }
 
-    void ApplyRect(WindowRecord& window) override
-    {
+    void ApplyRect(WindowRecord& window) override {
         SDL_Window* sdl = Sdl(window);
         if (!sdl) {
             return;
@@ -85,8 +80,7 @@ public:
         SDL_SetWindowPosition(sdl, window.clientX, window.clientY);
     }
 
-    void Show(WindowRecord& window, bool show) override
-    {
+    void Show(WindowRecord& window, bool show) override {
         if (SDL_Window* sdl = Sdl(window)) {
             if (show) {
                 SDL_ShowWindow(sdl);
@@ -96,8 +90,7 @@ public:
         }
     }
 
-    void Minimize(WindowRecord& window, bool minimize) override
-    {
+    void Minimize(WindowRecord& window, bool minimize) override {
         if (SDL_Window* sdl = Sdl(window)) {
             if (minimize) {
                 SDL_MinimizeWindow(sdl);
@@ -107,8 +100,7 @@ public:
         }
     }
 
-    void Activate(WindowRecord& window) override
-    {
+    void Activate(WindowRecord& window) override {
         if (SDL_Window* sdl = Sdl(window)) {
             SDL_RaiseWindow(sdl);
             // Without a window manager nobody hands out the focus: ask for it directly.
@@ -116,15 +108,13 @@ public:
         }
     }
 
-    void SetTitle(WindowRecord& window) override
-    {
+    void SetTitle(WindowRecord& window) override {
         if (SDL_Window* sdl = Sdl(window)) {
             SDL_SetWindowTitle(sdl, window.title.c_str());
         }
     }
 
-    void Pump(std::vector<SystemEvent>& events) override
-    {
+    void Pump(std::vector<SystemEvent>& events) override {
         if (!EnsureVideo()) {
             return;
         }
@@ -134,8 +124,7 @@ public:
         }
     }
 
-    void Inject(const SystemEvent& event) override
-    {
+    void Inject(const SystemEvent& event) override {
         if (!EnsureVideo()) {
             return;
         }
@@ -170,7 +159,9 @@ public:
         case SystemEventKind::MouseButton:
             e.type = event.down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
             e.button.windowID = id;
-            e.button.button = event.code == 0 ? SDL_BUTTON_LEFT : event.code == 1 ? SDL_BUTTON_RIGHT : SDL_BUTTON_MIDDLE;
+            e.button.button = event.code == 0   ? SDL_BUTTON_LEFT
+                              : event.code == 1 ? SDL_BUTTON_RIGHT
+                                                : SDL_BUTTON_MIDDLE;
             e.button.state = event.down ? SDL_PRESSED : SDL_RELEASED;
             break;
         case SystemEventKind::MouseWheel:
@@ -185,8 +176,7 @@ public:
         SDL_PushEvent(&e);
     }
 
-    bool ScreenSize(int& width, int& height) override
-    {
+    bool ScreenSize(int& width, int& height) override {
         SDL_DisplayMode mode;
         if (!EnsureVideo() || SDL_GetDesktopDisplayMode(0, &mode) != 0) {
             return false;
@@ -196,8 +186,7 @@ public:
         return true;
     }
 
-    bool DisplayModes(std::vector<DisplayModeInfo>& modes) override
-    {
+    bool DisplayModes(std::vector<DisplayModeInfo>& modes) override {
         if (!EnsureVideo()) {
             return false;
         }
@@ -215,8 +204,7 @@ public:
         return true;
     }
 
-    bool DesktopMode(DisplayModeInfo& info) override
-    {
+    bool DesktopMode(DisplayModeInfo& info) override {
         SDL_DisplayMode mode;
         if (!EnsureVideo() || SDL_GetDesktopDisplayMode(0, &mode) != 0) {
             return false;
@@ -225,8 +213,7 @@ public:
         return true;
     }
 
-    bool MessageBox(WindowRecord* owner, const char* text, const char* caption, UINT type, int& answer) override
-    {
+    bool MessageBox(WindowRecord* owner, const char* text, const char* caption, UINT type, int& answer) override {
         // Test runs under a virtual display set this: nobody would press the button.
         if (std::getenv("SKYVORN_NO_MESSAGE_BOXES") || !EnsureVideo()) {
             return false;
@@ -274,15 +261,13 @@ public:
         return true;
     }
 
-    void SetCursorVisible(bool visible) override
-    {
+    void SetCursorVisible(bool visible) override {
         if (EnsureVideo()) {
             SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
         }
     }
 
-    void ClipCursor(WindowRecord* window, const RECT* rect) override
-    {
+    void ClipCursor(WindowRecord* window, const RECT* rect) override {
         if (!window || !Sdl(*window)) {
             for (WindowRecord* each : windows) {
                 SDL_SetWindowMouseRect(Sdl(*each), nullptr);
@@ -303,8 +288,7 @@ public:
         }
     }
 
-    void SetRelativeMouse(WindowRecord* window, bool relative) override
-    {
+    void SetRelativeMouse(WindowRecord* window, bool relative) override {
         if (!EnsureVideo()) {
             return;
         }
@@ -312,8 +296,7 @@ public:
         SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE);
     }
 
-    bool CursorPos(POINT& point) override
-    {
+    bool CursorPos(POINT& point) override {
         if (!EnsureVideo()) {
             return false;
         }
@@ -323,23 +306,20 @@ public:
         return true;
     }
 
-    void SetCursorPos(int x, int y) override
-    {
+    void SetCursorPos(int x, int y) override {
         if (EnsureVideo()) {
             SDL_WarpMouseGlobal(x, y);
         }
     }
 
 private:
-    static int BitsOf(Uint32 format)
-    {
+    static int BitsOf(Uint32 format) {
         // Formats padded to 32 bits (XRGB8888) count as 32, as Windows reports them.
         int bytes = SDL_BYTESPERPIXEL(format);
         return bytes > 0 ? bytes * 8 : static_cast<int>(SDL_BITSPERPIXEL(format));
     }
 
-    WindowRecord* Find(Uint32 id)
-    {
+    WindowRecord* Find(Uint32 id) {
         for (WindowRecord* window : windows) {
             if (window->sdlWindowId == id) {
                 return window;
@@ -348,8 +328,7 @@ private:
         return nullptr;
     }
 
-    void Translate(const SDL_Event& e, std::vector<SystemEvent>& events)
-    {
+    void Translate(const SDL_Event& e, std::vector<SystemEvent>& events) {
         switch (e.type) {
         case SDL_QUIT:
             // An interrupt or a session's end: every window is asked to close, as on Windows.

@@ -3,13 +3,13 @@
 
 #include "platform/win32/KernelObject.h"
 
-#include <cerrno>
 #include <fcntl.h>
-#include <mutex>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <mutex>
 #include <unordered_map>
 
 namespace {
@@ -20,11 +20,8 @@ using win32internal::KernelObjectKind;
 class FileObject final : public KernelObject {
 public:
     FileObject(int descriptor, bool readable, bool writable)
-        : KernelObject(KernelObjectKind::File), fd(descriptor), canRead(readable), canWrite(writable)
-    {
-    }
-    bool Close() override
-    {
+        : KernelObject(KernelObjectKind::File), fd(descriptor), canRead(readable), canWrite(writable) {}
+    bool Close() override {
         // Closing the descriptor also drops its flock.
         ::close(fd);
         delete this;
@@ -41,9 +38,9 @@ private:
 
 class MappingObject final : public KernelObject {
 public:
-    MappingObject(int descriptor, std::uint64_t bytes) : KernelObject(KernelObjectKind::FileMapping), fd(descriptor), size(bytes) {}
-    bool Close() override
-    {
+    MappingObject(int descriptor, std::uint64_t bytes)
+        : KernelObject(KernelObjectKind::FileMapping), fd(descriptor), size(bytes) {}
+    bool Close() override {
         ::close(fd);
         delete this;
         return true;
@@ -58,27 +55,22 @@ private:
 
 // The length of every live view, by base address (munmap needs it).
 std::mutex s_ViewLock;
-std::unordered_map<const void*, std::size_t>& Views()
-{
+std::unordered_map<const void*, std::size_t>& Views() {
     static std::unordered_map<const void*, std::size_t> views;
     return views;
 }
 
-FileObject* FileFromHandle(HANDLE handle)
-{
+FileObject* FileFromHandle(HANDLE handle) {
     KernelObject* object = win32internal::FromHandle(handle);
     return object && object->Kind() == KernelObjectKind::File ? static_cast<FileObject*>(object) : nullptr;
 }
 
-MappingObject* MappingFromHandle(HANDLE handle)
-{
+MappingObject* MappingFromHandle(HANDLE handle) {
     KernelObject* object = win32internal::FromHandle(handle);
-    return object && object->Kind() == KernelObjectKind::FileMapping ? static_cast<MappingObject*>(object)
-                                                                     : nullptr;
+    return object && object->Kind() == KernelObjectKind::FileMapping ? static_cast<MappingObject*>(object) : nullptr;
 }
 
-DWORD ErrorFromErrno(int error)
-{
+DWORD ErrorFromErrno(int error) {
     switch (error) {
     case ENOENT:
         return ERROR_FILE_NOT_FOUND;
@@ -103,8 +95,7 @@ DWORD ErrorFromErrno(int error)
 }  // namespace
 
 HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
-                   DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile)
-{
+                   DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile) {
     if (!fileName || !*fileName) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
@@ -172,8 +163,7 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
     return win32internal::ToHandle(object);
 }
 
-DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh)
-{
+DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh) {
     FileObject* object = FileFromHandle(file);
     struct stat info {};
     if (!object || ::fstat(object->fd, &info) != 0) {
@@ -187,8 +177,7 @@ DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh)
     return static_cast<DWORD>(size);
 }
 
-BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, LPVOID overlapped)
-{
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, LPVOID overlapped) {
     if (bytesWritten) {
         *bytesWritten = 0;
     }
@@ -220,8 +209,7 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
 }
 
 HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES security, DWORD protect, DWORD maximumSizeHigh,
-                          DWORD maximumSizeLow, LPCSTR name)
-{
+                          DWORD maximumSizeLow, LPCSTR name) {
     FileObject* object = FileFromHandle(file);
     if (!object || !object->canRead || protect != PAGE_READONLY) {
         SetLastError(object ? ERROR_ACCESS_DENIED : ERROR_INVALID_HANDLE);
@@ -254,8 +242,7 @@ HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES security, DWORD pro
 }
 
 LPVOID MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD fileOffsetHigh, DWORD fileOffsetLow,
-                     SIZE_T bytesToMap)
-{
+                     SIZE_T bytesToMap) {
     MappingObject* object = MappingFromHandle(mapping);
     if (!object || desiredAccess != FILE_MAP_READ) {
         SetLastError(object ? ERROR_ACCESS_DENIED : ERROR_INVALID_HANDLE);
@@ -285,8 +272,7 @@ LPVOID MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD fileOffsetHigh, 
     return view;
 }
 
-BOOL UnmapViewOfFile(LPCVOID baseAddress)
-{
+BOOL UnmapViewOfFile(LPCVOID baseAddress) {
     std::size_t length = 0;
     {
         std::lock_guard<std::mutex> lock(s_ViewLock);
@@ -302,8 +288,7 @@ BOOL UnmapViewOfFile(LPCVOID baseAddress)
     return TRUE;
 }
 
-DWORD Win32FileMappedViewCount()
-{
+DWORD Win32FileMappedViewCount() {
     std::lock_guard<std::mutex> lock(s_ViewLock);
     return static_cast<DWORD>(Views().size());
 }

@@ -5,8 +5,7 @@
 
 #include "tools/baker/Recipe.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <staging folder>\n", argv[0]);
         return 2;

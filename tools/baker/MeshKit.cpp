@@ -9,15 +9,13 @@ constexpr float kPi = 3.14159265358979f;
 
 Vec3 FaceNormal(Vec3 a, Vec3 b, Vec3 c) { return Cross(b - a, c - a); }
 
-Quat Multiply(Quat a, Quat b)
-{
+Quat Multiply(Quat a, Quat b) {
     return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
             a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
 }
 
 // Quaternion of a pure rotation matrix given by its rows (row-vector convention).
-Quat FromRows(const Vec3 r[3])
-{
+Quat FromRows(const Vec3 r[3]) {
     const float m00 = r[0].x, m01 = r[0].y, m02 = r[0].z;
     const float m10 = r[1].x, m11 = r[1].y, m12 = r[1].z;
     const float m20 = r[2].x, m21 = r[2].y, m22 = r[2].z;
@@ -53,14 +51,12 @@ Quat FromRows(const Vec3 r[3])
 }
 }  // namespace
 
-UvRect UvRect::Cell(int column, int row, int cells)
-{
+UvRect UvRect::Cell(int column, int row, int cells) {
     const float s = 1.0f / static_cast<float>(cells);
     return {column * s, row * s, (column + 1) * s, (row + 1) * s};
 }
 
-void Mesh::BeginGroup(const std::string& name)
-{
+void Mesh::BeginGroup(const std::string& name) {
     int g = GroupIndex(name);
     if (g < 0) {
         groups.push_back(name);
@@ -69,15 +65,13 @@ void Mesh::BeginGroup(const std::string& name)
     currentGroup = g;
 }
 
-int Mesh::GroupIndex(const std::string& name) const
-{
+int Mesh::GroupIndex(const std::string& name) const {
     for (std::size_t i = 0; i < groups.size(); ++i)
         if (groups[i] == name) return static_cast<int>(i);
     return -1;
 }
 
-void Mesh::AddTriangle(Vec3 a, Vec3 b, Vec3 c, Vec3 outward, const UvRect& uv)
-{
+void Mesh::AddTriangle(Vec3 a, Vec3 b, Vec3 c, Vec3 outward, const UvRect& uv) {
     Vec3 n = FaceNormal(a, b, c);
     if (Length(n) < 1e-9f) return;  // degenerate: nothing to draw
     if (Dot(n, outward) < 0) {
@@ -117,14 +111,12 @@ void Mesh::AddTriangle(Vec3 a, Vec3 b, Vec3 c, Vec3 outward, const UvRect& uv)
     indices.push_back(static_cast<std::uint16_t>(base + 2));
 }
 
-void Mesh::AddQuad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 outward, const UvRect& uv)
-{
+void Mesh::AddQuad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 outward, const UvRect& uv) {
     AddTriangle(a, b, c, outward, uv);
     AddTriangle(a, c, d, outward, uv);
 }
 
-void Mesh::AddBox(Vec3 c, Vec3 s, const UvRect& uv)
-{
+void Mesh::AddBox(Vec3 c, Vec3 s, const UvRect& uv) {
     const Vec3 h = s * 0.5f;
     Vec3 p[8];
     for (int i = 0; i < 8; ++i)
@@ -137,8 +129,7 @@ void Mesh::AddBox(Vec3 c, Vec3 s, const UvRect& uv)
     AddQuad(p[4], p[5], p[7], p[6], {0, 0, 1}, uv);
 }
 
-void Mesh::AddEllipsoid(Vec3 c, Vec3 r, int segments, int rings, const UvRect& uv)
-{
+void Mesh::AddEllipsoid(Vec3 c, Vec3 r, int segments, int rings, const UvRect& uv) {
     auto at = [&](int seg, int ring) {
         float theta = kPi * ring / rings;
         float phi = 2 * kPi * seg / segments;
@@ -159,8 +150,7 @@ void Mesh::AddEllipsoid(Vec3 c, Vec3 r, int segments, int rings, const UvRect& u
         }
 }
 
-void Mesh::AddLathe(Vec3 c, const std::vector<Point2>& profile, int segments, float flattenY, const UvRect& uv)
-{
+void Mesh::AddLathe(Vec3 c, const std::vector<Point2>& profile, int segments, float flattenY, const UvRect& uv) {
     auto at = [&](std::size_t i, int seg) {
         float phi = 2 * kPi * seg / segments;
         return Vec3{c.x + profile[i].y * std::cos(phi), c.y + profile[i].y * std::sin(phi) * flattenY,
@@ -182,8 +172,7 @@ void Mesh::AddLathe(Vec3 c, const std::vector<Point2>& profile, int segments, fl
         }
 }
 
-void Mesh::AddExtrusion(const std::vector<Point2>& outline, float y0, float y1, const UvRect& uv)
-{
+void Mesh::AddExtrusion(const std::vector<Point2>& outline, float y0, float y1, const UvRect& uv) {
     if (outline.size() < 3) return;
     Point2 centroid{};
     for (auto p : outline) {
@@ -204,8 +193,7 @@ void Mesh::AddExtrusion(const std::vector<Point2>& outline, float y0, float y1, 
     }
 }
 
-void Mesh::AddWing(Vec3 root, Vec3 tip, float rootChord, float tipChord, float thickness, const UvRect& uv)
-{
+void Mesh::AddWing(Vec3 root, Vec3 tip, float rootChord, float tipChord, float thickness, const UvRect& uv) {
     const float h = thickness * 0.5f;
     Vec3 rf{root.x, root.y, root.z + rootChord * 0.5f}, rb{root.x, root.y, root.z - rootChord * 0.5f};
     Vec3 tf{tip.x, tip.y, tip.z + tipChord * 0.5f}, tb{tip.x, tip.y, tip.z - tipChord * 0.5f};
@@ -222,8 +210,7 @@ void Mesh::AddWing(Vec3 root, Vec3 tip, float rootChord, float tipChord, float t
     AddTriangle(tf, tmb, tb, span, uv);
 }
 
-void Mesh::MirrorX(std::size_t firstVertex)
-{
+void Mesh::MirrorX(std::size_t firstVertex) {
     const std::size_t end = vertices.size();
     const std::size_t firstIndex = [&] {
         for (std::size_t i = 0; i < indices.size(); ++i)
@@ -251,8 +238,7 @@ void Mesh::MirrorX(std::size_t firstVertex)
     }
 }
 
-void Mesh::SmoothNormals(float creaseDegrees)
-{
+void Mesh::SmoothNormals(float creaseDegrees) {
     const float cosCrease = std::cos(creaseDegrees * kPi / 180.0f);
     std::vector<Vec3> faceNormal(vertices.size());
     for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
@@ -275,8 +261,7 @@ void Mesh::SmoothNormals(float creaseDegrees)
         }
 }
 
-Transform Transform::RotationAbout(Vec3 pivot, Vec3 axis, float radians)
-{
+Transform Transform::RotationAbout(Vec3 pivot, Vec3 axis, float radians) {
     Vec3 a = Normalized(axis);
     float c = std::cos(radians), s = std::sin(radians), t = 1 - c;
     // Row-vector rotation: p' = p x R. The rows are the images of the unit axes.
@@ -288,15 +273,13 @@ Transform Transform::RotationAbout(Vec3 pivot, Vec3 axis, float radians)
     return r;
 }
 
-Transform Transform::Translation(Vec3 t)
-{
+Transform Transform::Translation(Vec3 t) {
     Transform r;
     r.translation = t;
     return r;
 }
 
-Transform Transform::Scaling(Vec3 pivot, Vec3 s)
-{
+Transform Transform::Scaling(Vec3 pivot, Vec3 s) {
     Transform r;
     r.row[0] = {s.x, 0, 0};
     r.row[1] = {0, s.y, 0};
@@ -308,33 +291,28 @@ Transform Transform::Scaling(Vec3 pivot, Vec3 s)
 Vec3 Transform::Direction(Vec3 d) const { return row[0] * d.x + row[1] * d.y + row[2] * d.z; }
 Vec3 Transform::Point(Vec3 p) const { return Direction(p) + translation; }
 
-ModelBuilder::ModelBuilder(const Mesh& mesh) : mesh(mesh)
-{
+ModelBuilder::ModelBuilder(const Mesh& mesh) : mesh(mesh) {
     model.indices = mesh.Indices();
     for (const auto& v : mesh.Vertices()) model.texCoords.push_back(v.uv);
 }
 
-int ModelBuilder::AddTag(const std::string& name, Vec3 position, Quat rotation)
-{
+int ModelBuilder::AddTag(const std::string& name, Vec3 position, Quat rotation) {
     tags.push_back({name, position, rotation, -1});
     return static_cast<int>(tags.size()) - 1;
 }
 
-void ModelBuilder::AttachTag(const std::string& tag, const std::string& group)
-{
+void ModelBuilder::AttachTag(const std::string& tag, const std::string& group) {
     for (auto& t : tags)
         if (t.name == tag) t.group = mesh.GroupIndex(group);
 }
 
-int ModelBuilder::TagFrameIndex(const std::string& tag) const
-{
+int ModelBuilder::TagFrameIndex(const std::string& tag) const {
     for (std::size_t i = 0; i < tags.size(); ++i)
         if (tags[i].name == tag) return static_cast<int>(i) + 1;
     return 0;
 }
 
-int ModelBuilder::AddFrame(const std::string& name, const Pose& pose)
-{
+int ModelBuilder::AddFrame(const std::string& name, const Pose& pose) {
     std::vector<Transform> byGroup(mesh.Groups().size());
     for (const auto& [group, transform] : pose) {
         int g = mesh.GroupIndex(group);
@@ -359,8 +337,7 @@ int ModelBuilder::AddFrame(const std::string& name, const Pose& pose)
     return static_cast<int>(model.frames.size()) - 1;
 }
 
-int ModelBuilder::AddCollapsedFrame(const std::string& name, Vec3 centre, float scale)
-{
+int ModelBuilder::AddCollapsedFrame(const std::string& name, Vec3 centre, float scale) {
     Transform t = Transform::Scaling(centre, {scale, scale, scale});
     ModelFrameData frame;
     frame.name = name;
@@ -370,14 +347,12 @@ int ModelBuilder::AddCollapsedFrame(const std::string& name, Vec3 centre, float 
     return static_cast<int>(model.frames.size()) - 1;
 }
 
-AnimationData& ModelBuilder::AddAnimation(const std::string& name, float clockStart, float clockEnd)
-{
+AnimationData& ModelBuilder::AddAnimation(const std::string& name, float clockStart, float clockEnd) {
     model.animations.push_back({name, clockStart, clockEnd, {}, {}});
     return model.animations.back();
 }
 
-EmitterData& ModelBuilder::AddEmitter(const std::string& name)
-{
+EmitterData& ModelBuilder::AddEmitter(const std::string& name) {
     model.emitters.emplace_back();
     model.emitters.back().name = name;
     return model.emitters.back();

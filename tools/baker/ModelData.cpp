@@ -8,8 +8,7 @@ namespace baker {
 float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 Vec3 Cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 float Length(Vec3 a) { return std::sqrt(Dot(a, a)); }
-Vec3 Normalized(Vec3 a)
-{
+Vec3 Normalized(Vec3 a) {
     float l = Length(a);
     return l > 1e-12f ? a * (1.0f / l) : Vec3{0, 1, 0};
 }
@@ -21,38 +20,32 @@ namespace {
 class ByteWriter {
 public:
     void U8(std::uint8_t v) { bytes.push_back(v); }
-    void U16(std::uint16_t v)
-    {
+    void U16(std::uint16_t v) {
         U8(static_cast<std::uint8_t>(v & 0xFF));
         U8(static_cast<std::uint8_t>(v >> 8));
     }
-    void U32(std::uint32_t v)
-    {
+    void U32(std::uint32_t v) {
         U16(static_cast<std::uint16_t>(v & 0xFFFF));
         U16(static_cast<std::uint16_t>(v >> 16));
     }
-    void F32(float f)
-    {
+    void F32(float f) {
         std::uint32_t v;
         std::memcpy(&v, &f, 4);
         U32(v);
     }
-    void V3(Vec3 v)
-    {
+    void V3(Vec3 v) {
         F32(v.x);
         F32(v.y);
         F32(v.z);
     }
-    void C4(const Colour4& c)
-    {
+    void C4(const Colour4& c) {
         F32(c.r);
         F32(c.g);
         F32(c.b);
         F32(c.a);
     }
     void Zeros(std::size_t n) { bytes.insert(bytes.end(), n, 0); }
-    void ShortString(const std::string& s)
-    {
+    void ShortString(const std::string& s) {
         U8(static_cast<std::uint8_t>(s.size()));
         bytes.insert(bytes.end(), s.begin(), s.end());
     }
@@ -61,8 +54,7 @@ public:
 
 }  // namespace
 
-std::string CheckWritable(const ModelData& m)
-{
+std::string CheckWritable(const ModelData& m) {
     if (m.frames.empty()) return "a model needs at least one mesh frame";
     if (m.frames.size() > 0xFFFF) return "too many frames";
     const std::size_t vertexCount = m.frames[0].vertices.size();
@@ -96,8 +88,7 @@ std::string CheckWritable(const ModelData& m)
     return {};
 }
 
-std::vector<std::uint8_t> WriteAvr2(const ModelData& m)
-{
+std::vector<std::uint8_t> WriteAvr2(const ModelData& m) {
     ByteWriter w;
     const auto vertexCount = static_cast<std::uint32_t>(m.frames.empty() ? 0 : m.frames[0].vertices.size());
     const auto tagCount = static_cast<std::uint8_t>(m.frames.empty() ? 0 : m.frames[0].tags.size());

@@ -113,12 +113,12 @@ struct TexCoord {
 };
 
 struct ModelData {
-    std::vector<ModelFrameData> frames;        // every frame has the same vertex and tag counts
-    std::vector<std::uint16_t> indices;        // triangle list shared by all frames
-    std::vector<TexCoord> texCoords;           // one per vertex, shared by all frames
+    std::vector<ModelFrameData> frames;  // every frame has the same vertex and tag counts
+    std::vector<std::uint16_t> indices;  // triangle list shared by all frames
+    std::vector<TexCoord> texCoords;     // one per vertex, shared by all frames
     std::vector<AnimationData> animations;
     std::vector<EmitterData> emitters;
-    std::vector<std::string> names;            // the file's name block (not read by the engine)
+    std::vector<std::string> names;  // the file's name block (not read by the engine)
 };
 
 // Checks the structural rules the writer relies on (equal counts per frame, index range, limits of the

@@ -7,18 +7,14 @@
 
 namespace baker {
 
-Colour Mix(Colour a, Colour b, float t)
-{
+Colour Mix(Colour a, Colour b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
 Image::Image(int width, int height, Colour fill)
-    : width(width), height(height), pixels(static_cast<std::size_t>(width) * height, fill)
-{
-}
+    : width(width), height(height), pixels(static_cast<std::size_t>(width) * height, fill) {}
 
-void Image::Blend(int x, int y, Colour c, float coverage)
-{
+void Image::Blend(int x, int y, Colour c, float coverage) {
     if (x < 0 || y < 0 || x >= width || y >= height || coverage <= 0) return;
     const float t = std::clamp(coverage * c.a, 0.0f, 1.0f);
     Colour& d = At(x, y);
@@ -28,10 +24,11 @@ void Image::Blend(int x, int y, Colour c, float coverage)
     d.a = d.a + (1.0f - d.a) * t;
 }
 
-void Image::Disc(float cx, float cy, float radius, Colour colour, float softness)
-{
-    const int x0 = static_cast<int>(std::floor(cx - radius - softness)), x1 = static_cast<int>(std::ceil(cx + radius + softness));
-    const int y0 = static_cast<int>(std::floor(cy - radius - softness)), y1 = static_cast<int>(std::ceil(cy + radius + softness));
+void Image::Disc(float cx, float cy, float radius, Colour colour, float softness) {
+    const int x0 = static_cast<int>(std::floor(cx - radius - softness)),
+              x1 = static_cast<int>(std::ceil(cx + radius + softness));
+    const int y0 = static_cast<int>(std::floor(cy - radius - softness)),
+              y1 = static_cast<int>(std::ceil(cy + radius + softness));
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
             float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy);
@@ -39,11 +36,12 @@ void Image::Disc(float cx, float cy, float radius, Colour colour, float softness
         }
 }
 
-void Image::Line(float x0, float y0, float x1, float y1, float width, Colour colour)
-{
+void Image::Line(float x0, float y0, float x1, float y1, float width, Colour colour) {
     const float dx = x1 - x0, dy = y1 - y0, len2 = std::max(dx * dx + dy * dy, 1e-6f);
-    const int bx0 = static_cast<int>(std::floor(std::min(x0, x1) - width)), bx1 = static_cast<int>(std::ceil(std::max(x0, x1) + width));
-    const int by0 = static_cast<int>(std::floor(std::min(y0, y1) - width)), by1 = static_cast<int>(std::ceil(std::max(y0, y1) + width));
+    const int bx0 = static_cast<int>(std::floor(std::min(x0, x1) - width)),
+              bx1 = static_cast<int>(std::ceil(std::max(x0, x1) + width));
+    const int by0 = static_cast<int>(std::floor(std::min(y0, y1) - width)),
+              by1 = static_cast<int>(std::ceil(std::max(y0, y1) + width));
     for (int y = by0; y <= by1; ++y)
         for (int x = bx0; x <= bx1; ++x) {
             float px = x + 0.5f - x0, py = y + 0.5f - y0;
@@ -53,16 +51,16 @@ void Image::Line(float x0, float y0, float x1, float y1, float width, Colour col
         }
 }
 
-void Image::Rect(float x0, float y0, float x1, float y1, Colour colour)
-{
+void Image::Rect(float x0, float y0, float x1, float y1, Colour colour) {
     for (int y = static_cast<int>(y0); y < static_cast<int>(std::ceil(y1)); ++y)
         for (int x = static_cast<int>(x0); x < static_cast<int>(std::ceil(x1)); ++x) Blend(x, y, colour, 1.0f);
 }
 
-std::vector<std::uint8_t> Image::ToRgba8() const
-{
+std::vector<std::uint8_t> Image::ToRgba8() const {
     std::vector<std::uint8_t> out(pixels.size() * 4);
-    auto q = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    auto q = [](float v) {
+        return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
     for (std::size_t i = 0; i < pixels.size(); ++i) {
         out[i * 4 + 0] = q(pixels[i].r);
         out[i * 4 + 1] = q(pixels[i].g);
@@ -72,26 +70,22 @@ std::vector<std::uint8_t> Image::ToRgba8() const
     return out;
 }
 
-std::vector<std::uint8_t> Image::EncodePng(bool keepAlpha) const
-{
+std::vector<std::uint8_t> Image::EncodePng(bool keepAlpha) const {
     return imagefile::EncodePng(width, height, ToRgba8(), keepAlpha);
 }
 
-std::vector<std::uint8_t> Image::EncodeJpeg(int quality) const
-{
+std::vector<std::uint8_t> Image::EncodeJpeg(int quality) const {
     return imagefile::EncodeJpeg(width, height, ToRgba8(), quality);
 }
 
-float Hash01(std::uint32_t x, std::uint32_t y, std::uint32_t seed)
-{
+float Hash01(std::uint32_t x, std::uint32_t y, std::uint32_t seed) {
     std::uint32_t h = x * 374761393u + y * 668265263u + seed * 2246822519u;
     h = (h ^ (h >> 13)) * 1274126177u;
     h ^= h >> 16;
     return static_cast<float>(h & 0xFFFFFF) / static_cast<float>(0xFFFFFF);
 }
 
-float TileNoise(float u, float v, int period, int octaves, std::uint32_t seed)
-{
+float TileNoise(float u, float v, int period, int octaves, std::uint32_t seed) {
     float sum = 0, weight = 0, amplitude = 1;
     for (int o = 0; o < octaves; ++o) {
         const int p = period << o;
@@ -99,8 +93,8 @@ float TileNoise(float u, float v, int period, int octaves, std::uint32_t seed)
         const int xi = static_cast<int>(std::floor(x)), yi = static_cast<int>(std::floor(y));
         const float fx = x - xi, fy = y - yi;
         auto corner = [&](int cx, int cy) {
-            return Hash01(static_cast<std::uint32_t>(((cx % p) + p) % p), static_cast<std::uint32_t>(((cy % p) + p) % p),
-                          seed + static_cast<std::uint32_t>(o) * 7919u);
+            return Hash01(static_cast<std::uint32_t>(((cx % p) + p) % p),
+                          static_cast<std::uint32_t>(((cy % p) + p) % p), seed + static_cast<std::uint32_t>(o) * 7919u);
         };
         const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
         const float top = corner(xi, yi) + (corner(xi + 1, yi) - corner(xi, yi)) * sx;

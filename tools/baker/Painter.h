@@ -24,16 +24,13 @@ public:
 
     // Applies fn(u, v, old) to every pixel, u and v from 0 to 1 at pixel centres (v = 0 at the top).
     template <typename Fn>
-    void Shade(Fn fn)
-    {
+    void Shade(Fn fn) {
         for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                At(x, y) = fn((x + 0.5f) / width, (y + 0.5f) / height, At(x, y));
+            for (int x = 0; x < width; ++x) At(x, y) = fn((x + 0.5f) / width, (y + 0.5f) / height, At(x, y));
     }
     // The same within a rectangle of the image given in texture coordinates; u and v are then local (0..1).
     template <typename Fn>
-    void ShadeRect(float u0, float v0, float u1, float v1, Fn fn)
-    {
+    void ShadeRect(float u0, float v0, float u1, float v1, Fn fn) {
         int x0 = static_cast<int>(u0 * width), x1 = static_cast<int>(u1 * width);
         int y0 = static_cast<int>(v0 * height), y1 = static_cast<int>(v1 * height);
         for (int y = y0; y < y1; ++y)

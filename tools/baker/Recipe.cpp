@@ -6,22 +6,20 @@
 
 namespace baker {
 namespace {
-std::vector<RecipeEntry>& Registry()
-{
+std::vector<RecipeEntry>& Registry() {
     static std::vector<RecipeEntry> recipes;
     return recipes;
 }
 }  // namespace
 
-RecipeRegistration::RecipeRegistration(const char* name, RecipeFunction function)
-{
+RecipeRegistration::RecipeRegistration(const char* name, RecipeFunction function) {
     Registry().push_back({name, function});
 }
 
-const std::vector<RecipeEntry>& AllRecipes()
-{
+const std::vector<RecipeEntry>& AllRecipes() {
     auto& r = Registry();
-    std::sort(r.begin(), r.end(), [](const RecipeEntry& a, const RecipeEntry& b) { return std::string(a.name) < b.name; });
+    std::sort(r.begin(), r.end(),
+              [](const RecipeEntry& a, const RecipeEntry& b) { return std::string(a.name) < b.name; });
     return r;
 }
 
@@ -29,8 +27,7 @@ Bakery::Bakery(std::string outputDir) : outputDir(std::move(outputDir)) {}
 
 void Bakery::Fail(const std::string& message) { failures.push_back(currentRecipe + ": " + message); }
 
-void Bakery::Write(const std::string& archiveName, const std::vector<std::uint8_t>& bytes)
-{
+void Bakery::Write(const std::string& archiveName, const std::vector<std::uint8_t>& bytes) {
     if (bytes.empty()) {
         Fail("\"" + archiveName + "\" came out empty");
         return;
@@ -53,9 +50,10 @@ void Bakery::Write(const std::string& archiveName, const std::vector<std::uint8_
     written.push_back(archiveName);
 }
 
-void Bakery::WriteImage(const std::string& archiveName, const Image& image, ImageFormat format, bool anySize)
-{
-    auto powerOfTwo = [](int v) { return v > 0 && (v & (v - 1)) == 0; };
+void Bakery::WriteImage(const std::string& archiveName, const Image& image, ImageFormat format, bool anySize) {
+    auto powerOfTwo = [](int v) {
+        return v > 0 && (v & (v - 1)) == 0;
+    };
     if (!anySize && (!powerOfTwo(image.Width()) || !powerOfTwo(image.Height()))) {
         Fail("\"" + archiveName + "\" is " + std::to_string(image.Width()) + " x " + std::to_string(image.Height()) +
              ", not a power of two on each side");
@@ -64,8 +62,7 @@ void Bakery::WriteImage(const std::string& archiveName, const Image& image, Imag
     Write(archiveName, format == ImageFormat::Jpeg ? image.EncodeJpeg(92) : image.EncodePng(true));
 }
 
-void Bakery::WriteModel(const std::string& archiveName, const ModelData& model)
-{
+void Bakery::WriteModel(const std::string& archiveName, const ModelData& model) {
     const std::string problem = CheckWritable(model);
     if (!problem.empty()) {
         Fail("\"" + archiveName + "\": " + problem);

@@ -56,7 +56,7 @@ const std::vector<RecipeEntry>& AllRecipes();
 
 }  // namespace baker
 
-#define SKYVORN_RECIPE(id)                                                        \
-    static void id(::baker::Bakery& bake);                                        \
-    static const ::baker::RecipeRegistration id##Registration(#id, &id);          \
+#define SKYVORN_RECIPE(id)                                               \
+    static void id(::baker::Bakery& bake);                               \
+    static const ::baker::RecipeRegistration id##Registration(#id, &id); \
     static void id([[maybe_unused]] ::baker::Bakery& bake)

@@ -12,8 +12,7 @@ namespace baker {
 namespace {
 constexpr float kTwoPi = 6.28318530718f;
 
-float Oscillator(Wave wave, float phase, std::uint32_t& noiseState)
-{
+float Oscillator(Wave wave, float phase, std::uint32_t& noiseState) {
     switch (wave) {
     case Wave::Sine:
         return std::sin(kTwoPi * phase);
@@ -30,55 +29,45 @@ float Oscillator(Wave wave, float phase, std::uint32_t& noiseState)
     return 0;
 }
 
-void PutU16(std::vector<std::uint8_t>& b, std::uint16_t v)
-{
+void PutU16(std::vector<std::uint8_t>& b, std::uint16_t v) {
     b.push_back(static_cast<std::uint8_t>(v & 0xFF));
     b.push_back(static_cast<std::uint8_t>(v >> 8));
 }
-void PutU32(std::vector<std::uint8_t>& b, std::uint32_t v)
-{
+void PutU32(std::vector<std::uint8_t>& b, std::uint32_t v) {
     PutU16(b, static_cast<std::uint16_t>(v & 0xFFFF));
     PutU16(b, static_cast<std::uint16_t>(v >> 16));
 }
-void PutTag(std::vector<std::uint8_t>& b, const char* tag)
-{
+void PutTag(std::vector<std::uint8_t>& b, const char* tag) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(tag[i]));
 }
 }  // namespace
 
 Signal::Signal(float seconds, int sampleRate)
-    : rate(sampleRate), samples(static_cast<std::size_t>(std::max(0.0f, seconds) * sampleRate), 0.0f)
-{
-}
+    : rate(sampleRate), samples(static_cast<std::size_t>(std::max(0.0f, seconds) * sampleRate), 0.0f) {}
 
-void Signal::Mix(const Signal& other, float atSeconds, float gain)
-{
+void Signal::Mix(const Signal& other, float atSeconds, float gain) {
     const auto start = static_cast<std::size_t>(std::max(0.0f, atSeconds) * rate);
     if (samples.size() < start + other.samples.size()) samples.resize(start + other.samples.size(), 0.0f);
     for (std::size_t i = 0; i < other.samples.size(); ++i) samples[start + i] += other.samples[i] * gain;
 }
 
-void Signal::Gain(float g)
-{
+void Signal::Gain(float g) {
     for (float& s : samples) s *= g;
 }
 
-void Signal::Normalise(float peak)
-{
+void Signal::Normalise(float peak) {
     float m = 0;
     for (float s : samples) m = std::max(m, std::fabs(s));
     if (m > 1e-9f) Gain(peak / m);
 }
 
-void Signal::LowPass(float cutoffHz)
-{
+void Signal::LowPass(float cutoffHz) {
     const float a = 1.0f - std::exp(-kTwoPi * cutoffHz / rate);
     float y = 0;
     for (float& s : samples) s = y += a * (s - y);
 }
 
-void Signal::HighPass(float cutoffHz)
-{
+void Signal::HighPass(float cutoffHz) {
     const float a = 1.0f - std::exp(-kTwoPi * cutoffHz / rate);
     float low = 0;
     for (float& s : samples) {
@@ -87,8 +76,7 @@ void Signal::HighPass(float cutoffHz)
     }
 }
 
-Signal Tone(Wave wave, float seconds, float f0, float f1, std::uint32_t seed, int rate)
-{
+Signal Tone(Wave wave, float seconds, float f0, float f1, std::uint32_t seed, int rate) {
     Signal s(seconds, rate);
     float phase = 0;
     std::uint32_t noise = seed;
@@ -103,8 +91,7 @@ Signal Tone(Wave wave, float seconds, float f0, float f1, std::uint32_t seed, in
     return s;
 }
 
-void ApplyEnvelope(Signal& s, float attack, float decay, float sustain, float release)
-{
+void ApplyEnvelope(Signal& s, float attack, float decay, float sustain, float release) {
     const float length = s.Seconds();
     for (std::size_t i = 0; i < s.samples.size(); ++i) {
         const float t = static_cast<float>(i) / s.rate;
@@ -121,8 +108,7 @@ void ApplyEnvelope(Signal& s, float attack, float decay, float sustain, float re
     }
 }
 
-void ApplyExpDecay(Signal& s, float steepness)
-{
+void ApplyExpDecay(Signal& s, float steepness) {
     const std::size_t n = s.samples.size();
     for (std::size_t i = 0; i < n; ++i) {
         const float t = static_cast<float>(i) / std::max<std::size_t>(n, 1);
@@ -130,8 +116,7 @@ void ApplyExpDecay(Signal& s, float steepness)
     }
 }
 
-std::vector<std::uint8_t> EncodeWave16(const Signal& s, int channels)
-{
+std::vector<std::uint8_t> EncodeWave16(const Signal& s, int channels) {
     std::vector<std::uint8_t> b;
     const auto dataBytes = static_cast<std::uint32_t>(s.samples.size() * 2 * channels);
     PutTag(b, "RIFF");
@@ -154,8 +139,7 @@ std::vector<std::uint8_t> EncodeWave16(const Signal& s, int channels)
     return b;
 }
 
-std::vector<std::uint8_t> EncodeOggVorbis(const Signal& s, float quality)
-{
+std::vector<std::uint8_t> EncodeOggVorbis(const Signal& s, float quality) {
     std::vector<std::uint8_t> out;
     vorbis_info vi;
     vorbis_info_init(&vi);
@@ -218,8 +202,7 @@ std::vector<std::uint8_t> EncodeOggVorbis(const Signal& s, float quality)
     return out;
 }
 
-float NoteFrequency(const std::string& note)
-{
+float NoteFrequency(const std::string& note) {
     if (note.size() < 2) return 0;
     static const int semitone[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
     const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(note[0])));
@@ -240,8 +223,7 @@ float NoteFrequency(const std::string& note)
 }
 
 void Sequence(Signal& out, const Instrument& inst, const std::string& notes, float stepSeconds, float startSeconds,
-              std::uint32_t seed)
-{
+              std::uint32_t seed) {
     std::size_t step = 0;
     std::size_t p = 0;
     while (p < notes.size()) {

@@ -45,8 +45,8 @@ struct Instrument {
     Wave wave = Wave::Triangle;
     float attack = 0.01f, decay = 0.1f, sustain = 0.6f, release = 0.1f;
     float gain = 0.3f;
-    float lowPassHz = 0;   // 0: unfiltered
-    float detune = 0;      // second voice detuned by this many cents (0: one voice)
+    float lowPassHz = 0;  // 0: unfiltered
+    float detune = 0;     // second voice detuned by this many cents (0: one voice)
 };
 
 // Notes are written "C4 E4 G4 . C5-" : one token per step; '.' a rest; a trailing '-' per extra step held.

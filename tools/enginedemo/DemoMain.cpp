@@ -8,8 +8,7 @@
 #include "platform/win32/Win32Window.h"
 #include "tools/enginedemo/EngineScene.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const bool fullscreen = argc > 1 && std::string(argv[1]) == "--fullscreen";
     if (!enginedemo::StartEngineForScene(fullscreen, "Skyvorn", "data.vrk")) {
         MessageBoxA(nullptr, "The engine could not start (no display or no OpenGL 3.3).", "Skyvorn", MB_OK);

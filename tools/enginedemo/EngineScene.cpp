@@ -52,15 +52,13 @@ float ScaleY() { return GetScreenHeight() / 768.0f; }
 
 }  // namespace
 
-std::uint32_t Screenshot::Rgb(int x, int y) const
-{
+std::uint32_t Screenshot::Rgb(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return 0;
     const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
     return (static_cast<std::uint32_t>(p[0]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) | p[2];
 }
 
-bool CaptureBackBuffer(Screenshot* out)
-{
+bool CaptureBackBuffer(Screenshot* out) {
     IDirect3DDevice9* device = GetDevice();
     if (!device) return false;
     IDirect3DSurface9* backBuffer = nullptr;
@@ -97,8 +95,7 @@ bool CaptureBackBuffer(Screenshot* out)
     return ok;
 }
 
-EngineScene::EngineScene()
-{
+EngineScene::EngineScene() {
     next = nullptr;
     prev = nullptr;
     model = ModelCache::Acquire(kModelName);
@@ -126,8 +123,7 @@ EngineScene::EngineScene()
     SetUpView();
 }
 
-EngineScene::~EngineScene()
-{
+EngineScene::~EngineScene() {
     if (creature) {
         if (creature->instanceFlags & InstanceRegistered) ParticleSystem::Instance()->UnregisterInstance(creature);
         creature->Clear();
@@ -145,8 +141,7 @@ EngineScene::~EngineScene()
 
 bool EngineScene::AssetsLoaded() const { return model && skin && font && click && music; }
 
-std::string EngineScene::MissingAssets() const
-{
+std::string EngineScene::MissingAssets() const {
     std::string missing;
     auto add = [&](const void* p, const char* name) {
         if (!p) missing += std::string(missing.empty() ? "" : ", ") + name;
@@ -159,20 +154,17 @@ std::string EngineScene::MissingAssets() const
     return missing;
 }
 
-bool EngineScene::MusicPlaying() const
-{
+bool EngineScene::MusicPlaying() const {
     if (!music || !music->buffer) return false;
     DWORD status = 0;
     return SUCCEEDED(music->buffer->GetStatus(&status)) && (status & DSBSTATUS_PLAYING) != 0;
 }
 
-void EngineScene::PlayClick()
-{
+void EngineScene::PlayClick() {
     if (click && click->sound && SUCCEEDED(click->sound->Play(0, 0, VolumeFromLevel(8), 0, 0))) ++clicks;
 }
 
-void EngineScene::SetUpView()
-{
+void EngineScene::SetUpView() {
     IDirect3DDevice9* device = GetDevice();
     if (!device) return;
     const D3DVECTOR eye{0, 1000, 0}, target{0, 0, 0}, up{0, 0, 1};
@@ -202,14 +194,12 @@ void EngineScene::SetUpView()
     device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
 }
 
-void EngineScene::OnDeviceReset()
-{
+void EngineScene::OnDeviceReset() {
     ++deviceResets;
     SetUpView();
 }
 
-bool EngineScene::Update(double dt, InputState* input)
-{
+bool EngineScene::Update(double dt, InputState* input) {
     ++updates;
     if (frozen) {
         if (afterUpdate) afterUpdate(updates);
@@ -242,8 +232,7 @@ bool EngineScene::Update(double dt, InputState* input)
     return true;
 }
 
-SceneLayout EngineScene::Layout() const
-{
+SceneLayout EngineScene::Layout() const {
     SceneLayout l;
     const float sx = ScaleX(), sy = ScaleY();
     // The model's centre projected through the scene camera.
@@ -267,8 +256,7 @@ SceneLayout EngineScene::Layout() const
     return l;
 }
 
-void EngineScene::DrawBackdrop()
-{
+void EngineScene::DrawBackdrop() {
     IDirect3DDevice9* device = GetDevice();
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClearColour, 1.0f, 0);
     device->SetTexture(0, nullptr);
@@ -284,7 +272,8 @@ void EngineScene::DrawBackdrop()
     const SceneLayout l = Layout();
     // An information panel: a frame, an opaque strip and a half-transparent body.
     DrawScreenQuad(static_cast<float>(l.panelLeft) - 3, static_cast<float>(l.panelTop) - 3,
-                   static_cast<float>(l.panelRight) + 3, static_cast<float>(l.panelBottom) + 3, kPanelEdgeColour, 0, 0, 1, 1);
+                   static_cast<float>(l.panelRight) + 3, static_cast<float>(l.panelBottom) + 3, kPanelEdgeColour, 0, 0,
+                   1, 1);
     DrawScreenQuad(static_cast<float>(l.panelLeft), static_cast<float>(l.panelTop), static_cast<float>(l.panelRight),
                    static_cast<float>(l.panelBottom), kPanelColour, 0, 0, 1, 1);
     // Lines of a faint grid over the play plane.
@@ -296,8 +285,7 @@ void EngineScene::DrawBackdrop()
     }
 }
 
-void EngineScene::DrawModel()
-{
+void EngineScene::DrawModel() {
     if (!creature) return;
     IDirect3DDevice9* device = GetDevice();
     device->SetRenderState(D3DRS_ZENABLE, TRUE);
@@ -334,8 +322,7 @@ void EngineScene::DrawModel()
     device->SetTransform(D3DTS_WORLD, &identity);
 }
 
-void EngineScene::DrawTexts()
-{
+void EngineScene::DrawTexts() {
     if (!font || !showTexts) return;
     IDirect3DDevice9* device = GetDevice();
     device->SetRenderState(D3DRS_LIGHTING, FALSE);
@@ -367,8 +354,7 @@ void EngineScene::DrawTexts()
     font->PrintScaledRightAligned(1000 * sx, 30 * sy, line, 0, kTitleColour, sx, 0);
 }
 
-bool EngineScene::Draw()
-{
+bool EngineScene::Draw() {
     ++draws;
     ++fpsFrames;
     DrawBackdrop();
@@ -378,8 +364,7 @@ bool EngineScene::Draw()
     return true;
 }
 
-bool StartEngineForScene(bool fullscreen, const char* title, const char* archivePath)
-{
+bool StartEngineForScene(bool fullscreen, const char* title, const char* archivePath) {
     LoadDefaultConfig();
     EngineConfig config;
     GetEngineConfig(&config);
@@ -387,13 +372,13 @@ bool StartEngineForScene(bool fullscreen, const char* title, const char* archive
     SetEngineConfig(&config);
     if (!InitEngine(title, 0)) return false;
     g_SoundManager = new SoundManager;
-    if (SUCCEEDED(g_SoundManager->Initialize(g_EngineWindow, DSSCL_PRIORITY))) g_SoundManager->SetPrimaryFormat(2, 44100, 16);
+    if (SUCCEEDED(g_SoundManager->Initialize(g_EngineWindow, DSSCL_PRIORITY)))
+        g_SoundManager->SetPrimaryFormat(2, 44100, 16);
     ArchiveManager::Instance()->Mount(archivePath, 1);
     return true;
 }
 
-void StopEngineForScene()
-{
+void StopEngineForScene() {
     ShutdownEngine();
     delete g_SoundManager;
     g_SoundManager = nullptr;

@@ -34,11 +34,11 @@ bool CaptureBackBuffer(Screenshot* out);
 
 // Where the scene draws things, in back-buffer pixels, so a test can look there.
 struct SceneLayout {
-    int modelX = 0, modelY = 0;          // screen position of the model's centre
+    int modelX = 0, modelY = 0;  // screen position of the model's centre
     int titleLeft = 0, titleTop = 0, titleRight = 0, titleBottom = 0;
     int panelLeft = 0, panelTop = 0, panelRight = 0, panelBottom = 0;
-    std::uint32_t clearColour = 0;       // 0xRRGGBB
-    std::uint32_t panelColour = 0;       // 0xRRGGBB of the panel's opaque strip
+    std::uint32_t clearColour = 0;  // 0xRRGGBB
+    std::uint32_t panelColour = 0;  // 0xRRGGBB of the panel's opaque strip
 };
 
 class EngineScene : public State {

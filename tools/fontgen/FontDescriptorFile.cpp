@@ -53,7 +53,8 @@ bool ParseFontRecipe(const std::string& text, FontRecipe* recipe, std::string* e
         const std::size_t space = line.find_first_of(" \t");
         const std::string key = line.substr(0, space);
         // The rest after exactly one separator: "chars" keeps its spaces.
-        const std::string rest = space == std::string::npos ? std::string() : raw.substr(raw.find(key) + key.size() + 1);
+        const std::string rest =
+            space == std::string::npos ? std::string() : raw.substr(raw.find(key) + key.size() + 1);
         std::istringstream in(space == std::string::npos ? std::string() : line.substr(space + 1));
         long v[4] = {};
         if (key == "texture") {
@@ -80,7 +81,8 @@ bool ParseFontRecipe(const std::string& text, FontRecipe* recipe, std::string* e
             std::memset(page.font.lfFaceName, 0, sizeof(page.font.lfFaceName));
             std::memcpy(page.font.lfFaceName, face.data(), face.size());
         } else if (key == "height") {
-            if (!Integers(in, 1, v) || v[0] == 0 || v[0] < -255 || v[0] > 255) return fail("height from -255 to 255, not 0");
+            if (!Integers(in, 1, v) || v[0] == 0 || v[0] < -255 || v[0] > 255)
+                return fail("height from -255 to 255, not 0");
             page.font.lfHeight = static_cast<LONG>(v[0]);
         } else if (key == "weight") {
             if (!Integers(in, 1, v) || v[0] < 0 || v[0] > 1000) return fail("weight from 0 to 1000");

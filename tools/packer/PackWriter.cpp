@@ -1,10 +1,10 @@
 #include "tools/packer/PackWriter.h"
 
+#include <zlib.h>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
-#include <zlib.h>
 
 namespace packer {
 
@@ -17,14 +17,12 @@ constexpr std::size_t kMaxZipEntries = 0xFFFF;
 
 using Bytes = std::vector<std::uint8_t>;
 
-void PutU16(Bytes& out, std::uint32_t v)
-{
+void PutU16(Bytes& out, std::uint32_t v) {
     out.push_back(static_cast<std::uint8_t>(v));
     out.push_back(static_cast<std::uint8_t>(v >> 8));
 }
 
-void PutU32(Bytes& out, std::uint32_t v)
-{
+void PutU32(Bytes& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) {
         out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     }
@@ -32,8 +30,7 @@ void PutU32(Bytes& out, std::uint32_t v)
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
-bool GlobMatch(std::string_view pattern, std::string_view text)
-{
+bool GlobMatch(std::string_view pattern, std::string_view text) {
     // Iterative matcher with one back-track point for the last '*'.
     std::size_t p = 0, t = 0, star = std::string_view::npos, resume = 0;
     while (t < text.size()) {
@@ -57,15 +54,13 @@ bool GlobMatch(std::string_view pattern, std::string_view text)
     return p == pattern.size();
 }
 
-bool MatchesAny(const std::vector<std::string>& patterns, std::string_view path)
-{
+bool MatchesAny(const std::vector<std::string>& patterns, std::string_view path) {
     return std::any_of(patterns.begin(), patterns.end(),
                        [&](const std::string& pattern) { return MatchesPattern(pattern, path); });
 }
 
 // Raw deflate (window bits -15, no header or checksum), as the engine inflates it.
-bool RawDeflate(const Bytes& input, int level, Bytes* out)
-{
+bool RawDeflate(const Bytes& input, int level, Bytes* out) {
     z_stream z{};
     if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
         return false;
@@ -89,15 +84,13 @@ struct Prepared {
     const Bytes& Stored() const { return compressed ? deflated : file->content; }
 };
 
-bool WriteAll(std::FILE* out, const Bytes& bytes)
-{
+bool WriteAll(std::FILE* out, const Bytes& bytes) {
     return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
 }
 
 }  // namespace
 
-bool MatchesPattern(std::string_view pattern, std::string_view path)
-{
+bool MatchesPattern(std::string_view pattern, std::string_view path) {
     const bool patternHasSeparator = std::any_of(pattern.begin(), pattern.end(), IsSeparator);
     if (patternHasSeparator) {
         return GlobMatch(pattern, path);
@@ -110,8 +103,7 @@ bool MatchesPattern(std::string_view pattern, std::string_view path)
 }
 
 bool CollectFolder(const std::string& folder, const PackOptions& options, std::vector<PackFile>* files,
-                   std::string* error)
-{
+                   std::string* error) {
     std::error_code code;
     const fs::path root(folder);
     if (!fs::is_directory(root, code)) {
@@ -165,8 +157,7 @@ bool CollectFolder(const std::string& folder, const PackOptions& options, std::v
 }
 
 bool WriteArchive(const std::string& outPath, const std::vector<PackFile>& files, const PackOptions& options,
-                  std::vector<PackedEntryInfo>* written, std::string* error)
-{
+                  std::vector<PackedEntryInfo>* written, std::string* error) {
     if (files.empty()) {
         *error = "no files to pack (the engine refuses an empty archive)";
         return false;
@@ -190,8 +181,7 @@ bool WriteArchive(const std::string& outPath, const std::vector<PackFile>& files
             return false;
         }
         Prepared p{&file, false, {}, 0};
-        p.crc = static_cast<std::uint32_t>(
-            crc32_z(0, file.content.data(), file.content.size()));
+        p.crc = static_cast<std::uint32_t>(crc32_z(0, file.content.data(), file.content.size()));
         if (!MatchesAny(options.storePatterns, file.name) && !file.content.empty()) {
             Bytes deflated;
             if (!RawDeflate(file.content, level, &deflated)) {

@@ -21,7 +21,7 @@ struct PackOptions {
     ArchiveFormat format = ArchiveFormat::Zip;
     std::vector<std::string> storePatterns;    // files matching any of these are stored, not deflated
     std::vector<std::string> excludePatterns;  // files matching any of these are left out
-    int level = 9;                              // deflate level 1-9
+    int level = 9;                             // deflate level 1-9
 };
 
 // What was written for one file.

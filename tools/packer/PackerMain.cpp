@@ -12,8 +12,7 @@
 
 namespace {
 
-int Usage(const char* message)
-{
+int Usage(const char* message) {
     if (message) {
         std::fprintf(stderr, "skyvorn-pack: %s\n", message);
     }
@@ -25,8 +24,7 @@ int Usage(const char* message)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     packer::PackOptions options;
     std::string out;
     std::string folder;

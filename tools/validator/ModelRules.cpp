@@ -8,15 +8,13 @@
 namespace validator {
 namespace {
 
-const ModelFileAnimation* FindAnimation(const ModelFileData& m, const std::string& name)
-{
+const ModelFileAnimation* FindAnimation(const ModelFileData& m, const std::string& name) {
     for (const auto& a : m.animations)
         if (a.name == name) return &a;
     return nullptr;
 }
 
-bool ColourInRange(const float base[4], const float range[4])
-{
+bool ColourInRange(const float base[4], const float range[4]) {
     for (int i = 0; i < 4; ++i) {
         const float r = std::fabs(range[i]);
         if (base[i] - r < 0.0f || base[i] + r > 1.0f) return false;
@@ -26,8 +24,7 @@ bool ColourInRange(const float base[4], const float range[4])
 
 }  // namespace
 
-std::vector<std::string> ValidateModel(const void* data, std::size_t size, const ModelExpectation& expectation)
-{
+std::vector<std::string> ValidateModel(const void* data, std::size_t size, const ModelExpectation& expectation) {
     std::vector<std::string> problems;
     ModelFileData m;
     if (!ParseModelFile(data, size, &m)) {
@@ -93,8 +90,7 @@ std::vector<std::string> ValidateModel(const void* data, std::size_t size, const
     return problems;
 }
 
-bool ParseRules(const std::string& text, std::vector<RuleLine>* rules, std::string* error)
-{
+bool ParseRules(const std::string& text, std::vector<RuleLine>* rules, std::string* error) {
     std::istringstream lines(text);
     std::string line;
     int number = 0;

@@ -6,12 +6,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <zlib.h>
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <vector>
-#include <zlib.h>
 
 using namespace archive_fixtures;
 
@@ -19,8 +19,7 @@ namespace {
 
 // Content that deflates to about two thirds of its size: runs of random symbols from a
 // 64-letter alphabet between repeated phrases.
-Bytes BenchContent(std::size_t size, std::uint32_t seed)
-{
+Bytes BenchContent(std::size_t size, std::uint32_t seed) {
     Bytes out;
     out.reserve(size);
     std::uint32_t x = seed * 2654435761u + 7;
@@ -42,8 +41,7 @@ Bytes BenchContent(std::size_t size, std::uint32_t seed)
     return out;
 }
 
-std::string MakeOnce(const std::string& name, const std::function<Bytes()>& build)
-{
+std::string MakeOnce(const std::string& name, const std::function<Bytes()>& build) {
     const std::string path = (std::filesystem::temp_directory_path() / name).string();
     std::error_code error;
     if (!std::filesystem::exists(path, error)) {
@@ -59,8 +57,7 @@ std::string MakeOnce(const std::string& name, const std::function<Bytes()>& buil
     return path;
 }
 
-const std::string& DirectoryArchive()
-{
+const std::string& DirectoryArchive() {
     static const std::string path = MakeOnce("skyvorn-bench-5000-v1.vrk", [] {
         ZipBuilder zip;
         for (int i = 0; i < 5000; ++i) {
@@ -73,8 +70,7 @@ const std::string& DirectoryArchive()
     return path;
 }
 
-const std::string& DeflatedArchive()
-{
+const std::string& DeflatedArchive() {
     static const std::string path = MakeOnce("skyvorn-bench-50mb-v2.vrk", [] {
         // 240 entries of 256 KB to 384 KB: about 77 MB inflated, 50 MB stored.
         PackedBuilder packed;
@@ -99,8 +95,7 @@ struct Deflated {
     std::uint64_t storedBytes = 0;
 };
 
-const Deflated& Mounted()
-{
+const Deflated& Mounted() {
     static const Deflated deflated = [] {
         Deflated d;
         ArchiveManager* manager = ArchiveManager::Instance();
@@ -120,8 +115,7 @@ const Deflated& Mounted()
     return deflated;
 }
 
-double InflateAllOnce(Bytes& buffer)
-{
+double InflateAllOnce(Bytes& buffer) {
     const auto start = std::chrono::steady_clock::now();
     for (ArchiveEntry* entry : Mounted().entries) {
         z_stream z{};
@@ -138,8 +132,7 @@ double InflateAllOnce(Bytes& buffer)
 }
 
 // The zlib one-call time of the whole archive: the best of five passes.
-double BaselineSeconds()
-{
+double BaselineSeconds() {
     static const double seconds = [] {
         Bytes buffer(Mounted().buffer.size());
         double best = 1e9;
@@ -151,8 +144,7 @@ double BaselineSeconds()
     return seconds;
 }
 
-void BM_MountArchiveOf5000Entries(benchmark::State& state)
-{
+void BM_MountArchiveOf5000Entries(benchmark::State& state) {
     const std::string& path = DirectoryArchive();
     ArchiveManager::DestroyInstance();
     std::size_t entries = 0;
@@ -170,8 +162,7 @@ void BM_MountArchiveOf5000Entries(benchmark::State& state)
 }
 BENCHMARK(BM_MountArchiveOf5000Entries)->Unit(benchmark::kMillisecond);
 
-void BM_ZlibOneCallInflate(benchmark::State& state)
-{
+void BM_ZlibOneCallInflate(benchmark::State& state) {
     Bytes buffer(Mounted().buffer.size());
     for (auto _ : state) {
         InflateAllOnce(buffer);
@@ -182,8 +173,7 @@ void BM_ZlibOneCallInflate(benchmark::State& state)
 BENCHMARK(BM_ZlibOneCallInflate)->Unit(benchmark::kMillisecond);
 
 // Every entry through ArchiveStream in requests of `chunk` bytes (0: one request per entry).
-void BM_ArchiveStreamRead(benchmark::State& state)
-{
+void BM_ArchiveStreamRead(benchmark::State& state) {
     const std::uint32_t chunk = static_cast<std::uint32_t>(state.range(0));
     Bytes buffer(Mounted().buffer.size());
     const double baseline = BaselineSeconds();
@@ -195,7 +185,8 @@ void BM_ArchiveStreamRead(benchmark::State& state)
             ArchiveStream stream(entry);
             std::uint32_t done = 0;
             while (done < entry->uncompressedSize) {
-                const std::uint32_t n = chunk ? std::min(chunk, entry->uncompressedSize - done) : entry->uncompressedSize;
+                const std::uint32_t n =
+                    chunk ? std::min(chunk, entry->uncompressedSize - done) : entry->uncompressedSize;
                 if (stream.Read(buffer.data() + done, n) == 0) {
                     failed = true;
                     break;

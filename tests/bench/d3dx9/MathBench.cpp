@@ -11,9 +11,8 @@ namespace {
 // Operations per microsecond, shown as "ops_per_us" millions per second (the rate counter divides by
 // seconds, so a million operations a second reads as 1/s: one per microsecond).
 void ReportPerMicrosecond(benchmark::State& state, double operationsPerIteration) {
-    state.counters["ops_per_us"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * operationsPerIteration * 1e-6,
-                           benchmark::Counter::kIsRate);
+    state.counters["ops_per_us"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * operationsPerIteration * 1e-6, benchmark::Counter::kIsRate);
 }
 
 // A camera looking straight down from 1000 units, and a 1024 x 768 viewport.

@@ -67,7 +67,8 @@ struct Scene {
             frame.tags.push_back(ModelTag{{0, 0, 10}, {0, 0, 0, 1}});
             d.frames.push_back(frame);
         }
-        for (std::uint32_t i = 0; i < 3u * d.header.triangleCount; ++i) d.indices.push_back(static_cast<std::uint16_t>(i));
+        for (std::uint32_t i = 0; i < 3u * d.header.triangleCount; ++i)
+            d.indices.push_back(static_cast<std::uint16_t>(i));
         d.texCoords.assign(2u * vertices, 0.5f);
         ModelFileAnimation idle;
         idle.name = "IDLE";

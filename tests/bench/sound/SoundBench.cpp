@@ -39,7 +39,8 @@ void BM_MixVoices(benchmark::State& state) {
     IDirectSound8* device = nullptr;
     DirectSoundCreate8(nullptr, &device, nullptr);
     std::vector<IDirectSoundBuffer*> voices;
-    for (int i = 0; i < state.range(0); ++i) voices.push_back(MakeVoice(device, static_cast<DWORD>(state.range(1)), i + 1));
+    for (int i = 0; i < state.range(0); ++i)
+        voices.push_back(MakeVoice(device, static_cast<DWORD>(state.range(1)), i + 1));
     std::vector<SHORT> out(2 * 1024);
     for (auto _ : state) {
         DirectSoundTestMix(1024);
@@ -48,8 +49,8 @@ void BM_MixVoices(benchmark::State& state) {
     }
     const double frames = 1024.0 * static_cast<double>(state.iterations());
     state.SetItemsProcessed(static_cast<std::int64_t>(frames) * state.range(0));
-    state.counters["core_share"] = benchmark::Counter(frames / 44100.0, benchmark::Counter::kIsRate |
-                                                                           benchmark::Counter::kInvert);
+    state.counters["core_share"] =
+        benchmark::Counter(frames / 44100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     for (IDirectSoundBuffer* b : voices) b->Release();
     device->Release();
 }

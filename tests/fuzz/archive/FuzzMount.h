@@ -4,10 +4,10 @@
 #include "engine/archive/ArchiveManager.h"
 #include "engine/archive/ArchiveStream.h"
 
+#include <unistd.h>
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace archive_fuzz {
@@ -15,16 +15,14 @@ namespace archive_fuzz {
 // Removes the scratch files when the fuzzer exits.
 struct ScratchFiles {
     std::vector<std::string> paths;
-    ~ScratchFiles()
-    {
+    ~ScratchFiles() {
         for (const std::string& path : paths) {
             std::remove(path.c_str());
         }
     }
 };
 
-inline std::string ScratchPath(const char* what)
-{
+inline std::string ScratchPath(const char* what) {
     static ScratchFiles files;
     std::string path = "/tmp/skyvorn-fuzz-" + std::to_string(::getpid()) + "-" + what;
     files.paths.push_back(path);
@@ -32,8 +30,7 @@ inline std::string ScratchPath(const char* what)
 }
 
 inline bool WriteFileBytes(const std::string& path, const std::uint8_t* prefix, std::size_t prefixSize,
-                           const std::uint8_t* data, std::size_t size)
-{
+                           const std::uint8_t* data, std::size_t size) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
         return false;
@@ -49,8 +46,7 @@ inline bool WriteFileBytes(const std::string& path, const std::uint8_t* prefix, 
 }
 
 // Reads an entry through the stream in chunks, up to a bound (sizes come from the input).
-inline void ReadEntryBounded(ArchiveManager* manager, ArchiveEntry* entry)
-{
+inline void ReadEntryBounded(ArchiveManager* manager, ArchiveEntry* entry) {
     if (!manager->MapEntry(entry)) {
         return;
     }
@@ -73,8 +69,7 @@ inline void ReadEntryBounded(ArchiveManager* manager, ArchiveEntry* entry)
     manager->UnmapEntry(entry);
 }
 
-inline void MountAndReadAll(const std::string& path, std::uint8_t keepMapped)
-{
+inline void MountAndReadAll(const std::string& path, std::uint8_t keepMapped) {
     ArchiveManager* manager = ArchiveManager::Instance();
     manager->Mount(path, keepMapped);
     for (const auto& archive : manager->Archives()) {

@@ -2,8 +2,7 @@
 // packed writer's copy of what was mounted mounted again.
 #include "tests/fuzz/archive/FuzzMount.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::string path = archive_fuzz::ScratchPath("packed.vrk");
     static const std::string copy = archive_fuzz::ScratchPath("packed-copy.vrk");
     static const std::uint8_t magic[4] = {'p', 'K', 'd', '8'};

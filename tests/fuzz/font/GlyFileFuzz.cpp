@@ -23,8 +23,8 @@ IDirect3DDevice9* Device() {
         windowClass.lpszClassName = "gly fuzz";
         RegisterClassExA(&windowClass);
         HWND window = CreateWindowExA(0, "gly fuzz", "gly fuzz", 0, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
-        if (!window || !CreateDirect3D() || !CreateRenderDevice(window, 0, 0, 640, 480, 0, 24, 2)) return
-            static_cast<IDirect3DDevice9*>(nullptr);
+        if (!window || !CreateDirect3D() || !CreateRenderDevice(window, 0, 0, 640, 480, 0, 24, 2))
+            return static_cast<IDirect3DDevice9*>(nullptr);
         IDirect3DDevice9* d = GetDevice();
         d->SetFVF(ScreenVertexFVF);
         d->SetStreamSource(0, QuadVertexBuffer::Instance()->buffer, 0, sizeof(ScreenVertex));

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <thread>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/d3d9/Direct3D9.h"
@@ -130,8 +130,7 @@ protected:
         D3DLOCKED_RECT lr{};
         ASSERT_EQ(readback->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
         pixels.resize(kW * kH);
-        for (UINT y = 0; y < kH; ++y)
-            std::memcpy(&pixels[y * kW], static_cast<BYTE*>(lr.pBits) + y * lr.Pitch, kW * 4);
+        for (UINT y = 0; y < kH; ++y) std::memcpy(&pixels[y * kW], static_cast<BYTE*>(lr.pBits) + y * lr.Pitch, kW * 4);
         readback->UnlockRect();
     }
     Rgba At(int x, int y) {
@@ -172,20 +171,28 @@ protected:
                 BYTE* p = static_cast<BYTE*>(lr.pBits) + y * lr.Pitch;
                 DWORD a = c >> 24, r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
                 switch (format) {
-                    case D3DFMT_A8R8G8B8:
-                    case D3DFMT_X8R8G8B8: reinterpret_cast<DWORD*>(p)[x] = c; break;
-                    case D3DFMT_R5G6B5: reinterpret_cast<WORD*>(p)[x] = static_cast<WORD>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)); break;
-                    case D3DFMT_X1R5G5B5:
-                    case D3DFMT_A1R5G5B5:
-                        reinterpret_cast<WORD*>(p)[x] = static_cast<WORD>(((a >> 7) << 15) | ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
-                        break;
-                    case D3DFMT_A4R4G4B4:
-                        reinterpret_cast<WORD*>(p)[x] = static_cast<WORD>(((a >> 4) << 12) | ((r >> 4) << 8) | ((g >> 4) << 4) | (b >> 4));
-                        break;
-                    case D3DFMT_A2R10G10B10:
-                        reinterpret_cast<DWORD*>(p)[x] = ((a >> 6) << 30) | ((r * 1023 / 255) << 20) | ((g * 1023 / 255) << 10) | (b * 1023 / 255);
-                        break;
-                    default: break;
+                case D3DFMT_A8R8G8B8:
+                case D3DFMT_X8R8G8B8:
+                    reinterpret_cast<DWORD*>(p)[x] = c;
+                    break;
+                case D3DFMT_R5G6B5:
+                    reinterpret_cast<WORD*>(p)[x] = static_cast<WORD>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+                    break;
+                case D3DFMT_X1R5G5B5:
+                case D3DFMT_A1R5G5B5:
+                    reinterpret_cast<WORD*>(p)[x] =
+                        static_cast<WORD>(((a >> 7) << 15) | ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
+                    break;
+                case D3DFMT_A4R4G4B4:
+                    reinterpret_cast<WORD*>(p)[x] =
+                        static_cast<WORD>(((a >> 4) << 12) | ((r >> 4) << 8) | ((g >> 4) << 4) | (b >> 4));
+                    break;
+                case D3DFMT_A2R10G10B10:
+                    reinterpret_cast<DWORD*>(p)[x] =
+                        ((a >> 6) << 30) | ((r * 1023 / 255) << 20) | ((g * 1023 / 255) << 10) | (b * 1023 / 255);
+                    break;
+                default:
+                    break;
                 }
             }
         t->UnlockRect(0);
@@ -316,13 +323,13 @@ TEST_F(GlDevice, TextureModulatesVertexColourAndMissingTextureIsWhite) {
     device->SetTexture(0, t);
     DrawScreenQuad(-0.5f, 31.5f, 31.5f, 63.5f, 0xFFFFFFFF, 0, 0, 2, 2);
     ReadBack();
-    ExpectColour(4, 4, 128, 0, 0);      // texel (0, 0), v = 0 at the top
+    ExpectColour(4, 4, 128, 0, 0);  // texel (0, 0), v = 0 at the top
     ExpectColour(27, 4, 0, 128, 0);
     ExpectColour(4, 27, 0, 0, 128);
     ExpectColour(27, 27, 128, 128, 128);
     ExpectColour(40, 10, 0x20, 0x40, 0x60);
     ExpectColour(4, 36, 255, 0, 0);
-    ExpectColour(20, 36, 255, 0, 0);     // second repeat
+    ExpectColour(20, 36, 255, 0, 0);  // second repeat
     ExpectColour(12, 36, 0, 255, 0);
     device->SetTexture(0, nullptr);
     t->Release();
@@ -340,8 +347,8 @@ TEST_F(GlDevice, EachDrawSamplesWithItsOwnSamplerStates) {
     // Across 16 pixels x 7 samples 0.9375 texels in, x 0 samples 0.0625 texels in: linearly
     // 0.4375 of white at both with wrapping (the edge blends with the far texel), none clamped.
     const Case cases[] = {
-        {D3DTEXF_POINT, D3DTADDRESS_WRAP, 0, 0},   {D3DTEXF_LINEAR, D3DTADDRESS_WRAP, 112, 112},
-        {D3DTEXF_LINEAR, D3DTADDRESS_CLAMP, 112, 0}, {D3DTEXF_POINT, D3DTADDRESS_CLAMP, 0, 0},
+        {D3DTEXF_POINT, D3DTADDRESS_WRAP, 0, 0},      {D3DTEXF_LINEAR, D3DTADDRESS_WRAP, 112, 112},
+        {D3DTEXF_LINEAR, D3DTADDRESS_CLAMP, 112, 0},  {D3DTEXF_POINT, D3DTADDRESS_CLAMP, 0, 0},
         {D3DTEXF_LINEAR, D3DTADDRESS_WRAP, 112, 112},
     };
     float y = -0.5f;
@@ -423,10 +430,16 @@ TEST_F(GlDevice, LitMeshUsesMaterialAmbientAndDirectionalLight) {
     ASSERT_EQ(device->LightEnable(0, TRUE), D3D_OK);
     // Left triangle faces the light; right one is edge-on (normal along x); both clockwise.
     const LitVertex tris[] = {
-        {-0.9f, -0.9f, 0.5f, 0, 0, -1}, {-0.9f, 0.9f, 0.5f, 0, 0, -1}, {-0.1f, -0.9f, 0.5f, 0, 0, -1},
-        {0.1f, -0.9f, 0.5f, 1, 0, 0},   {0.1f, 0.9f, 0.5f, 1, 0, 0},   {0.9f, -0.9f, 0.5f, 1, 0, 0},
+        {-0.9f, -0.9f, 0.5f, 0, 0, -1},
+        {-0.9f, 0.9f, 0.5f, 0, 0, -1},
+        {-0.1f, -0.9f, 0.5f, 0, 0, -1},
+        {0.1f, -0.9f, 0.5f, 1, 0, 0},
+        {0.1f, 0.9f, 0.5f, 1, 0, 0},
+        {0.9f, -0.9f, 0.5f, 1, 0, 0},
         // Counter-clockwise: culled by the default D3DCULL_CCW.
-        {-0.9f, 0.95f, 0.4f, 0, 0, -1}, {-0.9f, 0.1f, 0.4f, 0, 0, -1}, {-0.1f, 0.95f, 0.4f, 0, 0, -1},
+        {-0.9f, 0.95f, 0.4f, 0, 0, -1},
+        {-0.9f, 0.1f, 0.4f, 0, 0, -1},
+        {-0.1f, 0.95f, 0.4f, 0, 0, -1},
     };
     device->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL);
     ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 3, tris, sizeof(LitVertex)), D3D_OK);
@@ -482,12 +495,10 @@ TEST_F(GlDevice, VertexColourFeedsLightingOnlyWithColorVertexAndSpecularFollowsT
     device->LightEnable(0, TRUE);
     // Left half, then right half, both clockwise and facing the light; the vertex colour is red.
     auto half = [](float x0, float x1, float u) {
-        return std::vector<LitColouredVertex>{{x0, -1, 0.5f, 0, 0, -1, 0xFFFF0000, u, 0},
-                                              {x0, 1, 0.5f, 0, 0, -1, 0xFFFF0000, u, 0},
-                                              {x1, -1, 0.5f, 0, 0, -1, 0xFFFF0000, u, 0},
-                                              {x1, -1, 0.5f, 0, 0, -1, 0xFFFF0000, u, 0},
-                                              {x0, 1, 0.5f, 0, 0, -1, 0xFFFF0000, u, 0},
-                                              {x1, 1, 0.5f, 0, 0, -1, 0xFFFF0000, u, 0}};
+        return std::vector<LitColouredVertex>{
+            {x0, -1, 0.5f, 0, 0, -1, 0xFFFF0000, u, 0}, {x0, 1, 0.5f, 0, 0, -1, 0xFFFF0000, u, 0},
+            {x1, -1, 0.5f, 0, 0, -1, 0xFFFF0000, u, 0}, {x1, -1, 0.5f, 0, 0, -1, 0xFFFF0000, u, 0},
+            {x0, 1, 0.5f, 0, 0, -1, 0xFFFF0000, u, 0},  {x1, 1, 0.5f, 0, 0, -1, 0xFFFF0000, u, 0}};
     };
     device->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1);
     std::vector<LitColouredVertex> left = half(-1, 0, 0), right = half(0, 1, 0);
@@ -495,8 +506,8 @@ TEST_F(GlDevice, VertexColourFeedsLightingOnlyWithColorVertexAndSpecularFollowsT
     device->SetRenderState(D3DRS_COLORVERTEX, FALSE);
     device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, right.data(), sizeof(LitColouredVertex));
     ReadBack();
-    ExpectColour(16, 32, 255, 0, 0);   // diffuse material from the vertex
-    ExpectColour(48, 32, 0, 0, 255);   // the material's own diffuse
+    ExpectColour(16, 32, 255, 0, 0);  // diffuse material from the vertex
+    ExpectColour(48, 32, 0, 0, 255);  // the material's own diffuse
     // A black texture modulates the lit diffuse away, yet the specular (0.5 x 0.25) is added after it.
     IDirect3DTexture9* black = MakeTexture(1, 1, D3DFMT_A8R8G8B8, {0xFF000000});
     device->SetTexture(0, black);
@@ -539,8 +550,8 @@ TEST_F(GlDevice, LightsFollowTheViewMatrixAndStayPutUnderWorldChanges) {
     light.Direction = {0, 0, 1};
     ASSERT_EQ(device->SetLight(0, &light), D3D_OK);
     device->LightEnable(0, TRUE);
-    const LitVertex quad[] = {{-0.2f, -0.2f, 0, 0, 0, -1}, {-0.2f, 0.2f, 0, 0, 0, -1}, {0.2f, -0.2f, 0, 0, 0, -1},
-                              {0.2f, 0.2f, 0, 0, 0, -1}};
+    const LitVertex quad[] = {
+        {-0.2f, -0.2f, 0, 0, 0, -1}, {-0.2f, 0.2f, 0, 0, 0, -1}, {0.2f, -0.2f, 0, 0, 0, -1}, {0.2f, 0.2f, 0, 0, 0, -1}};
     device->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL);
     auto turn = [](float angle) {  // about y
         D3DMATRIX r{};
@@ -595,8 +606,8 @@ TEST_F(GlDevice, PointAndSpotLightsReachOnlyTheirRangeAndCone) {
     D3DMATERIAL9 m{};
     m.Diffuse = {1, 1, 1, 1};
     device->SetMaterial(&m);
-    const LitVertex quad[] = {{-1, -1, 0.5f, 0, 0, -1}, {-1, 1, 0.5f, 0, 0, -1}, {1, -1, 0.5f, 0, 0, -1},
-                              {1, 1, 0.5f, 0, 0, -1}};
+    const LitVertex quad[] = {
+        {-1, -1, 0.5f, 0, 0, -1}, {-1, 1, 0.5f, 0, 0, -1}, {1, -1, 0.5f, 0, 0, -1}, {1, 1, 0.5f, 0, 0, -1}};
     device->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL);
     struct Case {
         D3DLIGHTTYPE type;
@@ -640,19 +651,20 @@ TEST_F(GlDevice, PointAndSpotLightsReachOnlyTheirRangeAndCone) {
 }
 
 TEST_F(GlDevice, TweenedMeshIsHalfWayBetweenItsFrames) {
-    const D3DVERTEXELEMENT9 decl[] = {
-        {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
-        {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
-        {1, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 1},
-        {1, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 1},
-        {2, 0, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
-        D3DDECL_END()};
+    const D3DVERTEXELEMENT9 decl[] = {{0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+                                      {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
+                                      {1, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 1},
+                                      {1, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 1},
+                                      {2, 0, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+                                      D3DDECL_END()};
     IDirect3DVertexDeclaration9* tween = nullptr;
     ASSERT_EQ(device->CreateVertexDeclaration(decl, &tween), D3D_OK);
     // A square of side 0.4 at x = -0.6 in frame A and x = +0.6 in frame B.
     auto square = [](float cx) {
-        std::vector<LitVertex> v = {{cx - 0.2f, -0.2f, 0.5f, 0, 0, -1}, {cx - 0.2f, 0.2f, 0.5f, 0, 0, -1},
-                                    {cx + 0.2f, -0.2f, 0.5f, 0, 0, -1}, {cx + 0.2f, 0.2f, 0.5f, 0, 0, -1}};
+        std::vector<LitVertex> v = {{cx - 0.2f, -0.2f, 0.5f, 0, 0, -1},
+                                    {cx - 0.2f, 0.2f, 0.5f, 0, 0, -1},
+                                    {cx + 0.2f, -0.2f, 0.5f, 0, 0, -1},
+                                    {cx + 0.2f, 0.2f, 0.5f, 0, 0, -1}};
         return v;
     };
     IDirect3DVertexBuffer9* frames[2] = {};
@@ -735,7 +747,7 @@ TEST_F(GlDevice, PointSpritesUseTheScaleFormulaAndTextureTopLeft) {
     ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, sprite, sizeof(SpriteVertex)), D3D_OK);
     ReadBack();
     // The sprite spans pixels 24 .. 39 around the centre (32, 32).
-    ExpectColour(26, 26, 255, 0, 0);   // top-left quarter: texel (0, 0)
+    ExpectColour(26, 26, 255, 0, 0);  // top-left quarter: texel (0, 0)
     ExpectColour(37, 37, 0, 0, 255);
     ExpectColour(37, 26, 0, 0, 255);
     ExpectColour(24, 24, 255, 0, 0);
@@ -777,7 +789,7 @@ TEST_F(GlDevice, StretchRectPointAndLinearOntoTheBackBuffer) {
     ExpectColour(29, 2, 0, 255, 0);
     ExpectColour(2, 61, 0, 0, 255);
     ExpectColour(29, 61, 255, 255, 255);
-    ExpectColour(15, 10, 255, 0, 0);   // point: no blend at the seam
+    ExpectColour(15, 10, 255, 0, 0);  // point: no blend at the seam
     ExpectColour(16, 10, 0, 255, 0);
     ExpectColour(32, 0, 255, 0, 0, 4);  // linear: corners keep the texels
     ExpectColour(63, 63, 255, 255, 255, 4);
@@ -907,9 +919,9 @@ TEST_F(GlDevice, DepthTestAndWritesWithEachDepthFormat) {
         quadAt(0.25f, 0xFFFF0000, -0.5f, 31.5f);  // near, left half
         quadAt(0.75f, 0xFF00FF00, -0.5f, 63.5f);  // far: hidden where the near one is
         device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-        quadAt(0.5f, 0xFF0000FF, 47.5f, 63.5f);   // nearer than the far one, writes no depth
+        quadAt(0.5f, 0xFF0000FF, 47.5f, 63.5f);  // nearer than the far one, writes no depth
         device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
-        quadAt(0.6f, 0xFFFFFFFF, 55.5f, 63.5f);   // behind the blue quad, which wrote no depth: drawn
+        quadAt(0.6f, 0xFFFFFFFF, 55.5f, 63.5f);  // behind the blue quad, which wrote no depth: drawn
         device->EndScene();
         ReadBack();
         ExpectColour(8, 8, 255, 0, 0);
@@ -975,8 +987,10 @@ TEST_F(GlDevice, LinearFogBlendsTowardsTheFogColourAndOffLeavesColours) {
     device->SetRenderState(D3DRS_FOGEND, D3D9FloatToDword(30.0f));
     device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
     auto square = [&](float z, float x0, float x1) {
-        const ColourVertex v[4] = {{x0 * z, -z, z, 0xFFFF0000}, {x0 * z, z, z, 0xFFFF0000},
-                                   {x1 * z, -z, z, 0xFFFF0000}, {x1 * z, z, z, 0xFFFF0000}};
+        const ColourVertex v[4] = {{x0 * z, -z, z, 0xFFFF0000},
+                                   {x0 * z, z, z, 0xFFFF0000},
+                                   {x1 * z, -z, z, 0xFFFF0000},
+                                   {x1 * z, z, z, 0xFFFF0000}};
         device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ColourVertex));
     };
     device->SetRenderState(D3DRS_FOGENABLE, TRUE);
@@ -1011,8 +1025,10 @@ TEST_F(GlDevice, TextureTransformScalesAndProjectsCoordinates) {
     device->SetTexture(0, t);
     device->SetRenderState(D3DRS_LIGHTING, FALSE);
     device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
-    const TexturedVertex quad[] = {{-1, 1, 0.5f, 0xFFFFFFFF, 0, 0}, {1, 1, 0.5f, 0xFFFFFFFF, 1, 0},
-                                   {-1, -1, 0.5f, 0xFFFFFFFF, 0, 1}, {1, -1, 0.5f, 0xFFFFFFFF, 1, 1}};
+    const TexturedVertex quad[] = {{-1, 1, 0.5f, 0xFFFFFFFF, 0, 0},
+                                   {1, 1, 0.5f, 0xFFFFFFFF, 1, 0},
+                                   {-1, -1, 0.5f, 0xFFFFFFFF, 0, 1},
+                                   {1, -1, 0.5f, 0xFFFFFFFF, 1, 1}};
     auto draw = [&] {
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
         device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(TexturedVertex));
@@ -1090,8 +1106,9 @@ TEST_F(GlDevice, FullScreenDeviceIsLostWithFocusAndResetAfterwards) {
     ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, kWindow, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device), D3D_OK);
     EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
     IDirect3DVertexBuffer9* dynamic = nullptr;
-    ASSERT_EQ(device->CreateVertexBuffer(64, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &dynamic, nullptr),
-              D3D_OK);
+    ASSERT_EQ(
+        device->CreateVertexBuffer(64, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &dynamic, nullptr),
+        D3D_OK);
     IDirect3DTexture9* managed = MakeTexture(1, 1, D3DFMT_A8R8G8B8, {0xFF00FF00});
 
     g_focused = false;
@@ -1109,7 +1126,8 @@ TEST_F(GlDevice, FullScreenDeviceIsLostWithFocusAndResetAfterwards) {
     EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
 
     // The managed texture survived and still draws.
-    ASSERT_EQ(device->CreateOffscreenPlainSurface(kW, kH, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &readback, nullptr), D3D_OK);
+    ASSERT_EQ(device->CreateOffscreenPlainSurface(kW, kH, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &readback, nullptr),
+              D3D_OK);
     ASSERT_EQ(device->CreateVertexBuffer(sizeof(ScreenVertex) * 4, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0,
                                          D3DPOOL_DEFAULT, &quads, nullptr),
               D3D_OK);

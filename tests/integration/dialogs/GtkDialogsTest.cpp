@@ -58,7 +58,8 @@ TEST_F(GtkDialogs, OpenDialogReturnsTheFileConfirmed) {
     std::fclose(f);
     // The dialog opens with the file selected; the user confirms with the Open button's key.
     auto user = std::async(std::launch::async, [&] {
-        if (!XdoTool({"search", "--sync", "--onlyvisible", "--name", "Pick a font", "windowfocus", "--sync"})) return false;
+        if (!XdoTool({"search", "--sync", "--onlyvisible", "--name", "Pick a font", "windowfocus", "--sync"}))
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
         return XdoTool({"key", "alt+o"});
     });
@@ -84,7 +85,8 @@ TEST_F(GtkDialogs, OpenDialogReturnsTheFileConfirmed) {
 
 TEST_F(GtkDialogs, EscapeCancelsTheSaveDialog) {
     auto user = std::async(std::launch::async, [&] {
-        if (!XdoTool({"search", "--sync", "--onlyvisible", "--name", "Save the font", "windowfocus", "--sync"})) return false;
+        if (!XdoTool({"search", "--sync", "--onlyvisible", "--name", "Save the font", "windowfocus", "--sync"}))
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         return XdoTool({"key", "Escape"});
     });

@@ -103,8 +103,8 @@ public:
         D3DSURFACE_DESC desc{};
         backBuffer->GetDesc(&desc);
         IDirect3DSurface9* copy = nullptr;
-        bool ok = SUCCEEDED(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format,
-                                                                D3DPOOL_SYSTEMMEM, &copy, nullptr)) &&
+        bool ok = SUCCEEDED(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM,
+                                                                &copy, nullptr)) &&
                   SUCCEEDED(device->GetRenderTargetData(backBuffer, copy));
         if (ok) {
             D3DLOCKED_RECT locked{};
@@ -187,7 +187,6 @@ void ModelScene::DrawScene(bool quads) {
     pool->RegisterInstance(instance.get());
     instance->Advance(0.5f);  // half-way from frame 0 to frame 1; the burst is owed
 
-
     ASSERT_TRUE(BeginLitScene(0xFF000000, D3DVECTOR{0, -1, 0}));
     D3DMATERIAL9 material{};
     material.Diffuse = D3DCOLORVALUE{1, 0, 0, 1};
@@ -210,7 +209,9 @@ void ModelScene::DrawScene(bool quads) {
 void DrawAndCheck(ModelScene& scene, bool quads) {
     scene.DrawScene(quads);
     if (::testing::Test::HasFatalFailure()) return;
-    auto At = [&](float x, float y, float z) { return scene.At(x, y, z); };
+    auto At = [&](float x, float y, float z) {
+        return scene.At(x, y, z);
+    };
 
     const DWORD lit = At(0, 0, -50);  // the morphed square covers x -100 .. 100
     EXPECT_GE((lit >> 16) & 0xFF, 0xF0u) << std::hex << lit;
@@ -242,8 +243,8 @@ TEST_F(ModelScene, LightFromBehindLeavesTheModelDark) {
     instance->Render(0, 0, 0, 0);
     ASSERT_EQ(device->EndScene(), D3D_OK);
     ASSERT_TRUE(ReadBack());
-    EXPECT_EQ(At(0, 0, -50), 0u);         // drawn, but black
-    EXPECT_EQ(At(-150, 0, -50), 0xFFu);   // the clear colour around it
+    EXPECT_EQ(At(0, 0, -50), 0u);        // drawn, but black
+    EXPECT_EQ(At(-150, 0, -50), 0xFFu);  // the clear colour around it
 }
 
 }  // namespace

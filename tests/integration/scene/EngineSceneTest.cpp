@@ -28,8 +28,7 @@ using enginedemo::Screenshot;
 constexpr UINT WM_TEST_RETURN_FOCUS = WM_USER + 11;
 WNDPROC g_EngineProc = nullptr;
 
-LRESULT ReturnFocusProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT ReturnFocusProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_TEST_RETURN_FOCUS) {
         Win32TestFocus(window, true);
         return 0;
@@ -62,8 +61,7 @@ struct DeviceEvents {
     bool Reset() { return ++*reset, false; }
 };
 
-TEST(EngineScene, DrawsModelParticlesAndTextAndSurvivesADeviceLoss)
-{
+TEST(EngineScene, DrawsModelParticlesAndTextAndSurvivesADeviceLoss) {
     ASSERT_TRUE(enginedemo::StartEngineForScene(true, "Skyvorn engine scene", SKYVORN_DATA_ARCHIVE));
     for (int i = 0; i < 50 && g_AppActive == 0; ++i) {
         PumpMessages();

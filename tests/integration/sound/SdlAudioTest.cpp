@@ -54,7 +54,8 @@ protected:
 TEST_F(SdlAudioTest, EffectPlaysThroughTheDeviceAndEndsByItself) {
     // Half a second of a 441 Hz tone at 12000, played at volume level 5.
     std::vector<std::int16_t> tone(22050);
-    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<std::int16_t>(12000 * std::sin(2 * M_PI * i / 100.0));
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = static_cast<std::int16_t>(12000 * std::sin(2 * M_PI * i / 100.0));
     Bytes image = PcmWave(1, 44100, 16, Samples16(tone));
     Sound* sound = nullptr;
     ASSERT_EQ(g_SoundManager->CreateFromWaveImage(&sound, image.data(), static_cast<DWORD>(image.size()),

@@ -21,8 +21,7 @@ namespace {
 std::vector<WPARAM> g_Activations;
 int g_Closes = 0;
 
-LRESULT EngineLikeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT EngineLikeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
     case WM_SYSKEYUP:
@@ -40,10 +39,8 @@ LRESULT EngineLikeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-
 // Pumps until the condition holds or about three seconds have passed.
-bool PumpUntil(const std::function<bool()>& condition)
-{
+bool PumpUntil(const std::function<bool()>& condition) {
     for (int i = 0; i < 300; ++i) {
         windowtest::Pump();
         if (condition()) {
@@ -54,8 +51,7 @@ bool PumpUntil(const std::function<bool()>& condition)
     return false;
 }
 
-std::string RunCommand(const std::string& command)
-{
+std::string RunCommand(const std::string& command) {
     std::string output;
     if (std::FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[512];
@@ -68,8 +64,7 @@ std::string RunCommand(const std::string& command)
 }
 
 // The X window of our window, found by its title.
-std::string XWindowId(const std::string& title)
-{
+std::string XWindowId(const std::string& title) {
     std::string out = RunCommand("xdotool search --name '^" + title + "$' 2>/dev/null");
     std::size_t end = out.find('\n');
     return end == std::string::npos ? out : out.substr(0, end);
@@ -77,15 +72,13 @@ std::string XWindowId(const std::string& title)
 
 class RealWindow : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         Win32UseHeadlessWindows(false);
         setenv("SKYVORN_NO_MESSAGE_BOXES", "1", 1);
         windowtest::RegisterEngineClass(&EngineLikeProc);
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         for (HWND window : windows) {
             if (IsWindow(window)) {
                 DestroyWindow(window);
@@ -97,8 +90,7 @@ protected:
     }
 
     // Created the way the engine creates its window.
-    HWND CreateEngineStyleWindow(const char* title, int width, int height, bool fixedSize)
-    {
+    HWND CreateEngineStyleWindow(const char* title, int width, int height, bool fixedSize) {
         HWND window = windowtest::CreateEngineStyleWindow(title, width, height, fixedSize);
         if (window) {
             windows.push_back(window);
@@ -109,8 +101,7 @@ protected:
     std::vector<HWND> windows;
 };
 
-TEST_F(RealWindow, EngineWindowHasAnExactClientArea)
-{
+TEST_F(RealWindow, EngineWindowHasAnExactClientArea) {
     HWND window = CreateEngineStyleWindow("Skyvorn size test", 1024, 768, true);
     ASSERT_NE(window, nullptr);
     ASSERT_NE(win32internal::GetSdlWindow(window), nullptr);
@@ -134,8 +125,7 @@ TEST_F(RealWindow, EngineWindowHasAnExactClientArea)
     EXPECT_GT(mode.dmBitsPerPel, 8u);
 }
 
-TEST_F(RealWindow, FocusInAndOutProduceActivationMessages)
-{
+TEST_F(RealWindow, FocusInAndOutProduceActivationMessages) {
     HWND first = CreateEngineStyleWindow("Skyvorn focus one", 320, 240, true);
     ASSERT_NE(first, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return win32internal::IsWindowFocused(first); }));
@@ -154,8 +144,7 @@ TEST_F(RealWindow, FocusInAndOutProduceActivationMessages)
     EXPECT_EQ(changes, expected);
 }
 
-TEST_F(RealWindow, ClosingTheWindowEndsTheMessageLoop)
-{
+TEST_F(RealWindow, ClosingTheWindowEndsTheMessageLoop) {
     HWND window = CreateEngineStyleWindow("Skyvorn close test", 320, 240, true);
     ASSERT_NE(window, nullptr);
     PumpUntil([&] { return win32internal::IsWindowFocused(window); });
@@ -179,8 +168,7 @@ TEST_F(RealWindow, ClosingTheWindowEndsTheMessageLoop)
     EXPECT_EQ(msg.message, WM_QUIT);
 }
 
-TEST_F(RealWindow, AnInterruptAsksEveryWindowToClose)
-{
+TEST_F(RealWindow, AnInterruptAsksEveryWindowToClose) {
     HWND window = CreateEngineStyleWindow("Skyvorn interrupt test", 320, 240, true);
     ASSERT_NE(window, nullptr);
     PumpUntil([&] { return win32internal::IsWindowFocused(window); });
@@ -189,8 +177,7 @@ TEST_F(RealWindow, AnInterruptAsksEveryWindowToClose)
     EXPECT_EQ(g_Closes, 1);
 }
 
-TEST_F(RealWindow, TypedKeysAndMouseInputArriveAsDirectInputRecords)
-{
+TEST_F(RealWindow, TypedKeysAndMouseInputArriveAsDirectInputRecords) {
     HWND window = CreateEngineStyleWindow("Skyvorn input test", 640, 480, true);
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return win32internal::IsWindowFocused(window); }));

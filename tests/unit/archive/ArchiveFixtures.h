@@ -2,6 +2,8 @@
 // packed "pKd8" files, written to a scratch folder that is removed afterwards.
 #pragma once
 
+#include <unistd.h>
+#include <zlib.h>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -9,8 +11,6 @@
 #include <string_view>
 #include <system_error>
 #include <vector>
-#include <unistd.h>
-#include <zlib.h>
 
 namespace archive_fixtures {
 
@@ -18,29 +18,25 @@ using Bytes = std::vector<std::uint8_t>;
 
 inline Bytes ToBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
-inline void PutU16(Bytes& out, std::uint32_t v)
-{
+inline void PutU16(Bytes& out, std::uint32_t v) {
     out.push_back(static_cast<std::uint8_t>(v));
     out.push_back(static_cast<std::uint8_t>(v >> 8));
 }
 
-inline void PutU32(Bytes& out, std::uint32_t v)
-{
+inline void PutU32(Bytes& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) {
         out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     }
 }
 
-inline void SetU32(Bytes& out, std::size_t at, std::uint32_t v)
-{
+inline void SetU32(Bytes& out, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) {
         out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
     }
 }
 
 // Raw deflate (no zlib header, no checksum), as the archive stores it.
-inline Bytes RawDeflate(const Bytes& input, int level = Z_DEFAULT_COMPRESSION)
-{
+inline Bytes RawDeflate(const Bytes& input, int level = Z_DEFAULT_COMPRESSION) {
     z_stream z{};
     deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
     Bytes out(deflateBound(&z, static_cast<uLong>(input.size())) + 16);
@@ -55,8 +51,7 @@ inline Bytes RawDeflate(const Bytes& input, int level = Z_DEFAULT_COMPRESSION)
 }
 
 // Deterministic, moderately compressible content.
-inline Bytes SampleContent(std::size_t size, std::uint32_t seed)
-{
+inline Bytes SampleContent(std::size_t size, std::uint32_t seed) {
     static const char* const words[] = {"sky ", "vorn ", "nebula ", "ion ", "storm ", "warp ", "bio ", "core "};
     Bytes out;
     out.reserve(size);
@@ -77,11 +72,11 @@ inline Bytes SampleContent(std::size_t size, std::uint32_t seed)
 struct ZipItem {
     std::string name;
     Bytes content;
-    int method = 0;                 // 0 stored, 8 deflated, anything else written as given
+    int method = 0;  // 0 stored, 8 deflated, anything else written as given
     bool badLocalSignature = false;
     bool badCentralSignature = false;
-    bool dataDescriptor = false;    // sizes 0 in the local header, real ones after the data
-    std::string centralName;        // name in the central record when different ("" = same)
+    bool dataDescriptor = false;  // sizes 0 in the local header, real ones after the data
+    std::string centralName;      // name in the central record when different ("" = same)
     bool emptyCentralName = false;
     std::uint32_t localOffsetOverride = 0xFFFFFFFFu;  // central record's local offset when set
     std::uint32_t storedSizeOverride = 0xFFFFFFFFu;   // local header's stored size when set
@@ -92,8 +87,7 @@ struct ZipItem {
 // Writes a ZIP file: local headers with their data, the central directory, the end record.
 class ZipBuilder {
 public:
-    ZipItem& Add(std::string name, Bytes content, int method)
-    {
+    ZipItem& Add(std::string name, Bytes content, int method) {
         ZipItem item;
         item.name = std::move(name);
         item.content = std::move(content);
@@ -101,21 +95,19 @@ public:
         items.push_back(std::move(item));
         return items.back();
     }
-    ZipItem& Add(std::string name, std::string_view content, int method)
-    {
+    ZipItem& Add(std::string name, std::string_view content, int method) {
         return Add(std::move(name), ToBytes(content), method);
     }
     void AddFolder(std::string name) { Add(std::move(name), Bytes{}, 0); }
 
-    Bytes Build() const
-    {
+    Bytes Build() const {
         Bytes out;
         std::vector<std::uint32_t> offsets;
         std::vector<Bytes> stored;
         for (const ZipItem& item : items) {
             const Bytes data = item.method == 8 ? RawDeflate(item.content) : item.content;
-            const std::uint32_t crc = static_cast<std::uint32_t>(
-                crc32(0, item.content.data(), static_cast<uInt>(item.content.size())));
+            const std::uint32_t crc =
+                static_cast<std::uint32_t>(crc32(0, item.content.data(), static_cast<uInt>(item.content.size())));
             offsets.push_back(static_cast<std::uint32_t>(out.size()));
             PutU32(out, item.badLocalSignature ? 0x04034b51u : 0x04034b50u);
             PutU16(out, 20);
@@ -157,7 +149,8 @@ public:
             PutU16(out, 0);
             PutU16(out, static_cast<std::uint32_t>(item.method));
             PutU32(out, 0);
-            PutU32(out, static_cast<std::uint32_t>(crc32(0, item.content.data(), static_cast<uInt>(item.content.size()))));
+            PutU32(out,
+                   static_cast<std::uint32_t>(crc32(0, item.content.data(), static_cast<uInt>(item.content.size()))));
             PutU32(out, static_cast<std::uint32_t>(stored[i].size()));
             PutU32(out, static_cast<std::uint32_t>(item.content.size()));
             PutU16(out, static_cast<std::uint32_t>(name.size()));
@@ -192,7 +185,7 @@ public:
 
 struct PackedItem {
     std::string name;
-    Bytes content;       // uncompressed content
+    Bytes content;  // uncompressed content
     bool compressed = false;
     std::uint8_t extraFlagBits = 0;
     std::uint32_t offsetOverride = 0xFFFFFFFFu;
@@ -202,8 +195,7 @@ struct PackedItem {
 // Writes a packed "pKd8" archive (headers, then the stored bytes back to back).
 class PackedBuilder {
 public:
-    PackedItem& Add(std::string name, std::string_view content, bool compressed)
-    {
+    PackedItem& Add(std::string name, std::string_view content, bool compressed) {
         PackedItem item;
         item.name = std::move(name);
         item.content = ToBytes(content);
@@ -212,8 +204,7 @@ public:
         return items.back();
     }
 
-    Bytes Build() const
-    {
+    Bytes Build() const {
         Bytes out = {'p', 'K', 'd', '8'};
         PutU32(out, countOverride >= 0 ? static_cast<std::uint32_t>(countOverride)
                                        : static_cast<std::uint32_t>(items.size()));
@@ -247,8 +238,7 @@ public:
 // A scratch folder under the system's temporary folder, removed with its content.
 class ScratchFolder {
 public:
-    ScratchFolder()
-    {
+    ScratchFolder() {
         static int counter = 0;
         const auto base = std::filesystem::temp_directory_path();
         for (;;) {
@@ -259,14 +249,12 @@ public:
             }
         }
     }
-    ~ScratchFolder()
-    {
+    ~ScratchFolder() {
         std::error_code error;
         std::filesystem::remove_all(path, error);
     }
     std::string File(const std::string& name) const { return (path / name).string(); }
-    std::string Write(const std::string& name, const Bytes& bytes) const
-    {
+    std::string Write(const std::string& name, const Bytes& bytes) const {
         const std::string file = File(name);
         std::filesystem::create_directories(std::filesystem::path(file).parent_path());
         std::FILE* f = std::fopen(file.c_str(), "wb");
@@ -282,8 +270,7 @@ public:
     std::filesystem::path path;
 };
 
-inline Bytes ReadWholeFile(const std::string& file)
-{
+inline Bytes ReadWholeFile(const std::string& file) {
     Bytes out;
     std::FILE* f = std::fopen(file.c_str(), "rb");
     if (!f) {

@@ -2,8 +2,8 @@
 #include "platform/win32/Win32File.h"
 #include "tests/unit/archive/ArchiveTestSupport.h"
 
-#include <functional>
 #include <gtest/gtest.h>
+#include <functional>
 
 using namespace archive_fixtures;
 
@@ -11,8 +11,7 @@ namespace {
 
 using ArchiveManagerTest = ArchiveTest;
 
-TEST_F(ArchiveManagerTest, ZipEntriesAreFoundWithBackslashNamesAndReadBack)
-{
+TEST_F(ArchiveManagerTest, ZipEntriesAreFoundWithBackslashNamesAndReadBack) {
     const Bytes big = SampleContent(20000, 1);
     ZipBuilder zip;
     zip.Add("readme.txt", "plain stored text", 0);
@@ -42,8 +41,7 @@ TEST_F(ArchiveManagerTest, ZipEntriesAreFoundWithBackslashNamesAndReadBack)
 
 // Files that must not mount at all: nothing is indexed and no handle stays open (the file can
 // be opened unshared again).
-TEST_F(ArchiveManagerTest, RefusedArchivesMountNothing)
-{
+TEST_F(ArchiveManagerTest, RefusedArchivesMountNothing) {
     struct Case {
         const char* what;
         std::function<Bytes()> make;
@@ -119,9 +117,18 @@ TEST_F(ArchiveManagerTest, RefusedArchivesMountNothing)
              p.countOverride = 0x7FFFFFFF;
              return p.Build();
          }},
-        {"packed archive cut inside its header", [] { return Bytes{'p', 'K', 'd', '8', 1, 0}; }},
-        {"empty file", [] { return Bytes{}; }},
-        {"text file", [] { return ToBytes("this is neither a ZIP file nor a packed one"); }},
+        {"packed archive cut inside its header",
+         [] {
+             return Bytes{'p', 'K', 'd', '8', 1, 0};
+         }},
+        {"empty file",
+         [] {
+             return Bytes{};
+         }},
+        {"text file",
+         [] {
+             return ToBytes("this is neither a ZIP file nor a packed one");
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -139,8 +146,7 @@ TEST_F(ArchiveManagerTest, RefusedArchivesMountNothing)
 }
 
 // Records that are skipped while the rest of the archive mounts.
-TEST_F(ArchiveManagerTest, UnusableZipRecordsAreSkipped)
-{
+TEST_F(ArchiveManagerTest, UnusableZipRecordsAreSkipped) {
     ZipBuilder zip;
     zip.Add("good1.txt", "first", 0);
     zip.AddFolder("graphics/");
@@ -149,23 +155,22 @@ TEST_F(ArchiveManagerTest, UnusableZipRecordsAreSkipped)
     zip.Add("method12.txt", "x", 12);
     zip.Add("farlocal.txt", "x", 0).localOffsetOverride = 0x40000000;
     zip.Add("toolong.txt", "x", 8).storedSizeOverride = 0x100000;  // bytes past the end of the file
-    zip.Add("sizes.txt", "x", 0).uncompressedSizeOverride = 500;  // stored, sizes disagree
-    zip.Add(std::string(1024, 'n'), "x", 0);                         // name longer than 1,023 bytes
+    zip.Add("sizes.txt", "x", 0).uncompressedSizeOverride = 500;   // stored, sizes disagree
+    zip.Add(std::string(1024, 'n'), "x", 0);                       // name longer than 1,023 bytes
     zip.Add("good2.txt", "second", 8);
     Mount("skip.vrk", zip.Build());
 
     ASSERT_EQ(Manager()->Archives().size(), 1u);
     EXPECT_EQ(Manager()->Archives()[0]->entryCount, 2u);
-    for (const char* name : {"graphics\\", "sounds\\", "badlocal.txt", "method12.txt", "farlocal.txt",
-                             "toolong.txt", "sizes.txt"}) {
+    for (const char* name :
+         {"graphics\\", "sounds\\", "badlocal.txt", "method12.txt", "farlocal.txt", "toolong.txt", "sizes.txt"}) {
         EXPECT_EQ(Manager()->FindEntry(name), nullptr) << name;
     }
     EXPECT_EQ(ReadEntry(Manager()->FindEntry("good1.txt")), ToBytes("first"));
     EXPECT_EQ(ReadEntry(Manager()->FindEntry("good2.txt")), ToBytes("second"));
 }
 
-TEST_F(ArchiveManagerTest, DataDescriptorEntriesReadAsEmpty)
-{
+TEST_F(ArchiveManagerTest, DataDescriptorEntriesReadAsEmpty) {
     ZipBuilder zip;
     zip.Add("streamed.txt", "written with a data descriptor", 8).dataDescriptor = true;
     Mount("dd.vrk", zip.Build());
@@ -175,8 +180,7 @@ TEST_F(ArchiveManagerTest, DataDescriptorEntriesReadAsEmpty)
     EXPECT_EQ(entry->uncompressedSize, 0u);
 }
 
-TEST_F(ArchiveManagerTest, PackedEntriesAreFoundExactlyAsStored)
-{
+TEST_F(ArchiveManagerTest, PackedEntriesAreFoundExactlyAsStored) {
     PackedBuilder packed;
     packed.Add("graphics\\part_11.jpg", "glow", false);
     packed.Add("models/bird.avr2", std::string(3000, 'b'), true);
@@ -197,8 +201,7 @@ TEST_F(ArchiveManagerTest, PackedEntriesAreFoundExactlyAsStored)
     EXPECT_EQ(entry->flags, 0);
 }
 
-TEST_F(ArchiveManagerTest, PackedEntriesOutsideTheFileAreRefused)
-{
+TEST_F(ArchiveManagerTest, PackedEntriesOutsideTheFileAreRefused) {
     PackedBuilder packed;
     packed.Add("good", "good bytes", false);
     packed.Add("far", "x", false).offsetOverride = 0x7FFFFFF0;
@@ -211,8 +214,7 @@ TEST_F(ArchiveManagerTest, PackedEntriesOutsideTheFileAreRefused)
     EXPECT_EQ(ReadEntry(Manager()->FindEntry("good")), ToBytes("good bytes"));
 }
 
-TEST_F(ArchiveManagerTest, FirstMountAndEarlierRecordWin)
-{
+TEST_F(ArchiveManagerTest, FirstMountAndEarlierRecordWin) {
     ZipBuilder first;
     first.Add("shared.txt", "from the first archive", 0);
     first.Add("twice.txt", "earlier record", 0);
@@ -232,8 +234,7 @@ TEST_F(ArchiveManagerTest, FirstMountAndEarlierRecordWin)
     EXPECT_EQ(Manager()->Archives()[1]->entryCount, 2u);
 }
 
-TEST_F(ArchiveManagerTest, SamePathMountsOnceAndAnotherSpellingIsLockedOut)
-{
+TEST_F(ArchiveManagerTest, SamePathMountsOnceAndAnotherSpellingIsLockedOut) {
     ZipBuilder zip;
     zip.Add("a.txt", "a", 0);
     const std::string file = Mount("data.vrk", zip.Build());
@@ -245,8 +246,7 @@ TEST_F(ArchiveManagerTest, SamePathMountsOnceAndAnotherSpellingIsLockedOut)
     EXPECT_EQ(Manager()->Archives()[0]->path, file);
 }
 
-TEST_F(ArchiveManagerTest, MappingCountsOfAnArchiveThatIsNotKeptMapped)
-{
+TEST_F(ArchiveManagerTest, MappingCountsOfAnArchiveThatIsNotKeptMapped) {
     // The second entry starts beyond the first allocation-granularity boundary at an offset
     // that is not a multiple of it.
     const Bytes first = SampleContent(70001, 2);
@@ -288,8 +288,7 @@ TEST_F(ArchiveManagerTest, MappingCountsOfAnArchiveThatIsNotKeptMapped)
     EXPECT_EQ(Win32FileMappedViewCount(), viewsBefore);
 }
 
-TEST_F(ArchiveManagerTest, KeptMappedArchiveNeitherCountsNorUnmaps)
-{
+TEST_F(ArchiveManagerTest, KeptMappedArchiveNeitherCountsNorUnmaps) {
     ZipBuilder zip;
     zip.Add("a.txt", "kept", 0);
     Mount("kept.vrk", zip.Build(), 1);
@@ -305,8 +304,7 @@ TEST_F(ArchiveManagerTest, KeptMappedArchiveNeitherCountsNorUnmaps)
     EXPECT_EQ(entry->viewCount, 0);
 }
 
-TEST_F(ArchiveManagerTest, EmptyEntriesMapAndReadInBothModes)
-{
+TEST_F(ArchiveManagerTest, EmptyEntriesMapAndReadInBothModes) {
     // An empty stored entry as the last bytes before the directory.
     for (std::uint8_t keep : {std::uint8_t{0}, std::uint8_t{1}}) {
         SCOPED_TRACE(keep);
@@ -323,8 +321,7 @@ TEST_F(ArchiveManagerTest, EmptyEntriesMapAndReadInBothModes)
     }
 }
 
-TEST_F(ArchiveManagerTest, PackedCopyOfAZipArchiveHoldsTheSameEntries)
-{
+TEST_F(ArchiveManagerTest, PackedCopyOfAZipArchiveHoldsTheSameEntries) {
     for (std::uint8_t keep : {std::uint8_t{1}, std::uint8_t{0}}) {
         SCOPED_TRACE(keep);
         ArchiveManager::DestroyInstance();
@@ -364,8 +361,7 @@ TEST_F(ArchiveManagerTest, PackedCopyOfAZipArchiveHoldsTheSameEntries)
     }
 }
 
-TEST_F(ArchiveManagerTest, MountedArchiveCannotBeOverwritten)
-{
+TEST_F(ArchiveManagerTest, MountedArchiveCannotBeOverwritten) {
     ZipBuilder zip;
     zip.Add("a.txt", "content that stays readable", 0);
     const std::string file = Mount("self.vrk", zip.Build());
@@ -374,8 +370,7 @@ TEST_F(ArchiveManagerTest, MountedArchiveCannotBeOverwritten)
     EXPECT_EQ(ReadEntry(Manager()->FindEntry("a.txt")), ToBytes("content that stays readable"));
 }
 
-TEST_F(ArchiveManagerTest, ExtractWritesUncompressedBytes)
-{
+TEST_F(ArchiveManagerTest, ExtractWritesUncompressedBytes) {
     const Bytes content = SampleContent(12345, 5);
     ZipBuilder zip;
     zip.Add("stored.bin", content, 0);
@@ -393,8 +388,7 @@ TEST_F(ArchiveManagerTest, ExtractWritesUncompressedBytes)
     EXPECT_EQ(Manager()->FindEntry("truncated.bin")->viewCount, 0);
 }
 
-TEST_F(ArchiveManagerTest, ReleaseCachedResourcesDestroysThroughTheTag)
-{
+TEST_F(ArchiveManagerTest, ReleaseCachedResourcesDestroysThroughTheTag) {
     static std::vector<void*> destroyed;
     destroyed.clear();
     ZipBuilder zip;
@@ -406,7 +400,9 @@ TEST_F(ArchiveManagerTest, ReleaseCachedResourcesDestroysThroughTheTag)
     int token = 0;
     a->resource = &token;
     a->refCount = 3;
-    a->typeTag = [](void* resource) { destroyed.push_back(resource); };
+    a->typeTag = [](void* resource) {
+        destroyed.push_back(resource);
+    };
     ASSERT_TRUE(Manager()->MapEntry(a));
     ASSERT_TRUE(Manager()->MapEntry(b));
     Manager()->ReleaseCachedResources();

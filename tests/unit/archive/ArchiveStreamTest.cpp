@@ -1,9 +1,9 @@
 #include "engine/archive/ArchiveStream.h"
 #include "tests/unit/archive/ArchiveFixtures.h"
 
+#include <gtest/gtest.h>
 #include <cstdio>
 #include <cstring>
-#include <gtest/gtest.h>
 #include <memory>
 
 using namespace archive_fixtures;
@@ -12,9 +12,7 @@ namespace {
 
 // An entry over bytes held by the test (streams need nothing but the entry's fields).
 struct MemoryEntry {
-    MemoryEntry(const Bytes& content, bool compressed)
-        : stored(compressed ? RawDeflate(content) : content)
-    {
+    MemoryEntry(const Bytes& content, bool compressed) : stored(compressed ? RawDeflate(content) : content) {
         entry.name = "memory";
         entry.flags = compressed ? EntryFlagCompressed : 0;
         entry.data = stored.data();
@@ -25,8 +23,7 @@ struct MemoryEntry {
     ArchiveEntry entry;
 };
 
-TEST(ArchiveStream, StoredReadsAreCutAtTheEnd)
-{
+TEST(ArchiveStream, StoredReadsAreCutAtTheEnd) {
     MemoryEntry memory(ToBytes("0123456789"), false);
     ArchiveStream stream(&memory.entry);
     char buffer[4];
@@ -40,8 +37,7 @@ TEST(ArchiveStream, StoredReadsAreCutAtTheEnd)
     EXPECT_EQ(stream.Tell(), 10u);
 }
 
-TEST(ArchiveStream, CompressedReadPastTheEndSucceedsOnceThenFails)
-{
+TEST(ArchiveStream, CompressedReadPastTheEndSucceedsOnceThenFails) {
     MemoryEntry memory(ToBytes("0123456789"), true);
     ArchiveStream stream(&memory.entry);
     char buffer[16] = {};
@@ -55,8 +51,7 @@ TEST(ArchiveStream, CompressedReadPastTheEndSucceedsOnceThenFails)
 }
 
 // Whole entries read back in requests of odd sizes, stored and inflated.
-TEST(ArchiveStream, OddRequestSizesDeliverTheWholeEntry)
-{
+TEST(ArchiveStream, OddRequestSizesDeliverTheWholeEntry) {
     const Bytes content = SampleContent(150000, 7);
     for (bool compressed : {false, true}) {
         MemoryEntry memory(content, compressed);
@@ -79,8 +74,7 @@ TEST(ArchiveStream, OddRequestSizesDeliverTheWholeEntry)
     }
 }
 
-TEST(ArchiveStream, CompressedSmallReadsEndOnceThenFail)
-{
+TEST(ArchiveStream, CompressedSmallReadsEndOnceThenFail) {
     MemoryEntry memory(ToBytes("0123456789"), true);
     ArchiveStream stream(&memory.entry);
     char buffer[4] = {};
@@ -96,8 +90,7 @@ TEST(ArchiveStream, CompressedSmallReadsEndOnceThenFail)
 
 // A declared size below the real one makes the read-ahead smaller than the data: reads go on
 // through refills.
-TEST(ArchiveStream, ReadAheadRefillsWhenTheDataOutgrowsIt)
-{
+TEST(ArchiveStream, ReadAheadRefillsWhenTheDataOutgrowsIt) {
     const Bytes content = SampleContent(100000, 11);
     MemoryEntry memory(content, true);
     memory.entry.uncompressedSize = 5000;
@@ -122,8 +115,7 @@ TEST(ArchiveStream, ReadAheadRefillsWhenTheDataOutgrowsIt)
     }
 }
 
-TEST(ArchiveStream, SeekAndTellOnStoredEntries)
-{
+TEST(ArchiveStream, SeekAndTellOnStoredEntries) {
     MemoryEntry memory(ToBytes("abcdefghij"), false);
     ArchiveStream stream(&memory.entry);
     char buffer[16];
@@ -149,8 +141,7 @@ TEST(ArchiveStream, SeekAndTellOnStoredEntries)
     EXPECT_EQ(buffer[0], 'a');
 }
 
-TEST(ArchiveStream, DamagedDeflateDataReadsAsFailure)
-{
+TEST(ArchiveStream, DamagedDeflateDataReadsAsFailure) {
     const Bytes content = SampleContent(50000, 8);
     const Bytes deflated = RawDeflate(content);
     struct Case {
@@ -178,15 +169,15 @@ TEST(ArchiveStream, DamagedDeflateDataReadsAsFailure)
         Bytes out(content.size());
         std::uint32_t result = 1;
         for (std::size_t at = 0; at < out.size() && result; at += 4096) {
-            result = stream.Read(out.data() + at, static_cast<std::uint32_t>(std::min<std::size_t>(4096, out.size() - at)));
+            result =
+                stream.Read(out.data() + at, static_cast<std::uint32_t>(std::min<std::size_t>(4096, out.size() - at)));
         }
         EXPECT_EQ(result, 0u);
         EXPECT_EQ(stream.Read(out.data(), 16), 0u);
     }
 }
 
-TEST(ArchiveStream, ShortStrings)
-{
+TEST(ArchiveStream, ShortStrings) {
     const Bytes bytes = {0, 3, 'a', 'b', 'c', 2, 'x', 'y', 1, 'z', 5, 'q'};
     MemoryEntry memory(bytes, false);
     ArchiveStream stream(&memory.entry);
@@ -206,8 +197,7 @@ TEST(ArchiveStream, ShortStrings)
     EXPECT_EQ(stream.ReadShortString(), nullptr);  // end of the entry
 }
 
-TEST(ArchiveStream, ShortStringsInFiles)
-{
+TEST(ArchiveStream, ShortStringsInFiles) {
     ScratchFolder scratch;
     const std::string path = scratch.File("strings.bin");
     std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -236,8 +226,7 @@ TEST(ArchiveStream, ShortStringsInFiles)
     std::fclose(file);
 }
 
-TEST(ArchiveStream, EntryBufferHoldsTheWholeEntryOrNothing)
-{
+TEST(ArchiveStream, EntryBufferHoldsTheWholeEntryOrNothing) {
     const Bytes content = SampleContent(3000, 9);
     MemoryEntry good(content, true);
     ArchiveStream stream(&good.entry);

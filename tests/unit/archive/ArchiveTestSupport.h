@@ -10,8 +10,7 @@
 namespace archive_fixtures {
 
 // Reads an entry whole through MapEntry and an ArchiveStream; `ok` false when a step fails.
-inline Bytes ReadEntry(ArchiveEntry* entry, bool* ok = nullptr)
-{
+inline Bytes ReadEntry(ArchiveEntry* entry, bool* ok = nullptr) {
     ArchiveManager* manager = ArchiveManager::Instance();
     Bytes out;
     if (!manager->MapEntry(entry)) {
@@ -37,8 +36,7 @@ protected:
     void TearDown() override { ArchiveManager::DestroyInstance(); }
 
     ArchiveManager* Manager() { return ArchiveManager::Instance(); }
-    std::string Mount(const std::string& name, const Bytes& bytes, std::uint8_t keepMapped = 1)
-    {
+    std::string Mount(const std::string& name, const Bytes& bytes, std::uint8_t keepMapped = 1) {
         const std::string file = scratch.Write(name, bytes);
         Manager()->Mount(file, keepMapped);
         return file;

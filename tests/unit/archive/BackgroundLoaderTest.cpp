@@ -1,8 +1,8 @@
 #include "engine/archive/BackgroundLoader.h"
 
+#include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>
-#include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -17,14 +17,12 @@ Record g_Record;
 std::atomic<bool> g_Gate{true};
 std::atomic<int> g_GatedStarted{0};
 
-void RecordJob(void* argument, std::uint8_t acquire)
-{
+void RecordJob(void* argument, std::uint8_t acquire) {
     std::lock_guard<std::mutex> guard(g_Record.lock);
     g_Record.calls.emplace_back(static_cast<int>(reinterpret_cast<std::intptr_t>(argument)), acquire);
 }
 
-void GatedJob(void* argument, std::uint8_t acquire)
-{
+void GatedJob(void* argument, std::uint8_t acquire) {
     g_GatedStarted++;
     while (!g_Gate) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -36,22 +34,19 @@ void* Number(std::intptr_t n) { return reinterpret_cast<void*>(n); }
 
 class BackgroundLoaderTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         BackgroundLoader::DestroyInstance();
         g_Record.calls.clear();
         g_Gate = true;
         g_GatedStarted = 0;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         g_Gate = true;
         BackgroundLoader::DestroyInstance();
     }
 };
 
-TEST_F(BackgroundLoaderTest, CreatedOnFirstUseAtBelowNormalPriority)
-{
+TEST_F(BackgroundLoaderTest, CreatedOnFirstUseAtBelowNormalPriority) {
     EXPECT_EQ(BackgroundLoader::Existing(), nullptr);
     BackgroundLoader* loader = BackgroundLoader::Instance();
     ASSERT_NE(loader, nullptr);
@@ -62,8 +57,7 @@ TEST_F(BackgroundLoaderTest, CreatedOnFirstUseAtBelowNormalPriority)
     EXPECT_EQ(GetThreadPriority(loader->handle), THREAD_PRIORITY_BELOW_NORMAL);
 }
 
-TEST_F(BackgroundLoaderTest, JobsRunInQueueOrderWithSecondArgumentZero)
-{
+TEST_F(BackgroundLoaderTest, JobsRunInQueueOrderWithSecondArgumentZero) {
     BackgroundLoader* loader = BackgroundLoader::Instance();
     g_Gate = false;
     loader->Enqueue(&GatedJob, Number(1));  // holds the thread while the others queue up
@@ -86,8 +80,7 @@ TEST_F(BackgroundLoaderTest, JobsRunInQueueOrderWithSecondArgumentZero)
     EXPECT_EQ(loader->QueuedJobCount(), 0u);
 }
 
-TEST_F(BackgroundLoaderTest, StopWhileIdleEndsTheThread)
-{
+TEST_F(BackgroundLoaderTest, StopWhileIdleEndsTheThread) {
     BackgroundLoader* loader = BackgroundLoader::Instance();
     std::this_thread::sleep_for(std::chrono::milliseconds(25));  // let it reach its idle poll
     const auto start = std::chrono::steady_clock::now();
@@ -99,8 +92,7 @@ TEST_F(BackgroundLoaderTest, StopWhileIdleEndsTheThread)
     EXPECT_LT(elapsed, std::chrono::seconds(2));
 }
 
-TEST_F(BackgroundLoaderTest, StopDropsQueuedJobsAndFinishesTheRunningOne)
-{
+TEST_F(BackgroundLoaderTest, StopDropsQueuedJobsAndFinishesTheRunningOne) {
     BackgroundLoader* loader = BackgroundLoader::Instance();
     g_Gate = false;
     loader->Enqueue(&GatedJob, Number(1));
@@ -124,8 +116,7 @@ TEST_F(BackgroundLoaderTest, StopDropsQueuedJobsAndFinishesTheRunningOne)
     EXPECT_EQ(g_Record.calls, expected);
 }
 
-TEST_F(BackgroundLoaderTest, DestroyingWithQueuedJobsFreesThem)
-{
+TEST_F(BackgroundLoaderTest, DestroyingWithQueuedJobsFreesThem) {
     BackgroundLoader* loader = BackgroundLoader::Instance();
     g_Gate = false;
     loader->Enqueue(&GatedJob, Number(1));

@@ -1,15 +1,14 @@
 #include "tests/unit/archive/ArchiveTestSupport.h"
 #include "tools/packer/PackWriter.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
+#include <cstdlib>
 
 using namespace archive_fixtures;
 
 namespace {
 
-TEST(ArchivePackerPatterns, MatchNamesAndPaths)
-{
+TEST(ArchivePackerPatterns, MatchNamesAndPaths) {
     struct Case {
         const char* pattern;
         const char* path;
@@ -34,8 +33,7 @@ TEST(ArchivePackerPatterns, MatchNamesAndPaths)
 
 class ArchivePackerTest : public ArchiveTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ArchiveTest::SetUp();
         folder = scratch.File("data");
         scratch.Write("data/graphics/part_00.jpg", SampleContent(5000, 1));
@@ -46,8 +44,7 @@ protected:
     }
 
     // Checks that every file of the folder (but the excluded one) reads back under its name.
-    void ExpectMountedContent()
-    {
+    void ExpectMountedContent() {
         ASSERT_EQ(Manager()->Archives().size(), 1u);
         EXPECT_EQ(Manager()->Archives()[0]->entryCount, 4u);
         EXPECT_EQ(ReadEntry(Manager()->FindEntry("graphics\\part_00.jpg")), SampleContent(5000, 1));
@@ -63,8 +60,7 @@ protected:
     std::string folder;
 };
 
-TEST_F(ArchivePackerTest, FoldersBecomeArchivesTheEngineMounts)
-{
+TEST_F(ArchivePackerTest, FoldersBecomeArchivesTheEngineMounts) {
     for (packer::ArchiveFormat format : {packer::ArchiveFormat::Zip, packer::ArchiveFormat::Packed}) {
         SCOPED_TRACE(format == packer::ArchiveFormat::Zip ? "zip" : "packed");
         ArchiveManager::DestroyInstance();
@@ -87,8 +83,7 @@ TEST_F(ArchivePackerTest, FoldersBecomeArchivesTheEngineMounts)
     }
 }
 
-TEST_F(ArchivePackerTest, ZipCarriesCorrectChecksumsAndNoComment)
-{
+TEST_F(ArchivePackerTest, ZipCarriesCorrectChecksumsAndNoComment) {
     packer::PackOptions options;
     std::vector<packer::PackFile> files;
     std::string error;
@@ -104,12 +99,12 @@ TEST_F(ArchivePackerTest, ZipCarriesCorrectChecksumsAndNoComment)
     // The first local header's CRC is the CRC of the first file (sorted: bird.avr2).
     const Bytes bird = SampleContent(20000, 3);
     const std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, bird.data(), static_cast<uInt>(bird.size())));
-    const std::uint32_t stored = zip[14] | (zip[15] << 8) | (zip[16] << 16) | (static_cast<std::uint32_t>(zip[17]) << 24);
+    const std::uint32_t stored =
+        zip[14] | (zip[15] << 8) | (zip[16] << 16) | (static_cast<std::uint32_t>(zip[17]) << 24);
     EXPECT_EQ(stored, crc);
 }
 
-TEST_F(ArchivePackerTest, RefusesWhatTheEngineCannotMount)
-{
+TEST_F(ArchivePackerTest, RefusesWhatTheEngineCannotMount) {
     packer::PackOptions options;
     std::string error;
     std::vector<packer::PackFile> files;
@@ -120,8 +115,7 @@ TEST_F(ArchivePackerTest, RefusesWhatTheEngineCannotMount)
 }
 
 #ifdef SKYVORN_PACK_PROGRAM
-TEST_F(ArchivePackerTest, CommandLine)
-{
+TEST_F(ArchivePackerTest, CommandLine) {
     const std::string out = scratch.File("cli.vrk");
     const std::string command = std::string("'") + SKYVORN_PACK_PROGRAM + "' --zip '" + out +
                                 "' --store '*.ogg' --exclude '*.tmp' '" + folder + "'";

@@ -4,9 +4,9 @@
 #include "platform/win32/Win32File.h"
 #include "tests/unit/archive/ArchiveTestSupport.h"
 
+#include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>
-#include <gtest/gtest.h>
 #include <string>
 #include <thread>
 
@@ -24,8 +24,7 @@ struct FakeResource {
     ArchiveEntry* entry = nullptr;
     std::string text;
 
-    bool LoadFromStream(ArchiveStream* stream)
-    {
+    bool LoadFromStream(ArchiveStream* stream) {
         text.resize(entry->uncompressedSize);
         if (!text.empty() && stream->Read(text.data(), static_cast<std::uint32_t>(text.size())) == 0) {
             return false;
@@ -33,8 +32,7 @@ struct FakeResource {
         g_Built++;
         return !text.empty() && text[0] == Magic;
     }
-    ~FakeResource()
-    {
+    ~FakeResource() {
         if (!text.empty() && text[0] == Magic) {
             g_Destroyed++;
         }
@@ -52,8 +50,7 @@ struct GatedResource {
     static inline std::atomic<bool> open{true};
     static inline std::atomic<int> failuresLeft{0};
 
-    bool LoadFromStream(ArchiveStream* stream)
-    {
+    bool LoadFromStream(ArchiveStream* stream) {
         started++;
         while (!open) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -73,8 +70,7 @@ using GatedCache = ResourceCache<GatedResource>;
 
 class ResourceCacheTest : public ArchiveTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ArchiveTest::SetUp();
         g_Built = 0;
         g_Destroyed = 0;
@@ -88,16 +84,14 @@ protected:
         Mount("cache.vrk", zip.Build(), 0);
         ASSERT_EQ(Manager()->Archives().size(), 1u);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         BackgroundLoader::DestroyInstance();
         Manager()->ReleaseCachedResources();
         ArchiveTest::TearDown();
     }
 };
 
-TEST_F(ResourceCacheTest, AcquireCountsReferencesAndReleaseDestroysAtZero)
-{
+TEST_F(ResourceCacheTest, AcquireCountsReferencesAndReleaseDestroysAtZero) {
     FakeTexture* first = TextureCacheT::Acquire("tex.jpg");
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->text, "T texture bytes");
@@ -124,8 +118,7 @@ TEST_F(ResourceCacheTest, AcquireCountsReferencesAndReleaseDestroysAtZero)
     EXPECT_TRUE(TextureCacheT::Release(third));
 }
 
-TEST_F(ResourceCacheTest, TypeTagsKeepCachesApart)
-{
+TEST_F(ResourceCacheTest, TypeTagsKeepCachesApart) {
     FakeTexture* texture = TextureCacheT::Acquire("tex.jpg");
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(ModelCacheT::Acquire("tex.jpg"), nullptr);
@@ -143,8 +136,7 @@ TEST_F(ResourceCacheTest, TypeTagsKeepCachesApart)
     EXPECT_TRUE(ModelCacheT::Release(model));
 }
 
-TEST_F(ResourceCacheTest, MissingNamesAndFailedLoads)
-{
+TEST_F(ResourceCacheTest, MissingNamesAndFailedLoads) {
     EXPECT_EQ(TextureCacheT::Acquire("nothing.jpg"), nullptr);
     EXPECT_EQ(g_Built, 0);
 
@@ -159,8 +151,7 @@ TEST_F(ResourceCacheTest, MissingNamesAndFailedLoads)
     EXPECT_EQ(g_Built, 2);  // the second Acquire tried the load again
 }
 
-TEST_F(ResourceCacheTest, FailedLoadIsRetriedByTheNextAcquire)
-{
+TEST_F(ResourceCacheTest, FailedLoadIsRetriedByTheNextAcquire) {
     GatedResource::failuresLeft = 1;
     EXPECT_EQ(GatedCache::Acquire("gate.bin"), nullptr);
     GatedResource* resource = GatedCache::Acquire("gate.bin");
@@ -170,8 +161,7 @@ TEST_F(ResourceCacheTest, FailedLoadIsRetriedByTheNextAcquire)
     EXPECT_TRUE(GatedCache::Release(resource));
 }
 
-TEST_F(ResourceCacheTest, PreloadTakesNoReference)
-{
+TEST_F(ResourceCacheTest, PreloadTakesNoReference) {
     ArchiveEntry* entry = Manager()->FindEntry("tex.jpg");
     FakeTexture* preloaded = TextureCacheT::Load(entry, 0);
     ASSERT_NE(preloaded, nullptr);
@@ -185,8 +175,7 @@ TEST_F(ResourceCacheTest, PreloadTakesNoReference)
 
 // The foreground load finds a load of the same entry running on another thread, waits for it
 // outside the lock and takes its resource with a reference of its own.
-TEST_F(ResourceCacheTest, ForegroundLoadWaitsForAnotherThreadsLoad)
-{
+TEST_F(ResourceCacheTest, ForegroundLoadWaitsForAnotherThreadsLoad) {
     for (std::uint8_t otherAcquire : {std::uint8_t{0}, std::uint8_t{1}}) {
         SCOPED_TRACE(static_cast<int>(otherAcquire));
         g_Built = 0;
@@ -224,8 +213,7 @@ TEST_F(ResourceCacheTest, ForegroundLoadWaitsForAnotherThreadsLoad)
     }
 }
 
-TEST_F(ResourceCacheTest, WaitingOnABackgroundJobRaisesTheLoaderPriority)
-{
+TEST_F(ResourceCacheTest, WaitingOnABackgroundJobRaisesTheLoaderPriority) {
     GatedResource::open = false;
     BackgroundLoader* loader = BackgroundLoader::Instance();
     ArchiveEntry* entry = Manager()->FindEntry("gate.bin");
@@ -247,8 +235,7 @@ TEST_F(ResourceCacheTest, WaitingOnABackgroundJobRaisesTheLoaderPriority)
     EXPECT_TRUE(GatedCache::Release(mine));
 }
 
-TEST_F(ResourceCacheTest, ShutdownDestroysWhatIsLeft)
-{
+TEST_F(ResourceCacheTest, ShutdownDestroysWhatIsLeft) {
     ASSERT_NE(TextureCacheT::Acquire("tex.jpg"), nullptr);
     ASSERT_NE(TextureCacheT::Acquire("tex.jpg"), nullptr);
     Manager()->ReleaseCachedResources();

@@ -11,8 +11,7 @@ using namespace archive_fixtures;
 namespace {
 
 // A 24-bit BMP of width x height pixels.
-Bytes MakeBmp(std::uint32_t width, std::uint32_t height)
-{
+Bytes MakeBmp(std::uint32_t width, std::uint32_t height) {
     const std::uint32_t row = (width * 3 + 3) & ~3u;
     const std::uint32_t pixels = row * height;
     Bytes out = {'B', 'M'};
@@ -40,8 +39,7 @@ Bytes MakeBmp(std::uint32_t width, std::uint32_t height)
 
 class TextureResourceTest : public RecordingDeviceTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         RecordingDeviceTest::SetUp();
         ArchiveManager::DestroyInstance();
         ZipBuilder zip;
@@ -51,8 +49,7 @@ protected:
         archive = scratch.Write("textures.vrk", zip.Build());
         ArchiveManager::Instance()->Mount(archive, 0);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         ArchiveManager::Instance()->ReleaseCachedResources();
         ArchiveManager::DestroyInstance();
         RecordingDeviceTest::TearDown();
@@ -62,8 +59,7 @@ protected:
     std::string archive;
 };
 
-TEST_F(TextureResourceTest, LoadsManagedTexturesWithFullMipChains)
-{
+TEST_F(TextureResourceTest, LoadsManagedTexturesWithFullMipChains) {
     ASSERT_TRUE(CreateDevice());
     struct Case {
         const char* name;
@@ -94,8 +90,7 @@ TEST_F(TextureResourceTest, LoadsManagedTexturesWithFullMipChains)
     }
 }
 
-TEST_F(TextureResourceTest, UnreadableImagesAndNoDeviceFail)
-{
+TEST_F(TextureResourceTest, UnreadableImagesAndNoDeviceFail) {
     EXPECT_EQ(TextureCache::Acquire("deflated.bmp"), nullptr);  // no device yet
     ASSERT_TRUE(CreateDevice());
     EXPECT_EQ(TextureCache::Acquire("junk.jpg"), nullptr);
@@ -109,8 +104,7 @@ TEST_F(TextureResourceTest, UnreadableImagesAndNoDeviceFail)
     EXPECT_TRUE(TextureCache::Release(texture));
 }
 
-TEST_F(TextureResourceTest, ShutdownReleasesCachedTextures)
-{
+TEST_F(TextureResourceTest, ShutdownReleasesCachedTextures) {
     ASSERT_TRUE(CreateDevice());
     TextureResource* texture = TextureCache::Acquire("stored.bmp");
     ASSERT_NE(texture, nullptr);

@@ -1,20 +1,18 @@
 #include "platform/win32/Win32File.h"
 #include "tests/unit/archive/ArchiveFixtures.h"
 
-#include <cstring>
 #include <gtest/gtest.h>
+#include <cstring>
 
 using namespace archive_fixtures;
 
 namespace {
 
-HANDLE Open(const std::string& path, DWORD access, DWORD share, DWORD disposition)
-{
+HANDLE Open(const std::string& path, DWORD access, DWORD share, DWORD disposition) {
     return CreateFileA(path.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-TEST(Win32File, NoSharingLocksOutEveryOtherOpen)
-{
+TEST(Win32File, NoSharingLocksOutEveryOtherOpen) {
     ScratchFolder scratch;
     const std::string path = scratch.Write("locked.bin", ToBytes("0123456789"));
     HANDLE exclusive = Open(path, GENERIC_READ, 0, OPEN_EXISTING);
@@ -47,8 +45,7 @@ TEST(Win32File, NoSharingLocksOutEveryOtherOpen)
     CloseHandle(shared2);
 }
 
-TEST(Win32File, CreationDispositions)
-{
+TEST(Win32File, CreationDispositions) {
     ScratchFolder scratch;
     const std::string path = scratch.File("new.bin");
     EXPECT_EQ(Open(path, GENERIC_READ, 0, OPEN_EXISTING), INVALID_HANDLE_VALUE);
@@ -78,8 +75,7 @@ TEST(Win32File, CreationDispositions)
     EXPECT_EQ(GetFileSize(file, nullptr), INVALID_FILE_SIZE);
 }
 
-TEST(Win32File, ViewsOnTheAllocationGranularity)
-{
+TEST(Win32File, ViewsOnTheAllocationGranularity) {
     ScratchFolder scratch;
     const Bytes content = SampleContent(3 * 65536 + 100, 21);
     const std::string path = scratch.Write("mapped.bin", content);
@@ -93,12 +89,13 @@ TEST(Win32File, ViewsOnTheAllocationGranularity)
     const auto* whole = static_cast<const std::uint8_t*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0));
     ASSERT_NE(whole, nullptr);
     EXPECT_EQ(std::memcmp(whole, content.data(), content.size()), 0);
-    const auto* part = static_cast<const std::uint8_t*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 2 * 65536, 65536 + 100));
+    const auto* part =
+        static_cast<const std::uint8_t*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 2 * 65536, 65536 + 100));
     ASSERT_NE(part, nullptr);
     EXPECT_EQ(std::memcmp(part, content.data() + 2 * 65536, 65536 + 100), 0);
     EXPECT_EQ(Win32FileMappedViewCount(), before + 2);
 
-    EXPECT_EQ(MapViewOfFile(mapping, FILE_MAP_READ, 0, 4096, 10), nullptr);       // off the granularity
+    EXPECT_EQ(MapViewOfFile(mapping, FILE_MAP_READ, 0, 4096, 10), nullptr);        // off the granularity
     EXPECT_EQ(MapViewOfFile(mapping, FILE_MAP_READ, 0, 3 * 65536, 101), nullptr);  // past the end
     EXPECT_EQ(MapViewOfFile(mapping, FILE_MAP_READ, 0, 4 * 65536, 0), nullptr);    // outside the mapping
 
@@ -111,8 +108,7 @@ TEST(Win32File, ViewsOnTheAllocationGranularity)
     EXPECT_EQ(Win32FileMappedViewCount(), before);
 }
 
-TEST(Win32File, EmptyFilesAndWriteOnlyFilesCannotBeMapped)
-{
+TEST(Win32File, EmptyFilesAndWriteOnlyFilesCannotBeMapped) {
     ScratchFolder scratch;
     const std::string empty = scratch.Write("empty.bin", Bytes{});
     HANDLE file = Open(empty, GENERIC_READ, 0, OPEN_EXISTING);

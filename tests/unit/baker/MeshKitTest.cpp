@@ -11,8 +11,7 @@ using baker::Mesh;
 using baker::Vec3;
 
 // For every triangle, the fraction whose winding normal points away from `centre`.
-float OutwardFraction(const Mesh& mesh, Vec3 centre)
-{
+float OutwardFraction(const Mesh& mesh, Vec3 centre) {
     const auto& v = mesh.Vertices();
     const auto& idx = mesh.Indices();
     int outward = 0, total = 0;
@@ -26,19 +25,38 @@ float OutwardFraction(const Mesh& mesh, Vec3 centre)
     return total ? static_cast<float>(outward) / total : 0.0f;
 }
 
-TEST(MeshKit, ClosedPrimitivesFaceOutwards)
-{
+TEST(MeshKit, ClosedPrimitivesFaceOutwards) {
     struct Case {
         const char* name;
         void (*build)(Mesh&);
         Vec3 centre;
     };
     const Case cases[] = {
-        {"box", [](Mesh& m) { m.AddBox({1, 2, 3}, {4, 2, 6}, {}); }, {1, 2, 3}},
-        {"ellipsoid", [](Mesh& m) { m.AddEllipsoid({0, 1, 0}, {3, 2, 5}, 8, 6, {}); }, {0, 1, 0}},
-        {"lathe", [](Mesh& m) { m.AddLathe({0, 0, 0}, {{-5, 0}, {0, 3}, {5, 0}}, 8, 1.0f, {}); }, {0, 0, 0}},
-        {"extrusion", [](Mesh& m) { m.AddExtrusion({{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}, -1, 1, {}); }, {0, 0, 0}},
-        {"wing", [](Mesh& m) { m.AddWing({-1, 0, 0}, {-10, 0, 0}, 4, 2, 1, {}); }, {-5.5f, 0, 0}},
+        {"box",
+         [](Mesh& m) {
+             m.AddBox({1, 2, 3}, {4, 2, 6}, {});
+         },
+         {1, 2, 3}},
+        {"ellipsoid",
+         [](Mesh& m) {
+             m.AddEllipsoid({0, 1, 0}, {3, 2, 5}, 8, 6, {});
+         },
+         {0, 1, 0}},
+        {"lathe",
+         [](Mesh& m) {
+             m.AddLathe({0, 0, 0}, {{-5, 0}, {0, 3}, {5, 0}}, 8, 1.0f, {});
+         },
+         {0, 0, 0}},
+        {"extrusion",
+         [](Mesh& m) {
+             m.AddExtrusion({{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}, -1, 1, {});
+         },
+         {0, 0, 0}},
+        {"wing",
+         [](Mesh& m) {
+             m.AddWing({-1, 0, 0}, {-10, 0, 0}, 4, 2, 1, {});
+         },
+         {-5.5f, 0, 0}},
     };
     for (const Case& c : cases) {
         Mesh mesh;
@@ -48,8 +66,7 @@ TEST(MeshKit, ClosedPrimitivesFaceOutwards)
     }
 }
 
-TEST(MeshKit, MirroredHalfStillFacesOutwardsAndSwapsSideGroups)
-{
+TEST(MeshKit, MirroredHalfStillFacesOutwardsAndSwapsSideGroups) {
     Mesh mesh;
     mesh.BeginGroup("wingR");
     mesh.BeginGroup("wingL");
@@ -74,8 +91,7 @@ TEST(MeshKit, MirroredHalfStillFacesOutwardsAndSwapsSideGroups)
     EXPECT_EQ(v[0].group, mesh.GroupIndex("wingL"));
 }
 
-TEST(MeshKit, FramesMoveOnlyTheirGroupAndCarryAttachedTags)
-{
+TEST(MeshKit, FramesMoveOnlyTheirGroupAndCarryAttachedTags) {
     Mesh mesh;
     mesh.AddBox({0, 0, 0}, {2, 2, 2}, {});
     mesh.BeginGroup("arm");
@@ -102,7 +118,7 @@ TEST(MeshKit, FramesMoveOnlyTheirGroupAndCarryAttachedTags)
     const auto& q = raised.tags[0].rotation;
     EXPECT_NEAR(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w, 1.0f, 1e-4f);
     EXPECT_NEAR(std::fabs(q.z), std::sqrt(0.5f), 1e-4f);  // a quarter turn about Z
-    EXPECT_FLOAT_EQ(raised.tags[1].position.y, 1.0f);      // unattached tags stay
+    EXPECT_FLOAT_EQ(raised.tags[1].position.y, 1.0f);     // unattached tags stay
 }
 
 }  // namespace

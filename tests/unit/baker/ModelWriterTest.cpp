@@ -6,8 +6,7 @@
 
 namespace {
 
-baker::ModelData TwoFrameModel()
-{
+baker::ModelData TwoFrameModel() {
     baker::ModelData m;
     for (int f = 0; f < 2; ++f) {
         baker::ModelFrameData frame;
@@ -51,8 +50,7 @@ baker::ModelData TwoFrameModel()
     return m;
 }
 
-TEST(ModelWriter, EngineReaderReadsBackEveryField)
-{
+TEST(ModelWriter, EngineReaderReadsBackEveryField) {
     const baker::ModelData source = TwoFrameModel();
     ASSERT_EQ(baker::CheckWritable(source), "");
     const auto bytes = baker::WriteAvr2(source);
@@ -112,8 +110,7 @@ TEST(ModelWriter, EngineReaderReadsBackEveryField)
     EXPECT_FLOAT_EQ(e.affectors[2].factor, -0.5f);
 }
 
-TEST(ModelWriter, ModelWithoutTrianglesHasNoIndexOrTexCoordBlock)
-{
+TEST(ModelWriter, ModelWithoutTrianglesHasNoIndexOrTexCoordBlock) {
     baker::ModelData m;
     baker::ModelFrameData frame;
     frame.vertices = {{{1, 0, 0}, {0, 1, 0}}};
@@ -122,7 +119,8 @@ TEST(ModelWriter, ModelWithoutTrianglesHasNoIndexOrTexCoordBlock)
     m.animations = {{"IDLE", 0, 0, {{0, 1.0f}}, {}}};
     ASSERT_EQ(baker::CheckWritable(m), "");
     const auto bytes = baker::WriteAvr2(m);
-    // header + one frame (1 vertex, 2 tags, frame values, empty name) + animation ("IDLE", clocks, 1 keyframe, 0 events)
+    // header + one frame (1 vertex, 2 tags, frame values, empty name) + animation ("IDLE", clocks, 1 keyframe, 0
+    // events)
     EXPECT_EQ(bytes.size(), 13u + 24 + 2 * 28 + 24 + 1 + (1 + 4 + 4 + 4 + 1 + 28 + 1));
     ModelFileData read;
     ASSERT_TRUE(ParseModelFile(bytes.data(), bytes.size(), &read));
@@ -130,22 +128,48 @@ TEST(ModelWriter, ModelWithoutTrianglesHasNoIndexOrTexCoordBlock)
     EXPECT_TRUE(read.texCoords.empty());
 }
 
-TEST(ModelWriter, CheckWritableNamesStructuralProblems)
-{
+TEST(ModelWriter, CheckWritableNamesStructuralProblems) {
     struct Case {
         const char* what;
         void (*spoil)(baker::ModelData&);
     };
     const Case cases[] = {
-        {"different vertex count", [](baker::ModelData& m) { m.frames[1].vertices.pop_back(); }},
-        {"different tag count", [](baker::ModelData& m) { m.frames[1].tags.pop_back(); }},
-        {"index beyond", [](baker::ModelData& m) { m.indices[2] = 3; }},
-        {"multiple of 3", [](baker::ModelData& m) { m.indices.push_back(0); }},
-        {"texture coordinate", [](baker::ModelData& m) { m.texCoords.pop_back(); }},
-        {"missing mesh frame", [](baker::ModelData& m) { m.animations[0].keyframes[0].meshFrame = 2; }},
-        {"missing tag", [](baker::ModelData& m) { m.emitters[0].originTag = 3; }},
-        {"attractor names a missing tag", [](baker::ModelData& m) { m.emitters[0].affectors[0].tag = 3; }},
-        {"at least one mesh frame", [](baker::ModelData& m) { m.frames.clear(); }},
+        {"different vertex count",
+         [](baker::ModelData& m) {
+             m.frames[1].vertices.pop_back();
+         }},
+        {"different tag count",
+         [](baker::ModelData& m) {
+             m.frames[1].tags.pop_back();
+         }},
+        {"index beyond",
+         [](baker::ModelData& m) {
+             m.indices[2] = 3;
+         }},
+        {"multiple of 3",
+         [](baker::ModelData& m) {
+             m.indices.push_back(0);
+         }},
+        {"texture coordinate",
+         [](baker::ModelData& m) {
+             m.texCoords.pop_back();
+         }},
+        {"missing mesh frame",
+         [](baker::ModelData& m) {
+             m.animations[0].keyframes[0].meshFrame = 2;
+         }},
+        {"missing tag",
+         [](baker::ModelData& m) {
+             m.emitters[0].originTag = 3;
+         }},
+        {"attractor names a missing tag",
+         [](baker::ModelData& m) {
+             m.emitters[0].affectors[0].tag = 3;
+         }},
+        {"at least one mesh frame",
+         [](baker::ModelData& m) {
+             m.frames.clear();
+         }},
     };
     for (const Case& c : cases) {
         baker::ModelData m = TwoFrameModel();

@@ -11,13 +11,11 @@
 
 namespace {
 
-std::uint32_t U32At(const std::vector<std::uint8_t>& b, std::size_t at)
-{
+std::uint32_t U32At(const std::vector<std::uint8_t>& b, std::size_t at) {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
 
-TEST(Synth, WaveFileHeaderDescribesPcm16)
-{
+TEST(Synth, WaveFileHeaderDescribesPcm16) {
     baker::Signal s = baker::Tone(baker::Wave::Sine, 0.1f, 440, 440);
     ASSERT_EQ(s.samples.size(), 4410u);
     const auto wav = baker::EncodeWave16(s, 2);
@@ -25,8 +23,8 @@ TEST(Synth, WaveFileHeaderDescribesPcm16)
     EXPECT_EQ(std::memcmp(wav.data(), "RIFF", 4), 0);
     EXPECT_EQ(U32At(wav, 4), wav.size() - 8);
     EXPECT_EQ(std::memcmp(wav.data() + 8, "WAVEfmt ", 8), 0);
-    EXPECT_EQ(wav[20] | (wav[21] << 8), 1);   // PCM
-    EXPECT_EQ(wav[22] | (wav[23] << 8), 2);   // channels
+    EXPECT_EQ(wav[20] | (wav[21] << 8), 1);  // PCM
+    EXPECT_EQ(wav[22] | (wav[23] << 8), 2);  // channels
     EXPECT_EQ(U32At(wav, 24), 44100u);
     EXPECT_EQ(U32At(wav, 28), 44100u * 4);    // bytes per second
     EXPECT_EQ(wav[34] | (wav[35] << 8), 16);  // bits
@@ -34,12 +32,13 @@ TEST(Synth, WaveFileHeaderDescribesPcm16)
     EXPECT_EQ(U32At(wav, 40), 4410u * 4);
 }
 
-TEST(Synth, ClippedSamplesSaturateInsteadOfWrapping)
-{
+TEST(Synth, ClippedSamplesSaturateInsteadOfWrapping) {
     baker::Signal s(0.0f);
     s.samples = {2.0f, -2.0f, 0.5f};
     const auto wav = baker::EncodeWave16(s);
-    auto sample = [&](int i) { return static_cast<std::int16_t>(wav[44 + 2 * i] | (wav[45 + 2 * i] << 8)); };
+    auto sample = [&](int i) {
+        return static_cast<std::int16_t>(wav[44 + 2 * i] | (wav[45 + 2 * i] << 8));
+    };
     EXPECT_EQ(sample(0), 32767);
     EXPECT_EQ(sample(1), -32767);
     EXPECT_NEAR(sample(2), 16384, 1);
@@ -50,8 +49,7 @@ struct MemoryFile {
     std::size_t pos = 0;
 };
 
-std::size_t ReadMemory(void* out, std::size_t size, std::size_t count, void* source)
-{
+std::size_t ReadMemory(void* out, std::size_t size, std::size_t count, void* source) {
     auto* f = static_cast<MemoryFile*>(source);
     const std::size_t n = std::min(size * count, f->bytes->size() - f->pos);
     std::memcpy(out, f->bytes->data() + f->pos, n);
@@ -59,8 +57,7 @@ std::size_t ReadMemory(void* out, std::size_t size, std::size_t count, void* sou
     return size ? n / size : 0;
 }
 
-TEST(Synth, OggVorbisDecodesToMonoOfTheSameLength)
-{
+TEST(Synth, OggVorbisDecodesToMonoOfTheSameLength) {
     baker::Signal s = baker::Tone(baker::Wave::Sine, 1.5f, 330, 660);
     s.Gain(0.5f);
     const auto ogg = baker::EncodeOggVorbis(s, 0.3f);
@@ -88,13 +85,13 @@ TEST(Synth, OggVorbisDecodesToMonoOfTheSameLength)
     EXPECT_NEAR(std::sqrt(energy / decoded.size()), 0.5 / std::sqrt(2.0), 0.05);
 }
 
-TEST(Synth, NoteNamesAndSequencedLengths)
-{
+TEST(Synth, NoteNamesAndSequencedLengths) {
     struct Case {
         const char* note;
         float hz;
     };
-    const Case cases[] = {{"A4", 440.0f}, {"A3", 220.0f}, {"C4", 261.63f}, {"F#3", 185.0f}, {"Bb2", 116.54f}, {"H4", 0}, {"C", 0}};
+    const Case cases[] = {{"A4", 440.0f},   {"A3", 220.0f}, {"C4", 261.63f}, {"F#3", 185.0f},
+                          {"Bb2", 116.54f}, {"H4", 0},      {"C", 0}};
     for (const Case& c : cases) EXPECT_NEAR(baker::NoteFrequency(c.note), c.hz, 0.02f) << c.note;
 
     baker::Signal out(0.0f);

@@ -13,8 +13,7 @@
 
 namespace {
 
-baker::ModelData GoodModel()
-{
+baker::ModelData GoodModel() {
     baker::ModelData m;
     for (int f = 0; f < 2; ++f) {
         baker::ModelFrameData frame;
@@ -34,33 +33,67 @@ baker::ModelData GoodModel()
     return m;
 }
 
-std::vector<std::string> Check(const baker::ModelData& m, const validator::ModelExpectation& x = {})
-{
+std::vector<std::string> Check(const baker::ModelData& m, const validator::ModelExpectation& x = {}) {
     const auto bytes = baker::WriteAvr2(m);
     return validator::ValidateModel(bytes.data(), bytes.size(), x);
 }
 
 TEST(ModelValidator, AGoodModelPasses) { EXPECT_TRUE(Check(GoodModel()).empty()); }
 
-TEST(ModelValidator, EachBrokenRuleIsReported)
-{
+TEST(ModelValidator, EachBrokenRuleIsReported) {
     struct Case {
         const char* expect;
         void (*spoil)(baker::ModelData&, validator::ModelExpectation&);
     };
     const Case cases[] = {
-        {"no \"IDLE\"", [](baker::ModelData& m, validator::ModelExpectation&) { m.animations[0].name = "IDLF"; }},
-        {"no \"IDLE\"", [](baker::ModelData& m, validator::ModelExpectation&) { m.animations[0].keyframes.clear(); }},
-        {"no \"UP\"", [](baker::ModelData&, validator::ModelExpectation& x) { x.animations = {"UP"}; }},
-        {"needs 3", [](baker::ModelData&, validator::ModelExpectation& x) { x.minTags = 3; }},
-        {"emitters, needs 2", [](baker::ModelData&, validator::ModelExpectation& x) { x.minEmitters = 2; }},
-        {"quaternion of length", [](baker::ModelData& m, validator::ModelExpectation&) { m.frames[1].tags[1].rotation = {0, 0.5f, 0, 0.5f}; }},
-        {"colour", [](baker::ModelData& m, validator::ModelExpectation&) { m.emitters[0].colour0Range.g = 0.6f; }},
-        {"colour", [](baker::ModelData& m, validator::ModelExpectation&) { m.emitters[0].colour1Base.a = -0.1f; }},
-        {"does not close before DEATH", [](baker::ModelData& m, validator::ModelExpectation&) { m.emitters[0].windowEnd = 0; }},
-        {"does not close before DEATH", [](baker::ModelData& m, validator::ModelExpectation&) { m.emitters[0].windowEnd = 99.8f; }},
-        {"outline-only model has triangles", [](baker::ModelData&, validator::ModelExpectation& x) { x.outlineOnly = true; }},
-        {"refuses", [](baker::ModelData& m, validator::ModelExpectation&) { m.emitters[0].textureRow = 4; }},
+        {"no \"IDLE\"",
+         [](baker::ModelData& m, validator::ModelExpectation&) {
+             m.animations[0].name = "IDLF";
+         }},
+        {"no \"IDLE\"",
+         [](baker::ModelData& m, validator::ModelExpectation&) {
+             m.animations[0].keyframes.clear();
+         }},
+        {"no \"UP\"",
+         [](baker::ModelData&, validator::ModelExpectation& x) {
+             x.animations = {"UP"};
+         }},
+        {"needs 3",
+         [](baker::ModelData&, validator::ModelExpectation& x) {
+             x.minTags = 3;
+         }},
+        {"emitters, needs 2",
+         [](baker::ModelData&, validator::ModelExpectation& x) {
+             x.minEmitters = 2;
+         }},
+        {"quaternion of length",
+         [](baker::ModelData& m, validator::ModelExpectation&) {
+             m.frames[1].tags[1].rotation = {0, 0.5f, 0, 0.5f};
+         }},
+        {"colour",
+         [](baker::ModelData& m, validator::ModelExpectation&) {
+             m.emitters[0].colour0Range.g = 0.6f;
+         }},
+        {"colour",
+         [](baker::ModelData& m, validator::ModelExpectation&) {
+             m.emitters[0].colour1Base.a = -0.1f;
+         }},
+        {"does not close before DEATH",
+         [](baker::ModelData& m, validator::ModelExpectation&) {
+             m.emitters[0].windowEnd = 0;
+         }},
+        {"does not close before DEATH",
+         [](baker::ModelData& m, validator::ModelExpectation&) {
+             m.emitters[0].windowEnd = 99.8f;
+         }},
+        {"outline-only model has triangles",
+         [](baker::ModelData&, validator::ModelExpectation& x) {
+             x.outlineOnly = true;
+         }},
+        {"refuses",
+         [](baker::ModelData& m, validator::ModelExpectation&) {
+             m.emitters[0].textureRow = 4;
+         }},
     };
     for (const Case& c : cases) {
         baker::ModelData m = GoodModel();
@@ -73,8 +106,7 @@ TEST(ModelValidator, EachBrokenRuleIsReported)
     }
 }
 
-TEST(ModelValidator, SpawnDisabledOrRatelessEmittersMayStayOpen)
-{
+TEST(ModelValidator, SpawnDisabledOrRatelessEmittersMayStayOpen) {
     baker::ModelData m = GoodModel();
     m.emitters[0].windowEnd = 0;
     m.emitters[0].spawnDisabled = 1;
@@ -85,13 +117,13 @@ TEST(ModelValidator, SpawnDisabledOrRatelessEmittersMayStayOpen)
     EXPECT_TRUE(Check(m).empty());
 }
 
-TEST(ModelValidator, RulesFileLines)
-{
+TEST(ModelValidator, RulesFileLines) {
     std::vector<validator::RuleLine> rules;
     std::string error;
-    ASSERT_TRUE(validator::ParseRules("# comment\n\nbird.avr2 tags=8 emitters=1 animations=IDLE,DEATH\n"
-                                      "col.avr2 outline-only # trailing\n",
-                                      &rules, &error));
+    ASSERT_TRUE(
+        validator::ParseRules("# comment\n\nbird.avr2 tags=8 emitters=1 animations=IDLE,DEATH\n"
+                              "col.avr2 outline-only # trailing\n",
+                              &rules, &error));
     ASSERT_EQ(rules.size(), 2u);
     EXPECT_EQ(rules[0].file, "bird.avr2");
     EXPECT_EQ(rules[0].expectation.minTags, 8u);
@@ -109,8 +141,7 @@ TEST(ModelValidator, RulesFileLines)
 
 namespace {
 
-TEST(Bakery, TexturesMustBePowersOfTwoAndNamesAreMadeOnce)
-{
+TEST(Bakery, TexturesMustBePowersOfTwoAndNamesAreMadeOnce) {
     const std::string folder = ::testing::TempDir() + "/bakery_" + std::to_string(::getpid());
     baker::Bakery bake(folder);
     bake.currentRecipe = "Test";

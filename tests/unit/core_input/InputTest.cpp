@@ -17,15 +17,13 @@ class InputFrames : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { inputtest::RegisterPlainClass("InputTest"); }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         window = inputtest::OpenPlainWindow("InputTest");
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(InitInput(window));
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         ShutdownInput();
         EXPECT_EQ(g_DirectInput, nullptr);
         EXPECT_EQ(g_KeyboardDevice, nullptr);
@@ -35,8 +33,7 @@ protected:
     }
 
     // One frame of the main loop: the window's events, then the poll.
-    const InputState& Frame()
-    {
+    const InputState& Frame() {
         Pump();
         PollInput();
         return *GetInputState();
@@ -47,8 +44,7 @@ protected:
     HWND window = nullptr;
 };
 
-TEST_F(InputFrames, HeldKeyIsPressedOnlyInItsFirstFrame)
-{
+TEST_F(InputFrames, HeldKeyIsPressedOnlyInItsFirstFrame) {
     Key(DIK_SPACE, true);
     EXPECT_EQ(Frame().keys[DIK_SPACE], KeyHeld | KeyPressed);
     EXPECT_EQ(Frame().keys[DIK_SPACE], KeyHeld);
@@ -58,8 +54,7 @@ TEST_F(InputFrames, HeldKeyIsPressedOnlyInItsFirstFrame)
     EXPECT_EQ(Frame().keys[DIK_SPACE], 0);
 }
 
-TEST_F(InputFrames, PressAndReleaseWithinOneFrame)
-{
+TEST_F(InputFrames, PressAndReleaseWithinOneFrame) {
     Key(DIK_RETURN, true);
     Key(DIK_RETURN, false);
     EXPECT_EQ(Frame().keys[DIK_RETURN], KeyPressed | KeyReleased);
@@ -73,8 +68,7 @@ TEST_F(InputFrames, PressAndReleaseWithinOneFrame)
     EXPECT_EQ(Frame().keys[DIK_UP], KeyHeld);
 }
 
-TEST_F(InputFrames, MouseClickSumsAndWheel)
-{
+TEST_F(InputFrames, MouseClickSumsAndWheel) {
     Win32TestMouseMotion(window, 4, 1);
     Win32TestMouseMotion(window, 3, -6);
     Win32TestMouseWheel(window, 1);
@@ -95,8 +89,7 @@ TEST_F(InputFrames, MouseClickSumsAndWheel)
     EXPECT_EQ(Frame().mouseButtons[MouseRight], KeyHeld);
 }
 
-TEST_F(InputFrames, OnlyTheFirstFortyKeyboardEventsOfAFrameAreSeen)
-{
+TEST_F(InputFrames, OnlyTheFirstFortyKeyboardEventsOfAFrameAreSeen) {
     // 41 presses of different keys: the 41st is lost.
     unsigned codes[41];
     for (unsigned i = 0; i < 41; ++i) {
@@ -110,8 +103,7 @@ TEST_F(InputFrames, OnlyTheFirstFortyKeyboardEventsOfAFrameAreSeen)
     EXPECT_EQ(state.keys[codes[40]], 0);
 }
 
-TEST_F(InputFrames, SwitchingAwayAndBackLeavesNoKeyHeld)
-{
+TEST_F(InputFrames, SwitchingAwayAndBackLeavesNoKeyHeld) {
     Key(DIK_LEFT, true);
     Win32TestMouseButton(window, 2, true);
     ASSERT_EQ(Frame().keys[DIK_LEFT], KeyHeld | KeyPressed);
@@ -129,8 +121,7 @@ TEST_F(InputFrames, SwitchingAwayAndBackLeavesNoKeyHeld)
     EXPECT_EQ(Frame().keys[DIK_LEFT], KeyHeld | KeyPressed);
 }
 
-TEST_F(InputFrames, ClearKeyStatesKeepsTheMouseSums)
-{
+TEST_F(InputFrames, ClearKeyStatesKeepsTheMouseSums) {
     Win32TestMouseMotion(window, 9, 2);
     Key(DIK_A, true);
     Frame();
@@ -141,8 +132,7 @@ TEST_F(InputFrames, ClearKeyStatesKeepsTheMouseSums)
     EXPECT_EQ(state.mouseDY, 2);
 }
 
-TEST(InputInit, FailsWithoutAUsableWindow)
-{
+TEST(InputInit, FailsWithoutAUsableWindow) {
     Win32UseHeadlessWindows(true);
     EXPECT_FALSE(InitInput(nullptr));
     EXPECT_EQ(g_DirectInput, nullptr);

@@ -14,8 +14,8 @@ TEST(CallbackGetters, FiveDistinctListsCreatedOnFirstUse) {
     CallbackList* frame = GetFrameCallbacks();
     EXPECT_TRUE(FrameCallbacksExist());
     EXPECT_EQ(GetFrameCallbacks(), frame);
-    CallbackList* lists[] = {frame, GetDeviceCreatedCallbacks(), GetDeviceDestroyCallbacks(),
-                             GetDeviceLostCallbacks(), GetDeviceResetCallbacks()};
+    CallbackList* lists[] = {frame, GetDeviceCreatedCallbacks(), GetDeviceDestroyCallbacks(), GetDeviceLostCallbacks(),
+                             GetDeviceResetCallbacks()};
     for (int i = 0; i < 5; ++i) {
         ASSERT_NE(lists[i], nullptr);
         EXPECT_EQ(lists[i]->first, nullptr);

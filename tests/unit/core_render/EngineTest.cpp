@@ -344,20 +344,20 @@ TEST_F(EngineLoop, DeviceLossAndResetReachEveryState) {
     top->onUpdate = [&](int pass) {
         IDirect3DDevice9* device = GetDevice();
         switch (pass) {
-            case 1:
-                // A default-pool buffer nobody releases will make the first reset fail.
-                blocker = CreateDeviceVertexBuffer(64, 0x142, 1);
-                D3D9LoseDevice(device);
-                break;
-            case 2:
-                D3D9MakeDeviceResettable(device);
-                break;
-            case 3:
-                if (blocker != nullptr) blocker->Release();
-                break;
-            case 5:
-                SendMessageA(g_EngineWindow, WM_CLOSE, 0, 0);
-                break;
+        case 1:
+            // A default-pool buffer nobody releases will make the first reset fail.
+            blocker = CreateDeviceVertexBuffer(64, 0x142, 1);
+            D3D9LoseDevice(device);
+            break;
+        case 2:
+            D3D9MakeDeviceResettable(device);
+            break;
+        case 3:
+            if (blocker != nullptr) blocker->Release();
+            break;
+        case 5:
+            SendMessageA(g_EngineWindow, WM_CLOSE, 0, 0);
+            break;
         }
         return true;
     };
@@ -365,12 +365,12 @@ TEST_F(EngineLoop, DeviceLossAndResetReachEveryState) {
     EXPECT_TRUE(RunMainLoop());
     ASSERT_NE(blocker, nullptr);
 
-    EXPECT_EQ(stats["top"].updates, 5);     // updates go on while the device is lost
+    EXPECT_EQ(stats["top"].updates, 5);  // updates go on while the device is lost
     EXPECT_EQ(stats["bottom"].updates, 5);
     EXPECT_EQ(stats["top"].draws, 0);
-    EXPECT_EQ(stats["bottom"].draws, 2);    // passes 4 and 5
-    EXPECT_EQ(lost.calls, 2);       // both reset attempts
-    EXPECT_EQ(reset.calls, 1);      // only the successful one
+    EXPECT_EQ(stats["bottom"].draws, 2);  // passes 4 and 5
+    EXPECT_EQ(lost.calls, 2);             // both reset attempts
+    EXPECT_EQ(reset.calls, 1);            // only the successful one
     EXPECT_EQ(Recording().resetCount, 1u);
     EXPECT_EQ(Recording().presentCount, 2u);
     int resets = 0;

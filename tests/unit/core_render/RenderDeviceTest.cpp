@@ -60,7 +60,7 @@ TEST_F(RenderDevice, CreationTriesAndDepthFormats) {
     struct Case {
         const char* name;
         INT depthBits;
-        UINT failingCalls;   // CreateDevice calls that fail whatever is asked
+        UINT failingCalls;  // CreateDevice calls that fail whatever is asked
         bool acceptD32;
         bool created;
         BOOL autoDepth;
@@ -167,8 +167,8 @@ TEST_F(RenderDevice, CapabilityAnswers) {
     const Case cases[] = {
         {"capable", D3DVTXPCAPS_TWEENING | D3DVTXPCAPS_TEXGEN_SPHEREMAP, D3DFVFCAPS_PSIZE, 64.0f, bothLinear, true,
          true, true, true, D3DCREATE_HARDWARE_VERTEXPROCESSING},
-        {"software vertex processing has no point sprites", 0, D3DFVFCAPS_PSIZE, 64.0f, bothLinear, false, false,
-         false, true, D3DCREATE_SOFTWARE_VERTEXPROCESSING},
+        {"software vertex processing has no point sprites", 0, D3DFVFCAPS_PSIZE, 64.0f, bothLinear, false, false, false,
+         true, D3DCREATE_SOFTWARE_VERTEXPROCESSING},
         {"point size 1 is no sprite", D3DVTXPCAPS_TWEENING, D3DFVFCAPS_PSIZE, 1.0f, D3DPTFILTERCAPS_MINFLINEAR, true,
          false, false, false, D3DCREATE_HARDWARE_VERTEXPROCESSING},
         {"no point size in vertices", D3DVTXPCAPS_TWEENING, 0, 64.0f, D3DPTFILTERCAPS_MAGFLINEAR, true, false, false,
@@ -258,8 +258,8 @@ TEST_F(RenderDeviceCallbacks, LifeOfTheDevice) {
     ReleaseRenderDevice();
     EXPECT_EQ(GetDevice(), nullptr);
     EXPECT_EQ(GetDirect3D(), nullptr);
-    EXPECT_EQ(probe.log, (std::vector<std::string>{"created with device", "lost after 0 resets",
-                                                   "reset after 1 resets", "destroyed with device"}));
+    EXPECT_EQ(probe.log, (std::vector<std::string>{"created with device", "lost after 0 resets", "reset after 1 resets",
+                                                   "destroyed with device"}));
 }
 
 TEST_F(RenderDeviceCallbacks, DefaultRenderStatesAfterCreationAndReset) {
@@ -269,9 +269,12 @@ TEST_F(RenderDeviceCallbacks, DefaultRenderStatesAfterCreationAndReset) {
         DWORD value;
         DWORD other;
     } states[] = {
-        {D3DRS_ALPHABLENDENABLE, TRUE, FALSE},          {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA, D3DBLEND_ONE},
-        {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA, D3DBLEND_ONE}, {D3DRS_DITHERENABLE, TRUE, FALSE},
-        {D3DRS_ALPHATESTENABLE, TRUE, FALSE},           {D3DRS_ALPHAREF, 10, 200},
+        {D3DRS_ALPHABLENDENABLE, TRUE, FALSE},
+        {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA, D3DBLEND_ONE},
+        {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA, D3DBLEND_ONE},
+        {D3DRS_DITHERENABLE, TRUE, FALSE},
+        {D3DRS_ALPHATESTENABLE, TRUE, FALSE},
+        {D3DRS_ALPHAREF, 10, 200},
         {D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL, D3DCMP_ALWAYS},
     };
     auto expectDefaults = [&] {

@@ -35,9 +35,7 @@ private:
 
 class StateStackTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        StateStack::DeleteAll();
-    }
+    void TearDown() override { StateStack::DeleteAll(); }
     LogState* PushNew(const std::string& name) {
         auto* state = new LogState(name, &log);
         StateStack::Push(state);
@@ -64,8 +62,8 @@ TEST_F(StateStackTest, PushLinksBothWays) {
 TEST_F(StateStackTest, RemoveFromEachPosition) {
     struct Case {
         const char* name;
-        int removed;           // index of the removed state in a, b, c (a bottom, c top)
-        int top, bottom;       // expected top and bottom afterwards
+        int removed;      // index of the removed state in a, b, c (a bottom, c top)
+        int top, bottom;  // expected top and bottom afterwards
     };
     const Case cases[] = {
         {"top", 2, 1, 0},

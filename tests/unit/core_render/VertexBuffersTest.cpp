@@ -69,12 +69,10 @@ TEST_F(VertexBuffers, RingWiseLocks) {
         DWORD flags;
         UINT freeAfter;
     } steps[] = {
-        {1990, 0, D3DLOCK_NOOVERWRITE, 10},
-        {10, 1990, D3DLOCK_NOOVERWRITE, 0},  // exactly the rest: no discard
-        {1, 0, D3DLOCK_DISCARD, 1999},       // one more: discard, from the front
-        {4, 1, D3DLOCK_NOOVERWRITE, 1995},
-        {1996, 0, D3DLOCK_DISCARD, 4},
-        {2000, 0, D3DLOCK_DISCARD, 0},       // the whole buffer
+        {1990, 0, D3DLOCK_NOOVERWRITE, 10}, {10, 1990, D3DLOCK_NOOVERWRITE, 0},  // exactly the rest: no discard
+        {1, 0, D3DLOCK_DISCARD, 1999},                                           // one more: discard, from the front
+        {4, 1, D3DLOCK_NOOVERWRITE, 1995},  {1996, 0, D3DLOCK_DISCARD, 4},
+        {2000, 0, D3DLOCK_DISCARD, 0},  // the whole buffer
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.count);

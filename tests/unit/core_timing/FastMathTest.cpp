@@ -16,8 +16,7 @@ protected:
     static void SetUpTestSuite() { InitFastMath(); }
 };
 
-TEST_F(FastMath, RandomTablesDrawFloatsFirstThenIntegers)
-{
+TEST_F(FastMath, RandomTablesDrawFloatsFirstThenIntegers) {
     FillRandomTables(12345);
     // The runtime generator, advanced independently: seed x 214013 + 2531011, bits 16-30.
     std::uint32_t state = 12345;
@@ -42,8 +41,7 @@ TEST_F(FastMath, RandomTablesDrawFloatsFirstThenIntegers)
     EXPECT_EQ(g_RandomIndex, 0);
 }
 
-TEST_F(FastMath, BothAccessorsShareOnePosition)
-{
+TEST_F(FastMath, BothAccessorsShareOnePosition) {
     FillRandomTables(777);
     // Alternating calls take entries 1, 2, 3 ... from alternate tables.
     for (int i = 1; i <= 6; ++i) {
@@ -61,16 +59,14 @@ TEST_F(FastMath, BothAccessorsShareOnePosition)
     EXPECT_EQ(RandomInt(), g_RandomInts[1]);
 }
 
-TEST_F(FastMath, SineIndexRoundsAndWrapsNegativeAngles)
-{
+TEST_F(FastMath, SineIndexRoundsAndWrapsNegativeAngles) {
     const double step = kTwoPi / 256.0;
     struct Case {
         double angle;
         int index;
     } cases[] = {
-        {0.0, 0},       {step, 1},          {-step, 255},         {-2 * step, 254}, {0.4 * step, 0},
-        {0.6 * step, 1}, {64 * step, 64},   {kTwoPi, 0},          {-kTwoPi + step, 1},
-        {255.6 * step, 0},
+        {0.0, 0},        {step, 1},       {-step, 255}, {-2 * step, 254},    {0.4 * step, 0},
+        {0.6 * step, 1}, {64 * step, 64}, {kTwoPi, 0},  {-kTwoPi + step, 1}, {255.6 * step, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FastSinIndex(static_cast<float>(c.angle)), c.index) << c.angle;
@@ -79,8 +75,7 @@ TEST_F(FastMath, SineIndexRoundsAndWrapsNegativeAngles)
     EXPECT_EQ(FastCos(static_cast<float>(-step)), g_SineTable[(255 + 64) & 255]);
 }
 
-TEST_F(FastMath, SineAndCosineFollowTheTable)
-{
+TEST_F(FastMath, SineAndCosineFollowTheTable) {
     for (int i = 0; i < SineTableSize; ++i) {
         EXPECT_NEAR(g_SineTable[i], std::sin(i * kTwoPi / 256.0), 1e-5) << i;
     }
@@ -91,8 +86,7 @@ TEST_F(FastMath, SineAndCosineFollowTheTable)
     }
 }
 
-TEST_F(FastMath, SquareRootsWithinTheTablePrecision)
-{
+TEST_F(FastMath, SquareRootsWithinTheTablePrecision) {
     for (float x : {0.001f, 0.5f, 1.0f, 2.0f, 3.999f, 4.0f, 10.0f, 123.456f, 65536.0f, 1.0e10f}) {
         float root = FastSqrt(x);
         EXPECT_NEAR(root / std::sqrt(x), 1.0, 0.005) << x;
@@ -103,8 +97,7 @@ TEST_F(FastMath, SquareRootsWithinTheTablePrecision)
     EXPECT_FLOAT_EQ(FastSqrt(4.0f), 2.0f * std::sqrt(1.0f + 1.0f / 256.0f));
 }
 
-TEST_F(FastMath, FloatToIntRoundsToNearest)
-{
+TEST_F(FastMath, FloatToIntRoundsToNearest) {
     struct Case {
         float x;
         int expected;
@@ -114,8 +107,7 @@ TEST_F(FastMath, FloatToIntRoundsToNearest)
     }
 }
 
-TEST_F(FastMath, ClampNegativeToZeroLooksAtTheSignBit)
-{
+TEST_F(FastMath, ClampNegativeToZeroLooksAtTheSignBit) {
     EXPECT_EQ(ClampNegativeToZero(-3.5f), 0.0f);
     EXPECT_EQ(ClampNegativeToZero(2.25f), 2.25f);
     EXPECT_FALSE(std::signbit(ClampNegativeToZero(-0.0f)));

@@ -8,8 +8,7 @@
 
 namespace {
 
-TEST(FrameTimer, FirstUpdateMeasuresTheTimeSinceConstruction)
-{
+TEST(FrameTimer, FirstUpdateMeasuresTheTimeSinceConstruction) {
     for (bool highResolution : {true, false}) {
         FrameTimer timer(highResolution);
         EXPECT_EQ(timer.highResolution, highResolution ? 1 : 0);
@@ -25,8 +24,7 @@ TEST(FrameTimer, FirstUpdateMeasuresTheTimeSinceConstruction)
     }
 }
 
-TEST(FrameTimer, MillisecondClockGivesWholeMilliseconds)
-{
+TEST(FrameTimer, MillisecondClockGivesWholeMilliseconds) {
     FrameTimer timer(false);
     EXPECT_DOUBLE_EQ(timer.secondsPerTick, 0.001);
     for (int i = 0; i < 5; ++i) {
@@ -38,8 +36,7 @@ TEST(FrameTimer, MillisecondClockGivesWholeMilliseconds)
     }
 }
 
-TEST(FrameTimer, CounterTimerUsesTheCounterFrequency)
-{
+TEST(FrameTimer, CounterTimerUsesTheCounterFrequency) {
     FrameTimer timer(true);
     ASSERT_EQ(timer.highResolution, 1);
     LARGE_INTEGER frequency{};

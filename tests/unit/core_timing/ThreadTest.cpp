@@ -10,13 +10,11 @@ namespace {
 
 class GatedWorker : public Thread {
 public:
-    ~GatedWorker() override
-    {
+    ~GatedWorker() override {
         release = true;
         Join();
     }
-    DWORD Run() override
-    {
+    DWORD Run() override {
         started = true;
         while (!release) {
             Sleep(1);
@@ -32,16 +30,14 @@ public:
 class QuickWorker : public Thread {
 public:
     ~QuickWorker() override { Join(); }
-    DWORD Run() override
-    {
+    DWORD Run() override {
         ++runs;
         return 0;
     }
     std::atomic<int> runs{0};
 };
 
-TEST(Thread, RunningFromStartUntilTheWorkReturns)
-{
+TEST(Thread, RunningFromStartUntilTheWorkReturns) {
     GatedWorker worker;
     EXPECT_EQ(worker.handle, nullptr);
     EXPECT_EQ(worker.threadId, 0u);
@@ -66,8 +62,7 @@ TEST(Thread, RunningFromStartUntilTheWorkReturns)
     EXPECT_EQ(worker.runs, 1);
 }
 
-TEST(Thread, WorkerReturningAtOnceLeavesRunningClear)
-{
+TEST(Thread, WorkerReturningAtOnceLeavesRunningClear) {
     QuickWorker worker;
     ASSERT_TRUE(worker.Start());
     while (worker.runs == 0) {
@@ -77,8 +72,7 @@ TEST(Thread, WorkerReturningAtOnceLeavesRunningClear)
     EXPECT_FALSE(worker.IsRunning());
 }
 
-TEST(Thread, StartAgainJoinsTheEarlierThread)
-{
+TEST(Thread, StartAgainJoinsTheEarlierThread) {
     QuickWorker worker;
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(worker.Start());
@@ -89,8 +83,7 @@ TEST(Thread, StartAgainJoinsTheEarlierThread)
     EXPECT_FALSE(worker.IsRunning());
 }
 
-TEST(Thread, JoinWithoutAThreadDoesNothing)
-{
+TEST(Thread, JoinWithoutAThreadDoesNothing) {
     QuickWorker worker;
     worker.Join();
     EXPECT_EQ(worker.handle, nullptr);
@@ -98,8 +91,7 @@ TEST(Thread, JoinWithoutAThreadDoesNothing)
     EXPECT_FALSE(worker.IsRunning());
 }
 
-TEST(Thread, JoinClearsRunningAndWaits)
-{
+TEST(Thread, JoinClearsRunningAndWaits) {
     GatedWorker worker;
     ASSERT_TRUE(worker.Start());
     worker.release = true;

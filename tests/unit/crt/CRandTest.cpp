@@ -4,8 +4,7 @@
 
 // The first values of the runtime generator are well known: with seed 1 they are
 // 41, 18467, 6334, 26500, 19169 (the same on every system that uses this generator).
-TEST(CRand, SeedOneSequence)
-{
+TEST(CRand, SeedOneSequence) {
     crt::srand(1);
     const int expected[] = {41, 18467, 6334, 26500, 19169};
     for (int e : expected) {
@@ -13,8 +12,7 @@ TEST(CRand, SeedOneSequence)
     }
 }
 
-TEST(CRand, ReseedingRepeatsTheSequenceAndStaysInRange)
-{
+TEST(CRand, ReseedingRepeatsTheSequenceAndStaysInRange) {
     crt::srand(12345);
     int first[100];
     for (int& v : first) {

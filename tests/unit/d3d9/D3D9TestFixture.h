@@ -41,7 +41,6 @@ protected:
     }
     virtual void Customize(D3D9TestConfig&) {}
 
-
     const D3D9Recording& Rec() { return *D3D9GetRecording(device); }
 
     DWORD RenderState(D3DRENDERSTATETYPE s) {

@@ -67,11 +67,11 @@ struct FormatCase {
 
 const FormatCase kFormats[] = {
     {D3DFMT_A8R8G8B8, 4, 0x80FF4020, 0x80FF4020},
-    {D3DFMT_X8R8G8B8, 4, 0x00FF4020, 0xFFFF4020},   // alpha reads as 1
+    {D3DFMT_X8R8G8B8, 4, 0x00FF4020, 0xFFFF4020},  // alpha reads as 1
     {D3DFMT_A4R4G4B4, 2, 0x80FF4020, 0x88FF4422},
     {D3DFMT_R5G6B5, 2, 0x00FF4020, 0xFFFF4121},
     {D3DFMT_X1R5G5B5, 2, 0x00FF4020, 0xFFFF4221},
-    {D3DFMT_A1R5G5B5, 2, 0x7FFF4020, 0x00FF4221},   // alpha below half is clear
+    {D3DFMT_A1R5G5B5, 2, 0x7FFF4020, 0x00FF4221},  // alpha below half is clear
     {D3DFMT_A2R10G10B10, 4, 0xFFFF4020, 0xFFFF4020},
 };
 
@@ -156,7 +156,9 @@ TEST_F(Resources, ColorFillAndBackBufferReadBack) {
     ASSERT_EQ(device->GetRenderTargetData(bb, copy), D3D_OK);
     D3DLOCKED_RECT lr{};
     ASSERT_EQ(copy->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
-    auto px = [&](int x, int y) { return static_cast<DWORD*>(lr.pBits)[y * lr.Pitch / 4 + x] | 0xFF000000u; };
+    auto px = [&](int x, int y) {
+        return static_cast<DWORD*>(lr.pBits)[y * lr.Pitch / 4 + x] | 0xFF000000u;
+    };
     EXPECT_EQ(px(1, 1), 0xFF102030u);
     EXPECT_EQ(px(2, 1), 0xFF102030u);
     EXPECT_EQ(px(3, 1), 0xFF000000u);
@@ -171,13 +173,12 @@ TEST_F(Resources, ColorFillAndBackBufferReadBack) {
 }
 
 TEST_F(Resources, DeclarationsRoundTrip) {
-    const D3DVERTEXELEMENT9 tween[] = {
-        {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
-        {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
-        {1, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 1},
-        {1, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 1},
-        {2, 0, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
-        D3DDECL_END()};
+    const D3DVERTEXELEMENT9 tween[] = {{0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+                                       {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
+                                       {1, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 1},
+                                       {1, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 1},
+                                       {2, 0, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+                                       D3DDECL_END()};
     IDirect3DVertexDeclaration9* decl = nullptr;
     ASSERT_EQ(device->CreateVertexDeclaration(tween, &decl), D3D_OK);
     UINT n = 0;
@@ -219,9 +220,9 @@ TEST_F(Recording, DrawsCarryTheStatesStreamsTexturesAndVertices) {
     EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4, 2), D3DERR_INVALIDCALL);  // outside a scene
     ASSERT_EQ(device->BeginScene(), D3D_OK);
     ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4, 2), D3D_OK);
-    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 5, 2), D3DERR_INVALIDCALL);  // past the end
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 5, 2), D3DERR_INVALIDCALL);            // past the end
     EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0xFFFFFFFEu, 2), D3DERR_INVALIDCALL);  // start + 4 wraps
-    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 0x55555556u), D3DERR_INVALIDCALL);  // 3 x count wraps
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 0x55555556u), D3DERR_INVALIDCALL);   // 3 x count wraps
     device->SetRenderState(D3DRS_ALPHAREF, 20);
     ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
     device->EndScene();

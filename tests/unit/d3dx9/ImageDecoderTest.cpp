@@ -117,8 +117,8 @@ TEST(PngDecoderTest, EveryColourTypeDecodesExactly) {
         EXPECT_EQ(image.header.hasAlpha, c.hasAlpha);
         Picture expected = source;
         const bool grey = c.options.kind == PngKind::Grey || c.options.kind == PngKind::GreyAlpha;
-        const bool alpha = c.options.kind == PngKind::Rgba || c.options.kind == PngKind::GreyAlpha ||
-                           c.options.paletteTransparency;
+        const bool alpha =
+            c.options.kind == PngKind::Rgba || c.options.kind == PngKind::GreyAlpha || c.options.paletteTransparency;
         expected = grey ? GreyOf(expected, alpha) : (alpha ? expected : Opaque(expected));
         ExpectPixelsEqual(image, expected);
     }
@@ -167,7 +167,7 @@ Bytes PngHeaderOnly(std::uint32_t width, std::uint32_t height) {
 
 TEST(PngDecoderTest, OversizedImagesAreRefusedBeforeDecoding) {
     DecodedImage image;
-    EXPECT_FALSE(Decode(PngHeaderOnly(20000, 16), &image));  // wider than the largest side
+    EXPECT_FALSE(Decode(PngHeaderOnly(20000, 16), &image));   // wider than the largest side
     EXPECT_FALSE(Decode(PngHeaderOnly(8192, 8192), &image));  // more pixels than accepted in all
     EXPECT_FALSE(Decode(PngHeaderOnly(16, 16), &image));      // a sound header but no image data
 }
@@ -288,11 +288,9 @@ TEST(JpegDecoderTest, DamagedFilesFailWithoutEndingTheProcess) {
 
 TEST(BmpDecoderTest, HandWrittenTwoByTwoFile) {
     // 2 x 2, 24 bits, bottom-up: bottom row blue, green; top row red, white; rows padded to 8 bytes.
-    const Bytes file = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,
-                        40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 16, 0, 0, 0,
-                        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                        255, 0, 0, 0, 255, 0, 0, 0,
-                        0, 0, 255, 255, 255, 255, 0, 0};
+    const Bytes file = {'B', 'M', 70, 0, 0,  0, 0,   0, 0, 0, 54,  0, 0, 0, 40, 0, 0,   0,   2,   0,   0, 0, 2, 0,
+                        0,   0,   1,  0, 24, 0, 0,   0, 0, 0, 16,  0, 0, 0, 0,  0, 0,   0,   0,   0,   0, 0, 0, 0,
+                        0,   0,   0,  0, 0,  0, 255, 0, 0, 0, 255, 0, 0, 0, 0,  0, 255, 255, 255, 255, 0, 0};
     DecodedImage image;
     ASSERT_TRUE(Decode(file, &image));
     EXPECT_EQ(image.header.fileType, ImageFileType::Bmp);
@@ -351,7 +349,10 @@ TEST(BmpDecoderTest, EveryLayoutDecodes) {
     for (const BmpCase& c : cases) {
         SCOPED_TRACE(c.name);
         const int bits = c.options.bitCount;
-        const Picture source = bits == 1 ? FewColours(2) : bits == 4 ? FewColours(16) : bits == 8 ? FewColours(40) : pattern;
+        const Picture source = bits == 1   ? FewColours(2)
+                               : bits == 4 ? FewColours(16)
+                               : bits == 8 ? FewColours(40)
+                                           : pattern;
         Picture expected = c.hasAlpha ? source : Opaque(source);
         if (bits == 16) {
             const bool six = c.format == sf::R5G6B5;
@@ -402,7 +403,10 @@ TEST(BmpDecoderTest, DamagedHeadersAndDataFail) {
     with("unknown compression", good24, [](Bytes& f) { Put32(f, 30, 9); });
     // Rows of 11 pixels are padded to 12 bytes; the file's last row starts 12 bytes before its end.
     with("palette index beyond the palette", good8, [](Bytes& f) { f[f.size() - 12] = 200; });
-    with("palette reaching past the end", good8, [](Bytes& f) { Put32(f, 46, 256); Put32(f, 10, 54 + 1024); });
+    with("palette reaching past the end", good8, [](Bytes& f) {
+        Put32(f, 46, 256);
+        Put32(f, 10, 54 + 1024);
+    });
     with("run-length data without its end", rle8, [](Bytes& f) { f.resize(f.size() - 2); });
     with("run-length delta leaving the bitmap", rle8, [](Bytes& f) {
         const std::size_t at = f.size() - 2;
@@ -459,9 +463,12 @@ TEST(TgaDecoderTest, EveryLayoutDecodes) {
         const int base = c.options.imageType & 7;
         const int bits = base == 1 ? c.options.mapEntryBits : c.options.pixelBits;
         Picture expected;
-        if (base == 3) expected = GreyOf(source, false);
-        else if (bits == 15 || bits == 16) expected = Through5BitsOf(source, c.hasAlpha);
-        else expected = c.hasAlpha ? source : Opaque(source);
+        if (base == 3)
+            expected = GreyOf(source, false);
+        else if (bits == 15 || bits == 16)
+            expected = Through5BitsOf(source, c.hasAlpha);
+        else
+            expected = c.hasAlpha ? source : Opaque(source);
         const Bytes file = EncodeTga(source, c.options);
         DecodedImage image;
         ASSERT_TRUE(Decode(file, &image));
@@ -496,7 +503,10 @@ TEST(TgaDecoderTest, DamagedFilesFail) {
         f.insert(f.end(), {1, 2, 3});
     });
     with("index outside the colour map", mapped, [](Bytes& f) { f.back() = 250; });
-    with("colour map reaching past the end", mapped, [](Bytes& f) { f[5] = 0xFF; f[6] = 0x7F; });
+    with("colour map reaching past the end", mapped, [](Bytes& f) {
+        f[5] = 0xFF;
+        f[6] = 0x7F;
+    });
     for (const auto& [name, file] : bad) {
         DecodedImage image;
         EXPECT_FALSE(Decode(file, &image)) << name;

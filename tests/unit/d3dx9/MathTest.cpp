@@ -226,8 +226,8 @@ TEST(D3DXMatrixTest, AxisRotationsAreLeftHanded) {
 }
 
 TEST(D3DXMatrixTest, YawPitchRollIsRollThenPitchThenYaw) {
-    const float angles[][3] = {{0.3f, 0.0f, 0.0f}, {0.0f, 0.7f, 0.0f}, {0.0f, 0.0f, -1.1f}, {0.4f, -0.9f, 2.2f},
-                               {3.0f, 1.2f, -0.5f}};
+    const float angles[][3] = {
+        {0.3f, 0.0f, 0.0f}, {0.0f, 0.7f, 0.0f}, {0.0f, 0.0f, -1.1f}, {0.4f, -0.9f, 2.2f}, {3.0f, 1.2f, -0.5f}};
     for (const auto& a : angles) {
         D3DXMATRIX ypr, rx, ry, rz;
         D3DXMatrixRotationYawPitchRoll(&ypr, a[0], a[1], a[2]);
@@ -312,8 +312,8 @@ TEST(D3DXMatrixTest, PerspectiveFovLHMapsNearToZeroAndFarToOne) {
     D3DXMatrixPerspectiveFovLH(&p, D3DX_PI / 4, 2.0f, 500, 1500);
     const float yScale = 1.0f / std::tan(D3DX_PI / 8);  // 2.41421
     ExpectMatrixNear(p, D3DXMATRIX(yScale / 2, 0, 0, 0, 0, yScale, 0, 0, 0, 0, 1.5f, 1, 0, 0, -750, 0));
-    const D3DXVECTOR3 nearPoint(0, 0, 500), farPoint(0, 0, 1500), corner(2 * 500 * std::tan(D3DX_PI / 8),
-                                                                        500 * std::tan(D3DX_PI / 8), 500);
+    const D3DXVECTOR3 nearPoint(0, 0, 500), farPoint(0, 0, 1500),
+        corner(2 * 500 * std::tan(D3DX_PI / 8), 500 * std::tan(D3DX_PI / 8), 500);
     D3DXVECTOR3 out;
     D3DXVec3TransformCoord(&out, &nearPoint, &p);
     EXPECT_NEAR(out.z, 0.0f, 1e-6f);
@@ -354,10 +354,8 @@ TEST(D3DXQuaternionTest, YawPitchRollKnownValues) {
         D3DXQUATERNION expected;
     };
     const Case cases[] = {
-        {0, 0, 0, D3DXQUATERNION(0, 0, 0, 1)},
-        {D3DX_PI / 2, 0, 0, D3DXQUATERNION(0, h, 0, h)},
-        {0, D3DX_PI / 2, 0, D3DXQUATERNION(h, 0, 0, h)},
-        {0, 0, D3DX_PI / 2, D3DXQUATERNION(0, 0, h, h)},
+        {0, 0, 0, D3DXQUATERNION(0, 0, 0, 1)},           {D3DX_PI / 2, 0, 0, D3DXQUATERNION(0, h, 0, h)},
+        {0, D3DX_PI / 2, 0, D3DXQUATERNION(h, 0, 0, h)}, {0, 0, D3DX_PI / 2, D3DXQUATERNION(0, 0, h, h)},
         {D3DX_PI, 0, 0, D3DXQUATERNION(0, 1, 0, 0)},
     };
     for (const Case& c : cases) {
@@ -368,8 +366,8 @@ TEST(D3DXQuaternionTest, YawPitchRollKnownValues) {
 }
 
 TEST(D3DXQuaternionTest, QuaternionAndMatrixFormsAgree) {
-    const float angles[][3] = {{0.3f, 0.0f, 0.0f}, {0.0f, 0.7f, 0.0f}, {0.0f, 0.0f, -1.1f}, {0.4f, -0.9f, 2.2f},
-                               {3.0f, 1.2f, -0.5f}, {-2.5f, 0.1f, 0.9f}};
+    const float angles[][3] = {{0.3f, 0.0f, 0.0f},  {0.0f, 0.7f, 0.0f},  {0.0f, 0.0f, -1.1f},
+                               {0.4f, -0.9f, 2.2f}, {3.0f, 1.2f, -0.5f}, {-2.5f, 0.1f, 0.9f}};
     for (const auto& a : angles) {
         D3DXQUATERNION q;
         D3DXQuaternionRotationYawPitchRoll(&q, a[0], a[1], a[2]);
@@ -584,7 +582,8 @@ TEST(D3DXProjectTest, ProjectThenUnprojectRoundTrips) {
         }
     }
     // And the other way: screen points at several depths.
-    for (const D3DXVECTOR3& screen : {D3DXVECTOR3(0, 0, 0.1f), D3DXVECTOR3(1023, 767, 0.9f), D3DXVECTOR3(200, 600, 0.5f)}) {
+    for (const D3DXVECTOR3& screen :
+         {D3DXVECTOR3(0, 0, 0.1f), D3DXVECTOR3(1023, 767, 0.9f), D3DXVECTOR3(200, 600, 0.5f)}) {
         D3DXVECTOR3 world3, back;
         D3DXVec3Unproject(&world3, &screen, &s.viewport, &s.projection, &s.view, nullptr);
         D3DXVec3Project(&back, &world3, &s.viewport, &s.projection, &s.view, nullptr);

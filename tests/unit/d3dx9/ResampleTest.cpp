@@ -79,8 +79,8 @@ TEST(ResampleTest, FiltersAlongOneAxis) {
 
 TEST(ResampleTest, EqualSizesCopyWhateverTheFilter) {
     const std::vector<std::uint8_t> values = {3, 250, 17, 99, 0, 128};
-    for (ResampleKind kind : {ResampleKind::None, ResampleKind::Point, ResampleKind::Linear, ResampleKind::Triangle,
-                              ResampleKind::Box}) {
+    for (ResampleKind kind :
+         {ResampleKind::None, ResampleKind::Point, ResampleKind::Linear, ResampleKind::Triangle, ResampleKind::Box}) {
         EXPECT_EQ(ResampleRow(values, 6, kind), std::vector<int>(values.begin(), values.end()));
     }
 }
@@ -88,8 +88,8 @@ TEST(ResampleTest, EqualSizesCopyWhateverTheFilter) {
 TEST(ResampleTest, AllChannelsAndBothAxes) {
     // 2 x 2 to 1 x 1 with the box filter: the mean of every channel; the source rows have a stride
     // wider than their pixels.
-    const std::vector<std::uint8_t> pixels = {0, 10, 20, 255, 100, 30, 40, 255, 9, 9, 9, 9,
-                                              200, 50, 60, 0, 100, 70, 80, 0, 9, 9, 9, 9};
+    const std::vector<std::uint8_t> pixels = {0,   10, 20, 255, 100, 30, 40, 255, 9, 9, 9, 9,
+                                              200, 50, 60, 0,   100, 70, 80, 0,   9, 9, 9, 9};
     const PixelView view{pixels.data(), 2, 2, 12};
     ResampleOptions options;
     options.kind = ResampleKind::Box;
@@ -97,7 +97,8 @@ TEST(ResampleTest, AllChannelsAndBothAxes) {
     EXPECT_EQ(out, (std::vector<std::uint8_t>{100, 40, 50, 128}));  // alpha 127.5 rounds up
 }
 
-std::vector<std::uint8_t> Transposed(const std::vector<std::uint8_t>& pixels, std::uint32_t width, std::uint32_t height) {
+std::vector<std::uint8_t> Transposed(const std::vector<std::uint8_t>& pixels, std::uint32_t width,
+                                     std::uint32_t height) {
     std::vector<std::uint8_t> out(pixels.size());
     for (std::uint32_t y = 0; y < height; ++y)
         for (std::uint32_t x = 0; x < width; ++x)
@@ -138,15 +139,16 @@ std::uint32_t ConvertOne(const std::uint8_t bgra[4], std::uint32_t format) {
     std::uint8_t out[4] = {0, 0, 0, 0};
     const PixelView view{bgra, 1, 1, 4};
     EXPECT_TRUE(d3dx9::ConvertPixels(view, format, out, 4, false));
-    return static_cast<std::uint32_t>(out[0]) | (out[1] << 8) | (out[2] << 16) | (static_cast<std::uint32_t>(out[3]) << 24);
+    return static_cast<std::uint32_t>(out[0]) | (out[1] << 8) | (out[2] << 16) |
+           (static_cast<std::uint32_t>(out[3]) << 24);
 }
 
 TEST(PixelConversionTest, EveryFormatRoundsToTheNearestStep) {
     namespace pf = d3dx9::pixel_format;
     const std::uint8_t colour[4] = {0x40, 0x80, 0xFF, 0x7F};  // B, G, R, A
     const ConversionCase cases[] = {
-        {pf::A8R8G8B8, 0x7FFF8040u}, {pf::X8R8G8B8, 0xFFFF8040u}, {pf::R5G6B5, 0xFC08u},
-        {pf::X1R5G5B5, 0xFE08u},     {pf::A1R5G5B5, 0x7E08u},     {pf::A4R4G4B4, 0x7F84u},
+        {pf::A8R8G8B8, 0x7FFF8040u}, {pf::X8R8G8B8, 0xFFFF8040u},    {pf::R5G6B5, 0xFC08u},
+        {pf::X1R5G5B5, 0xFE08u},     {pf::A1R5G5B5, 0x7E08u},        {pf::A4R4G4B4, 0x7F84u},
         {pf::X4R4G4B4, 0xFF84u},     {pf::A2R10G10B10, 0x7FF80901u},
     };
     for (const ConversionCase& c : cases) {

@@ -35,7 +35,8 @@ Picture Opaque(Picture p) {
 
 Picture QuadrantPicture(std::uint32_t side) {
     Picture p{side, side, Bytes(static_cast<std::size_t>(side) * side * 4)};
-    static const std::uint8_t colours[4][4] = {{0, 0, 255, 255}, {0, 255, 0, 255}, {255, 0, 0, 255}, {255, 255, 255, 255}};
+    static const std::uint8_t colours[4][4] = {
+        {0, 0, 255, 255}, {0, 255, 0, 255}, {255, 0, 0, 255}, {255, 255, 255, 255}};
     for (std::uint32_t y = 0; y < side; ++y) {
         for (std::uint32_t x = 0; x < side; ++x) {
             const int q = (x >= side / 2 ? 1 : 0) + (y >= side / 2 ? 2 : 0);
@@ -53,7 +54,8 @@ std::uint8_t Through5Bits(std::uint8_t v) {
 namespace {
 
 std::uint32_t Key(const std::uint8_t* bgra) {
-    return static_cast<std::uint32_t>(bgra[0]) | (bgra[1] << 8) | (bgra[2] << 16) | (static_cast<std::uint32_t>(bgra[3]) << 24);
+    return static_cast<std::uint32_t>(bgra[0]) | (bgra[1] << 8) | (bgra[2] << 16) |
+           (static_cast<std::uint32_t>(bgra[3]) << 24);
 }
 
 // Distinct colours of the picture in first-seen order, and each pixel's index.
@@ -112,11 +114,26 @@ Bytes EncodePng(const Picture& picture, const PngOptions& options) {
     int colourType = PNG_COLOR_TYPE_RGB_ALPHA;
     int channels = 4;
     switch (options.kind) {
-        case PngKind::Rgb: colourType = PNG_COLOR_TYPE_RGB; channels = 3; break;
-        case PngKind::Rgba: colourType = PNG_COLOR_TYPE_RGB_ALPHA; channels = 4; break;
-        case PngKind::Grey: colourType = PNG_COLOR_TYPE_GRAY; channels = 1; break;
-        case PngKind::GreyAlpha: colourType = PNG_COLOR_TYPE_GRAY_ALPHA; channels = 2; break;
-        case PngKind::Palette: colourType = PNG_COLOR_TYPE_PALETTE; channels = 1; break;
+    case PngKind::Rgb:
+        colourType = PNG_COLOR_TYPE_RGB;
+        channels = 3;
+        break;
+    case PngKind::Rgba:
+        colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+        channels = 4;
+        break;
+    case PngKind::Grey:
+        colourType = PNG_COLOR_TYPE_GRAY;
+        channels = 1;
+        break;
+    case PngKind::GreyAlpha:
+        colourType = PNG_COLOR_TYPE_GRAY_ALPHA;
+        channels = 2;
+        break;
+    case PngKind::Palette:
+        colourType = PNG_COLOR_TYPE_PALETTE;
+        channels = 1;
+        break;
     }
     png_set_IHDR(png, info, picture.width, picture.height, options.bitDepth, colourType,
                  options.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -127,7 +144,8 @@ Bytes EncodePng(const Picture& picture, const PngOptions& options) {
     if (options.kind == PngKind::Palette) {
         palette = MakePalette(picture, options.paletteTransparency);
         for (std::uint32_t c : palette.colours) {
-            plte.push_back(png_color{static_cast<png_byte>(c >> 16), static_cast<png_byte>(c >> 8), static_cast<png_byte>(c)});
+            plte.push_back(
+                png_color{static_cast<png_byte>(c >> 16), static_cast<png_byte>(c >> 8), static_cast<png_byte>(c)});
             trns.push_back(static_cast<png_byte>(c >> 24));
         }
         png_set_PLTE(png, info, plte.data(), static_cast<int>(plte.size()));
@@ -143,8 +161,9 @@ Bytes EncodePng(const Picture& picture, const PngOptions& options) {
         if (options.bitDepth < 8) {
             row.assign((picture.width * options.bitDepth + 7) / 8, 0);
             for (std::uint32_t x = 0; x < picture.width; ++x) {
-                const std::uint32_t v = options.kind == PngKind::Palette ? palette.indices[y * picture.width + x]
-                                                                         : ToBits(picture.At(x, y)[1], options.bitDepth);
+                const std::uint32_t v = options.kind == PngKind::Palette
+                                            ? palette.indices[y * picture.width + x]
+                                            : ToBits(picture.At(x, y)[1], options.bitDepth);
                 const std::uint32_t bit = x * options.bitDepth;
                 row[bit / 8] |= static_cast<std::uint8_t>(v << (8 - options.bitDepth - bit % 8));
             }
@@ -154,11 +173,27 @@ Bytes EncodePng(const Picture& picture, const PngOptions& options) {
             const std::uint8_t* px = picture.At(x, y);
             std::uint8_t samples[4];
             switch (options.kind) {
-                case PngKind::Rgb: samples[0] = px[2]; samples[1] = px[1]; samples[2] = px[0]; break;
-                case PngKind::Rgba: samples[0] = px[2]; samples[1] = px[1]; samples[2] = px[0]; samples[3] = px[3]; break;
-                case PngKind::Grey: samples[0] = px[1]; break;
-                case PngKind::GreyAlpha: samples[0] = px[1]; samples[1] = px[3]; break;
-                case PngKind::Palette: samples[0] = static_cast<std::uint8_t>(palette.indices[y * picture.width + x]); break;
+            case PngKind::Rgb:
+                samples[0] = px[2];
+                samples[1] = px[1];
+                samples[2] = px[0];
+                break;
+            case PngKind::Rgba:
+                samples[0] = px[2];
+                samples[1] = px[1];
+                samples[2] = px[0];
+                samples[3] = px[3];
+                break;
+            case PngKind::Grey:
+                samples[0] = px[1];
+                break;
+            case PngKind::GreyAlpha:
+                samples[0] = px[1];
+                samples[1] = px[3];
+                break;
+            case PngKind::Palette:
+                samples[0] = static_cast<std::uint8_t>(palette.indices[y * picture.width + x]);
+                break;
             }
             for (int c = 0; c < channels; ++c) {
                 row.push_back(samples[c]);
@@ -292,28 +327,28 @@ Bytes EncodeBmp(const Picture& picture, const BmpOptions& o) {
         for (std::uint32_t x = 0; x < picture.width; ++x) {
             const std::uint8_t* px = picture.At(x, y);
             switch (o.bitCount) {
-                case 1:
-                case 4:
-                case 8: {
-                    const std::uint32_t index = palette.indices[y * picture.width + x];
-                    const std::uint32_t bit = x * o.bitCount;
-                    row[bit / 8] |= static_cast<std::uint8_t>(index << (8 - o.bitCount - bit % 8));
-                    break;
-                }
-                case 16: {
-                    const std::uint32_t v = PackWithMasks(px, masks);
-                    row[x * 2] = static_cast<std::uint8_t>(v);
-                    row[x * 2 + 1] = static_cast<std::uint8_t>(v >> 8);
-                    break;
-                }
-                case 24:
-                    std::memcpy(&row[x * 3], px, 3);
-                    break;
-                case 32: {
-                    const std::uint32_t v = o.bitfields ? PackWithMasks(px, masks) : Key(px);
-                    for (int i = 0; i < 4; ++i) row[x * 4 + i] = static_cast<std::uint8_t>(v >> (8 * i));
-                    break;
-                }
+            case 1:
+            case 4:
+            case 8: {
+                const std::uint32_t index = palette.indices[y * picture.width + x];
+                const std::uint32_t bit = x * o.bitCount;
+                row[bit / 8] |= static_cast<std::uint8_t>(index << (8 - o.bitCount - bit % 8));
+                break;
+            }
+            case 16: {
+                const std::uint32_t v = PackWithMasks(px, masks);
+                row[x * 2] = static_cast<std::uint8_t>(v);
+                row[x * 2 + 1] = static_cast<std::uint8_t>(v >> 8);
+                break;
+            }
+            case 24:
+                std::memcpy(&row[x * 3], px, 3);
+                break;
+            case 32: {
+                const std::uint32_t v = o.bitfields ? PackWithMasks(px, masks) : Key(px);
+                for (int i = 0; i < 4; ++i) row[x * 4 + i] = static_cast<std::uint8_t>(v >> (8 * i));
+                break;
+            }
             }
         }
         pixels.insert(pixels.end(), row.begin(), row.end());
@@ -338,7 +373,8 @@ Bytes EncodeBmp(const Picture& picture, const BmpOptions& o) {
     } else {
         const std::uint32_t compression = o.rle ? (o.bitCount == 8 ? 1 : 2) : (o.bitfields ? 3 : 0);
         PutLe32(out, picture.width);
-        PutLe32(out, o.topDown ? static_cast<std::uint32_t>(-static_cast<std::int32_t>(picture.height)) : picture.height);
+        PutLe32(out,
+                o.topDown ? static_cast<std::uint32_t>(-static_cast<std::int32_t>(picture.height)) : picture.height);
         PutLe16(out, 1);
         PutLe16(out, o.bitCount);
         PutLe32(out, compression);
@@ -369,7 +405,9 @@ namespace {
 
 void AppendTgaColour(Bytes& out, const std::uint8_t* px, int bits) {
     if (bits == 15 || bits == 16) {
-        const auto five = [](std::uint8_t v) { return (2u * v * 31 + 255) / 510; };
+        const auto five = [](std::uint8_t v) {
+            return (2u * v * 31 + 255) / 510;
+        };
         std::uint32_t v = (five(px[2]) << 10) | (five(px[1]) << 5) | five(px[0]);
         if (bits == 16 && px[3] >= 128) v |= 0x8000;
         PutLe16(out, v);
@@ -397,7 +435,8 @@ Bytes EncodeTga(const Picture& picture, const TgaOptions& o) {
     PutLe16(out, picture.width);
     PutLe16(out, picture.height);
     out.push_back(static_cast<std::uint8_t>(o.pixelBits));
-    out.push_back(static_cast<std::uint8_t>((o.alphaBits & 0x0F) | (o.rightToLeft ? 0x10 : 0) | (o.topDown ? 0x20 : 0)));
+    out.push_back(
+        static_cast<std::uint8_t>((o.alphaBits & 0x0F) | (o.rightToLeft ? 0x10 : 0) | (o.topDown ? 0x20 : 0)));
     for (int i = 0; i < o.idLength; ++i) out.push_back(static_cast<std::uint8_t>('a' + i % 26));
     for (std::uint32_t c : palette.colours) {
         const std::uint8_t px[4] = {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8),
@@ -411,9 +450,12 @@ Bytes EncodeTga(const Picture& picture, const TgaOptions& o) {
         for (std::uint32_t fileX = 0; fileX < picture.width; ++fileX) {
             const std::uint32_t x = o.rightToLeft ? picture.width - 1 - fileX : fileX;
             Bytes pixel;
-            if (baseType == 1) pixel.push_back(static_cast<std::uint8_t>(palette.indices[y * picture.width + x]));
-            else if (baseType == 3) pixel.push_back(picture.At(x, y)[1]);
-            else AppendTgaColour(pixel, picture.At(x, y), o.pixelBits);
+            if (baseType == 1)
+                pixel.push_back(static_cast<std::uint8_t>(palette.indices[y * picture.width + x]));
+            else if (baseType == 3)
+                pixel.push_back(picture.At(x, y)[1]);
+            else
+                AppendTgaColour(pixel, picture.At(x, y), o.pixelBits);
             encoded.push_back(pixel);
         }
     }

@@ -43,25 +43,25 @@ Bytes EncodeJpeg(const Picture& picture, int quality, bool grey, bool progressiv
 Bytes EncodeCmykJpeg(std::uint32_t width, std::uint32_t height, const std::uint8_t cmyk[4]);
 
 struct BmpOptions {
-    int bitCount = 24;             // 1, 4, 8 (palette), 16, 24, 32
-    bool topDown = false;          // negative height
-    int infoHeaderSize = 40;       // 12, 40, 56, 108, 124
-    bool bitfields = false;        // 16/32 bit: BI_BITFIELDS with the masks below
+    int bitCount = 24;                      // 1, 4, 8 (palette), 16, 24, 32
+    bool topDown = false;                   // negative height
+    int infoHeaderSize = 40;                // 12, 40, 56, 108, 124
+    bool bitfields = false;                 // 16/32 bit: BI_BITFIELDS with the masks below
     std::uint32_t masks[4] = {0, 0, 0, 0};  // red, green, blue, alpha
-    bool rle = false;              // 8 bit: RLE8, 4 bit: RLE4 (runs of equal pixels)
+    bool rle = false;                       // 8 bit: RLE8, 4 bit: RLE4 (runs of equal pixels)
 };
 
 // The palette of 1/4/8-bit files is made of the picture's distinct colours (at most 2^bitCount).
 Bytes EncodeBmp(const Picture& picture, const BmpOptions& options);
 
 struct TgaOptions {
-    int imageType = 2;       // 1 colour-mapped, 2 true colour, 3 grey; +8 run-length encoded
-    int pixelBits = 32;      // 15, 16, 24, 32 (true colour), 8 (grey, colour-mapped)
-    int mapEntryBits = 24;   // colour-mapped: 15, 16, 24, 32
-    bool topDown = false;    // descriptor bit 5
+    int imageType = 2;      // 1 colour-mapped, 2 true colour, 3 grey; +8 run-length encoded
+    int pixelBits = 32;     // 15, 16, 24, 32 (true colour), 8 (grey, colour-mapped)
+    int mapEntryBits = 24;  // colour-mapped: 15, 16, 24, 32
+    bool topDown = false;   // descriptor bit 5
     bool rightToLeft = false;
-    int alphaBits = 8;       // descriptor bits 0-3
-    int idLength = 0;        // bytes of image id to write
+    int alphaBits = 8;  // descriptor bits 0-3
+    int idLength = 0;   // bytes of image id to write
 };
 
 Bytes EncodeTga(const Picture& picture, const TgaOptions& options);

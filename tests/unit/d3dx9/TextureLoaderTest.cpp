@@ -40,10 +40,10 @@ protected:
     }
     virtual void Customize(D3D9TestConfig&) {}
 
-    HRESULT Load(const Bytes& file, IDirect3DTexture9** texture, UINT width = D3DX_DEFAULT,
-                 UINT height = D3DX_DEFAULT, UINT levels = D3DX_DEFAULT, D3DFORMAT format = D3DFMT_UNKNOWN,
-                 DWORD filter = D3DX_DEFAULT, DWORD mipFilter = D3DX_DEFAULT, D3DCOLOR key = 0,
-                 D3DXIMAGE_INFO* info = nullptr, D3DPOOL pool = D3DPOOL_MANAGED) {
+    HRESULT Load(const Bytes& file, IDirect3DTexture9** texture, UINT width = D3DX_DEFAULT, UINT height = D3DX_DEFAULT,
+                 UINT levels = D3DX_DEFAULT, D3DFORMAT format = D3DFMT_UNKNOWN, DWORD filter = D3DX_DEFAULT,
+                 DWORD mipFilter = D3DX_DEFAULT, D3DCOLOR key = 0, D3DXIMAGE_INFO* info = nullptr,
+                 D3DPOOL pool = D3DPOOL_MANAGED) {
         return D3DXCreateTextureFromFileInMemoryEx(device, file.data(), static_cast<UINT>(file.size()), width, height,
                                                    levels, 0, format, pool, filter, mipFilter, key, info, nullptr,
                                                    texture);
@@ -78,7 +78,8 @@ protected:
         EXPECT_EQ(surface->LockRect(&locked, nullptr, 0), D3D_OK);
         const UINT bytes = format == D3DFMT_R5G6B5 ? 2 : 4;
         for (UINT y = 0; y < h; ++y)
-            for (UINT x = 0; x < w; ++x) std::memcpy(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch + x * bytes, &fill, bytes);
+            for (UINT x = 0; x < w; ++x)
+                std::memcpy(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch + x * bytes, &fill, bytes);
         surface->UnlockRect();
         return surface;
     }
@@ -123,8 +124,9 @@ TEST_F(TextureLoaderTest, SizesLevelsAndTheSourceDescription) {
     for (const Case& c : cases) {
         IDirect3DTexture9* texture = nullptr;
         D3DXIMAGE_INFO info{};
-        ASSERT_EQ(Load(png, &texture, c.width, c.height, c.levels, D3DFMT_UNKNOWN, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info),
-                  D3D_OK);
+        ASSERT_EQ(
+            Load(png, &texture, c.width, c.height, c.levels, D3DFMT_UNKNOWN, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info),
+            D3D_OK);
         D3DSURFACE_DESC desc{};
         texture->GetLevelDesc(0, &desc);
         EXPECT_EQ(desc.Width, c.expectWidth);
@@ -202,20 +204,19 @@ TEST_F(TextureLoaderTest, ConversionIntoEveryWritableFormat) {
         UINT bytes;
     };
     const Case cases[] = {
-        {D3DFMT_A8R8G8B8, 0x80FF8040u, 4},
-        {D3DFMT_X8R8G8B8, 0xFFFF8040u, 4},
-        {D3DFMT_R5G6B5, 0xFC08u, 2},        // 31, 32, 8
-        {D3DFMT_X1R5G5B5, 0xFE08u, 2},      // 1, 31, 16, 8
-        {D3DFMT_A1R5G5B5, 0xFE08u, 2},      // alpha 0x80 rounds to 1
-        {D3DFMT_A4R4G4B4, 0x8F84u, 2},      // 8, 15, 8, 4
+        {D3DFMT_A8R8G8B8, 0x80FF8040u, 4},    {D3DFMT_X8R8G8B8, 0xFFFF8040u, 4},
+        {D3DFMT_R5G6B5, 0xFC08u, 2},           // 31, 32, 8
+        {D3DFMT_X1R5G5B5, 0xFE08u, 2},         // 1, 31, 16, 8
+        {D3DFMT_A1R5G5B5, 0xFE08u, 2},         // alpha 0x80 rounds to 1
+        {D3DFMT_A4R4G4B4, 0x8F84u, 2},         // 8, 15, 8, 4
         {D3DFMT_A2R10G10B10, 0xBFF80901u, 4},  // 2, 1023, 514, 257
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
         IDirect3DTexture9* texture = nullptr;
-        ASSERT_EQ(Load(png, &texture, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, c.format, D3DX_FILTER_POINT,
-                       D3DX_FILTER_BOX),
-                  D3D_OK);
+        ASSERT_EQ(
+            Load(png, &texture, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, c.format, D3DX_FILTER_POINT, D3DX_FILTER_BOX),
+            D3D_OK);
         for (UINT level = 0; level < texture->GetLevelCount(); ++level) {
             IDirect3DSurface9* surface = nullptr;
             ASSERT_EQ(texture->GetSurfaceLevel(level, &surface), D3D_OK);

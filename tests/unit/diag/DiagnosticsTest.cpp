@@ -8,34 +8,31 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-std::string ReadFile(const std::string& path)
-{
+std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-std::string ExecutableFolder()
-{
+std::string ExecutableFolder() {
     char path[4096];
     GetModuleFileNameA(nullptr, path, sizeof(path));
     *FindLastPathSeparator(path) = 0;
     return path;
 }
 
-std::string CurrentFolder()
-{
+std::string CurrentFolder() {
     char path[4096];
     GetCurrentDirectoryA(sizeof(path), path);
     return path;
@@ -46,8 +43,7 @@ protected:
     void SetUp() override { Win32UseHeadlessWindows(true); }
 };
 
-TEST_F(Diagnostics, DisplayModeTableFiltersDuplicatesAndSorts)
-{
+TEST_F(Diagnostics, DisplayModeTableFiltersDuplicatesAndSorts) {
     Win32TestDisplayMode modes[] = {
         {800, 600, 16, 60}, {640, 480, 32, 60}, {640, 480, 8, 60}, {320, 240, 32, 60}, {800, 600, 16, 75},
     };
@@ -80,8 +76,7 @@ TEST_F(Diagnostics, DisplayModeTableFiltersDuplicatesAndSorts)
     }
 }
 
-TEST_F(Diagnostics, CompareDisplayModesOrder)
-{
+TEST_F(Diagnostics, CompareDisplayModesOrder) {
     struct Case {
         DisplayMode a, b;
         bool before;
@@ -95,8 +90,7 @@ TEST_F(Diagnostics, CompareDisplayModesOrder)
     }
 }
 
-TEST_F(Diagnostics, InitSystemEntersTheProgramFolderAndFillsTheTables)
-{
+TEST_F(Diagnostics, InitSystemEntersTheProgramFolderAndFillsTheTables) {
     std::string before = CurrentFolder();
     ASSERT_EQ(chdir("/"), 0);
     InitSystem();
@@ -106,8 +100,7 @@ TEST_F(Diagnostics, InitSystemEntersTheProgramFolderAndFillsTheTables)
     ASSERT_EQ(chdir(before.c_str()), 0);
 }
 
-TEST_F(Diagnostics, ShowMessageFormatsIntoAtMost1023Characters)
-{
+TEST_F(Diagnostics, ShowMessageFormatsIntoAtMost1023Characters) {
     ShowMessage(nullptr, MB_ICONERROR, "VRK Error", "%s %d", "value", 42);
     EXPECT_STREQ(Win32TestLastMessageBox().text, "value 42");
     EXPECT_STREQ(Win32TestLastMessageBox().caption, "VRK Error");
@@ -117,8 +110,7 @@ TEST_F(Diagnostics, ShowMessageFormatsIntoAtMost1023Characters)
     EXPECT_EQ(std::strlen(Win32TestLastMessageBox().text), 1023u);
 }
 
-TEST_F(Diagnostics, LeakReportStartsOnceThenAppends)
-{
+TEST_F(Diagnostics, LeakReportStartsOnceThenAppends) {
     char folder[] = "/tmp/diag_leaks_XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     std::string before = CurrentFolder();
@@ -135,8 +127,9 @@ TEST_F(Diagnostics, LeakReportStartsOnceThenAppends)
     EXPECT_EQ(Win32TestLastMessageBox().count, boxes + 1);  // no second box
 
     std::string text = ReadFile("mem_leaks.log");
-    std::regex expected("This file was generated on: [0-2][0-9]:[0-5][0-9]:[0-5][0-9] (AM|PM)\n\n"
-                        "block at 0x10, 12 bytes\nblock at 0x20, 4 bytes\n");
+    std::regex expected(
+        "This file was generated on: [0-2][0-9]:[0-5][0-9]:[0-5][0-9] (AM|PM)\n\n"
+        "block at 0x10, 12 bytes\nblock at 0x20, 4 bytes\n");
     EXPECT_TRUE(std::regex_match(text, expected)) << text;
 
     std::remove("mem_leaks.log");
@@ -144,8 +137,7 @@ TEST_F(Diagnostics, LeakReportStartsOnceThenAppends)
     rmdir(folder);
 }
 
-TEST_F(Diagnostics, LogFileLinesAreFlushedBesideTheProgram)
-{
+TEST_F(Diagnostics, LogFileLinesAreFlushedBesideTheProgram) {
     std::string before = CurrentFolder();
     ASSERT_EQ(chdir("/tmp"), 0);
     {
@@ -167,8 +159,7 @@ TEST_F(Diagnostics, LogFileLinesAreFlushedBesideTheProgram)
     ASSERT_EQ(chdir(before.c_str()), 0);
 }
 
-TEST_F(Diagnostics, FileAndLibraryTests)
-{
+TEST_F(Diagnostics, FileAndLibraryTests) {
     char path[4096];
     GetModuleFileNameA(nullptr, path, sizeof(path));
     EXPECT_TRUE(FileExists(path));
@@ -178,21 +169,18 @@ TEST_F(Diagnostics, FileAndLibraryTests)
     EXPECT_FALSE(CanLoadLibrary("vorna_missing.dll"));
 }
 
-TEST_F(Diagnostics, MemoryQueriesAreConsistent)
-{
+TEST_F(Diagnostics, MemoryQueriesAreConsistent) {
     EXPECT_GT(GetTotalPhysicalMemory(), 0u);
     EXPECT_LE(GetAvailablePhysicalMemory(), GetTotalPhysicalMemory());
     EXPECT_GT(GetTotalVirtualMemory(), GetTotalPhysicalMemory() / 1024);
     EXPECT_LE(GetAvailableVirtualMemory(), GetTotalVirtualMemory());
 }
 
-LRESULT PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-TEST_F(Diagnostics, IsKeyDownReadsTheProgramsKeyState)
-{
+TEST_F(Diagnostics, IsKeyDownReadsTheProgramsKeyState) {
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof(wc);
     wc.lpfnWndProc = &PlainProc;
@@ -214,8 +202,7 @@ TEST_F(Diagnostics, IsKeyDownReadsTheProgramsKeyState)
     DestroyWindow(window);
 }
 
-TEST_F(Diagnostics, CopyMemoryStagedCopiesWholeBlocks)
-{
+TEST_F(Diagnostics, CopyMemoryStagedCopiesWholeBlocks) {
     std::string source(6144, '\0');
     for (std::size_t i = 0; i < source.size(); ++i) {
         source[i] = static_cast<char>(i * 7 + 3);
@@ -228,8 +215,7 @@ TEST_F(Diagnostics, CopyMemoryStagedCopiesWholeBlocks)
     EXPECT_EQ(untouched, std::string(4096, 'u'));
 }
 
-TEST_F(Diagnostics, FillMemory64WritesCountTimesEightBytes)
-{
+TEST_F(Diagnostics, FillMemory64WritesCountTimesEightBytes) {
     unsigned char buffer[48];
     std::memset(buffer, 0xEE, sizeof(buffer));
     FillMemory64(buffer, 0x11223344u, 4);

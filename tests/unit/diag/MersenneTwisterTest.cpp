@@ -9,8 +9,7 @@ namespace {
 
 // The standard library's MT19937 started from the state that the 1998 seeding builds
 // (s, then each word the previous one times 69069): an independent reference.
-std::mt19937 ReferenceFor(std::uint32_t seed)
-{
+std::mt19937 ReferenceFor(std::uint32_t seed) {
     std::ostringstream words;
     std::uint32_t value = seed;
     for (int i = 0; i < 624; ++i) {
@@ -23,8 +22,7 @@ std::mt19937 ReferenceFor(std::uint32_t seed)
     return reference;
 }
 
-TEST(MersenneTwister, UnseededGeneratorFollowsSeed4357)
-{
+TEST(MersenneTwister, UnseededGeneratorFollowsSeed4357) {
     MersenneTwister generator;
     EXPECT_EQ(generator.GetSeed(), 1u);
     std::mt19937 reference = ReferenceFor(4357);
@@ -35,8 +33,7 @@ TEST(MersenneTwister, UnseededGeneratorFollowsSeed4357)
     EXPECT_EQ(generator.GetSeed(), 4357u);
 }
 
-TEST(MersenneTwister, ResultIsTheTemperedWordModuloN)
-{
+TEST(MersenneTwister, ResultIsTheTemperedWordModuloN) {
     MersenneTwister generator;
     generator.Seed(20250101u);
     std::mt19937 reference = ReferenceFor(20250101u);
@@ -49,8 +46,7 @@ TEST(MersenneTwister, ResultIsTheTemperedWordModuloN)
     }
 }
 
-TEST(MersenneTwister, NextBelowZeroDoesNotAdvance)
-{
+TEST(MersenneTwister, NextBelowZeroDoesNotAdvance) {
     MersenneTwister a;
     MersenneTwister b;
     a.Seed(99);
@@ -63,8 +59,7 @@ TEST(MersenneTwister, NextBelowZeroDoesNotAdvance)
     }
 }
 
-TEST(MersenneTwister, SeedingAgainRepeatsTheSequence)
-{
+TEST(MersenneTwister, SeedingAgainRepeatsTheSequence) {
     MersenneTwister generator;
     generator.Seed(5);
     std::uint32_t first[8];

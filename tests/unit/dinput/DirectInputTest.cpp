@@ -17,19 +17,17 @@ class Devices : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { inputtest::RegisterPlainClass("DirectInputTest"); }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         window = inputtest::OpenPlainWindow("DirectInputTest");
         ASSERT_NE(window, nullptr);
         void* object = nullptr;
-        ASSERT_EQ(DirectInput8Create(GetModuleHandleA(nullptr), DIRECTINPUT_VERSION, IID_IDirectInput8A, &object,
-                                     nullptr),
-                  DI_OK);
+        ASSERT_EQ(
+            DirectInput8Create(GetModuleHandleA(nullptr), DIRECTINPUT_VERSION, IID_IDirectInput8A, &object, nullptr),
+            DI_OK);
         input = static_cast<IDirectInput8A*>(object);
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         for (IDirectInputDevice8A* device : devices) {
             device->Release();
         }
@@ -41,8 +39,7 @@ protected:
     }
 
     IDirectInputDevice8A* Make(REFGUID guid, const DIDATAFORMAT& format, DWORD flags, DWORD bufferSize,
-                               bool acquire = true)
-    {
+                               bool acquire = true) {
         IDirectInputDevice8A* device = nullptr;
         EXPECT_EQ(input->CreateDevice(guid, &device, nullptr), DI_OK);
         if (!device) {
@@ -61,26 +58,24 @@ protected:
         return device;
     }
 
-    IDirectInputDevice8A* Keyboard(DWORD bufferSize = 40)
-    {
+    IDirectInputDevice8A* Keyboard(DWORD bufferSize = 40) {
         return Make(GUID_SysKeyboard, c_dfDIKeyboard, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND | DISCL_NOWINKEY,
                     bufferSize);
     }
 
-    IDirectInputDevice8A* Mouse(DWORD bufferSize = 100)
-    {
+    IDirectInputDevice8A* Mouse(DWORD bufferSize = 100) {
         return Make(GUID_SysMouse, c_dfDIMouse, DISCL_EXCLUSIVE | DISCL_FOREGROUND, bufferSize);
     }
 
-    static std::vector<DIDEVICEOBJECTDATA> Read(IDirectInputDevice8A* device, HRESULT* result = nullptr)
-    {
+    static std::vector<DIDEVICEOBJECTDATA> Read(IDirectInputDevice8A* device, HRESULT* result = nullptr) {
         DIDEVICEOBJECTDATA records[256];
         DWORD count = 256;
         HRESULT hr = device->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), records, &count, 0);
         if (result) {
             *result = hr;
         }
-        return FAILED(hr) ? std::vector<DIDEVICEOBJECTDATA>{} : std::vector<DIDEVICEOBJECTDATA>(records, records + count);
+        return FAILED(hr) ? std::vector<DIDEVICEOBJECTDATA>{}
+                          : std::vector<DIDEVICEOBJECTDATA>(records, records + count);
     }
 
     HWND window = nullptr;
@@ -88,8 +83,7 @@ protected:
     std::vector<IDirectInputDevice8A*> devices;
 };
 
-TEST_F(Devices, KeyboardRecordsInOrder)
-{
+TEST_F(Devices, KeyboardRecordsInOrder) {
     IDirectInputDevice8A* keyboard = Keyboard();
     Win32TestKey(window, DIK_SPACE, true);
     Win32TestKey(window, DIK_UP, true);
@@ -111,8 +105,7 @@ TEST_F(Devices, KeyboardRecordsInOrder)
     EXPECT_EQ(keys[DIK_SPACE], 0);
 }
 
-TEST_F(Devices, MouseAxesWheelAndButtons)
-{
+TEST_F(Devices, MouseAxesWheelAndButtons) {
     IDirectInputDevice8A* mouse = Mouse();
     Win32TestMouseMotion(window, 5, -3);
     Win32TestMouseWheel(window, -2);
@@ -133,8 +126,7 @@ TEST_F(Devices, MouseAxesWheelAndButtons)
     EXPECT_EQ(records[4].dwData, 0u);
 }
 
-TEST_F(Devices, MouseStateSumsMovementSinceTheLastRead)
-{
+TEST_F(Devices, MouseStateSumsMovementSinceTheLastRead) {
     IDirectInputDevice8A* mouse = Mouse();
     Win32TestMouseMotion(window, 3, 4);
     Win32TestMouseMotion(window, 1, -1);
@@ -154,8 +146,7 @@ TEST_F(Devices, MouseStateSumsMovementSinceTheLastRead)
     EXPECT_EQ(state.rgbButtons[2], 0x80);  // still held
 }
 
-TEST_F(Devices, EventsPastTheBufferSizeAreLostAndReported)
-{
+TEST_F(Devices, EventsPastTheBufferSizeAreLostAndReported) {
     IDirectInputDevice8A* keyboard = Keyboard(4);
     for (int i = 0; i < 6; ++i) {
         Win32TestKey(window, DIK_A + static_cast<unsigned>(i), true);
@@ -171,8 +162,7 @@ TEST_F(Devices, EventsPastTheBufferSizeAreLostAndReported)
     EXPECT_EQ(hr, DI_OK);
 }
 
-TEST_F(Devices, ReadingInPartsAndPeeking)
-{
+TEST_F(Devices, ReadingInPartsAndPeeking) {
     IDirectInputDevice8A* keyboard = Keyboard();
     Win32TestKey(window, DIK_1, true);
     Win32TestKey(window, DIK_2, true);
@@ -194,8 +184,7 @@ TEST_F(Devices, ReadingInPartsAndPeeking)
     EXPECT_EQ(keyboard->GetDeviceData(12, &record, &count, 0), DIERR_INVALIDPARAM);
 }
 
-TEST_F(Devices, FocusLossUnacquiresForegroundDevices)
-{
+TEST_F(Devices, FocusLossUnacquiresForegroundDevices) {
     IDirectInputDevice8A* keyboard = Keyboard();
     IDirectInputDevice8A* mouse = Mouse();
     Win32TestFocus(window, false);
@@ -217,8 +206,7 @@ TEST_F(Devices, FocusLossUnacquiresForegroundDevices)
     EXPECT_TRUE(Read(keyboard).empty());  // nothing from the time without focus
 }
 
-TEST_F(Devices, ExclusiveMouseHoldsRelativeModeWhileAcquired)
-{
+TEST_F(Devices, ExclusiveMouseHoldsRelativeModeWhileAcquired) {
     IDirectInputDevice8A* shared = Make(GUID_SysMouse, c_dfDIMouse, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND, 8);
     EXPECT_FALSE(win32internal::GetRelativeMouseMode());
     shared->Unacquire();
@@ -232,10 +220,9 @@ TEST_F(Devices, ExclusiveMouseHoldsRelativeModeWhileAcquired)
     EXPECT_FALSE(win32internal::GetRelativeMouseMode());  // lost with the focus
 }
 
-TEST_F(Devices, UnacquiredDevicesReceiveNothing)
-{
-    IDirectInputDevice8A* keyboard = Make(GUID_SysKeyboard, c_dfDIKeyboard, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND,
-                                          16, false);
+TEST_F(Devices, UnacquiredDevicesReceiveNothing) {
+    IDirectInputDevice8A* keyboard =
+        Make(GUID_SysKeyboard, c_dfDIKeyboard, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND, 16, false);
     Win32TestKey(window, DIK_W, true);
     Pump();
     HRESULT hr = DI_OK;
@@ -247,8 +234,7 @@ TEST_F(Devices, UnacquiredDevicesReceiveNothing)
     EXPECT_EQ(keyboard->Unacquire(), DI_NOEFFECT);
 }
 
-TEST_F(Devices, ConfigurationErrors)
-{
+TEST_F(Devices, ConfigurationErrors) {
     IDirectInputDevice8A* device = nullptr;
     ASSERT_EQ(input->CreateDevice(GUID_SysKeyboard, &device, nullptr), DI_OK);
     EXPECT_EQ(device->Acquire(), DIERR_INVALIDPARAM);  // no data format yet
@@ -287,13 +273,11 @@ TEST_F(Devices, ConfigurationErrors)
     EXPECT_EQ(none, nullptr);
 }
 
-TEST(DirectInputCreate, VersionInterfaceAndReferences)
-{
+TEST(DirectInputCreate, VersionInterfaceAndReferences) {
     HINSTANCE instance = GetModuleHandleA(nullptr);
     void* object = nullptr;
     EXPECT_EQ(DirectInput8Create(instance, 0x0700, IID_IDirectInput8A, &object, nullptr), DIERR_OLDDIRECTINPUTVERSION);
-    EXPECT_EQ(DirectInput8Create(instance, 0x0900, IID_IDirectInput8A, &object, nullptr),
-              DIERR_BETADIRECTINPUTVERSION);
+    EXPECT_EQ(DirectInput8Create(instance, 0x0900, IID_IDirectInput8A, &object, nullptr), DIERR_BETADIRECTINPUTVERSION);
     EXPECT_EQ(DirectInput8Create(instance, DIRECTINPUT_VERSION, GUID_SysMouse, &object, nullptr), DIERR_NOINTERFACE);
     EXPECT_EQ(DirectInput8Create(nullptr, DIRECTINPUT_VERSION, IID_IDirectInput8A, &object, nullptr),
               DIERR_INVALIDPARAM);

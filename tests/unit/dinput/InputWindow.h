@@ -7,13 +7,11 @@
 
 namespace inputtest {
 
-inline LRESULT PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+inline LRESULT PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-inline void Pump()
-{
+inline void Pump() {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         DispatchMessageA(&msg);
@@ -21,8 +19,7 @@ inline void Pump()
 }
 
 // Switches to headless windows and registers `className` with the default window procedure.
-inline void RegisterPlainClass(const char* className)
-{
+inline void RegisterPlainClass(const char* className) {
     Win32UseHeadlessWindows(true);
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof(wc);
@@ -33,8 +30,7 @@ inline void RegisterPlainClass(const char* className)
 }
 
 // A visible 320 x 240 window of that class, its activation already delivered (null on failure).
-inline HWND OpenPlainWindow(const char* className)
-{
+inline HWND OpenPlainWindow(const char* className) {
     HWND window = CreateWindowExA(0, className, "t", WS_VISIBLE | WS_SYSMENU, 0, 0, 320, 240, nullptr, nullptr,
                                   GetModuleHandleA(nullptr), nullptr);
     Pump();

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 
 #include "tests/unit/font/FontTestSupport.h"
 
@@ -46,7 +46,7 @@ TEST_F(BitmapFontPrint, GlyphQuadsFollowThePen) {
     const auto v = Vertices(0);
     ASSERT_EQ(v.size(), 12u);
     // (x0, yt), (x1, yt), (x0, yb), (x0, yb), (x1, yt), (x1, yb) with their texture corners.
-    const float expect[6][4] = {{11, 23, 0.25f, 0.5f}, {19, 23, 0.375f, 0.5f}, {11, 35, 0.25f, 0.75f},
+    const float expect[6][4] = {{11, 23, 0.25f, 0.5f},  {19, 23, 0.375f, 0.5f}, {11, 35, 0.25f, 0.75f},
                                 {11, 35, 0.25f, 0.75f}, {19, 23, 0.375f, 0.5f}, {19, 35, 0.375f, 0.75f}};
     for (int k = 0; k < 6; ++k) {
         EXPECT_FLOAT_EQ(v[k].x, expect[k][0]) << k;
@@ -110,9 +110,9 @@ TEST_F(BitmapFontPrint, AlignedAndScaledPrints) {
         const auto v = Vertices(0);
         ASSERT_EQ(v.size(), 60u);
         EXPECT_FLOAT_EQ(v[0].x, k.firstLeft) << k.kind << " " << k.scale;
-        EXPECT_FLOAT_EQ(v[1].x - v[0].x, 10.0f * k.scale);   // widths scale
-        EXPECT_FLOAT_EQ(v[2].y, 40.0f + 12.0f * k.scale);    // bottoms scale, y does not
-        EXPECT_FLOAT_EQ(v[6].x - v[0].x, 10.0f * k.scale);   // advances scale
+        EXPECT_FLOAT_EQ(v[1].x - v[0].x, 10.0f * k.scale);  // widths scale
+        EXPECT_FLOAT_EQ(v[2].y, 40.0f + 12.0f * k.scale);   // bottoms scale, y does not
+        EXPECT_FLOAT_EQ(v[6].x - v[0].x, 10.0f * k.scale);  // advances scale
     }
 }
 
@@ -120,11 +120,21 @@ TEST_F(BitmapFontPrint, PageNotBelowTheCountPrintsNothing) {
     for (auto print : {0, 1, 2, 3, 4}) {
         D3D9ClearRecording(device);
         switch (print) {
-            case 0: font->Print(0, 0, "A", 0, 0xFFFFFFFFu, 1); break;
-            case 1: font->PrintScaled(0, 0, "A", 0, 0xFFFFFFFFu, 1.0f, 7); break;
-            case 2: font->PrintScaledCentred(0, 0, "A", 0, 0xFFFFFFFFu, 1.0f, 255); break;
-            case 3: font->PrintScaledRightAligned(0, 0, "A", 0, 0xFFFFFFFFu, 1.0f, 1); break;
-            case 4: font->PrintInRect(0, 0, 500, 500, "A", 0, 0, 0xFFFFFFFFu, 1); break;
+        case 0:
+            font->Print(0, 0, "A", 0, 0xFFFFFFFFu, 1);
+            break;
+        case 1:
+            font->PrintScaled(0, 0, "A", 0, 0xFFFFFFFFu, 1.0f, 7);
+            break;
+        case 2:
+            font->PrintScaledCentred(0, 0, "A", 0, 0xFFFFFFFFu, 1.0f, 255);
+            break;
+        case 3:
+            font->PrintScaledRightAligned(0, 0, "A", 0, 0xFFFFFFFFu, 1.0f, 1);
+            break;
+        case 4:
+            font->PrintInRect(0, 0, 500, 500, "A", 0, 0, 0xFFFFFFFFu, 1);
+            break;
         }
         EXPECT_TRUE(Recording().draws.empty()) << print;
     }
@@ -248,8 +258,8 @@ TEST_F(BitmapFontLoad, TexelsAndPagesArriveAsStored) {
     D3DLOCKED_RECT locked{};
     ASSERT_EQ(font.texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
     for (int y = 0; y < 5; ++y) {
-        const auto* row = reinterpret_cast<const std::uint16_t*>(static_cast<const std::uint8_t*>(locked.pBits) +
-                                                                 y * locked.Pitch);
+        const auto* row =
+            reinterpret_cast<const std::uint16_t*>(static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch);
         for (int x = 0; x < 3; ++x) EXPECT_EQ(row[x], (y * 3 + x) * 7 + 1);
     }
     font.texture->UnlockRect(0);
@@ -284,7 +294,9 @@ TEST_F(BitmapFontLoad, DamagedFilesFailWithoutResources) {
     // The byte where the glyph records start, and where the texels start.
     const std::size_t glyphs = 9 + 32 + 4 + 6;
     const std::size_t texels = good.size() - 4 * 4 * 2;
-    auto cut = [&](std::size_t n) { return std::vector<std::uint8_t>(good.begin(), good.begin() + n); };
+    auto cut = [&](std::size_t n) {
+        return std::vector<std::uint8_t>(good.begin(), good.begin() + n);
+    };
     auto patched = [&](std::size_t at, std::vector<std::uint8_t> with) {
         auto b = good;
         std::copy(with.begin(), with.end(), b.begin() + at);
@@ -304,7 +316,8 @@ TEST_F(BitmapFontLoad, DamagedFilesFailWithoutResources) {
         {"negative height", patched(5, {0xFF, 0xFF, 0xFF, 0xFF})},
         {"huge texture", patched(1, {0xFF, 0xFF, 0x00, 0x00})},
         {"a present flag without its record", patched(glyphs + 'c' + 48, {1})},
-        {"glyph records beyond the entry", [&] {
+        {"glyph records beyond the entry",
+         [&] {
              auto b = cut(glyphs);
              b.insert(b.end(), 256 * 25, 1);
              b.resize(texels, 1);

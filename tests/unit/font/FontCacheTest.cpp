@@ -1,9 +1,9 @@
 // Fonts load from archive entries through the font cache, stored or deflated.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 #include "engine/archive/ArchiveManager.h"
 #include "engine/font/FontCache.h"

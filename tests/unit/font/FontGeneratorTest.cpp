@@ -3,10 +3,10 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <unistd.h>
 #include <cmath>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "platform/dialogs/Dialogs.h"
 #include "tests/unit/font/FontTestSupport.h"
@@ -176,15 +176,18 @@ TEST_F(FontGenerator, TexelsCarryInkAsWhiteAndShadowAsBlack) {
     ASSERT_EQ(font.texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
     int white = 0, shadow = 0, other = 0;
     for (int y = 0; y < 64; ++y) {
-        const auto* row = reinterpret_cast<const std::uint16_t*>(static_cast<const std::uint8_t*>(locked.pBits) +
-                                                                 y * locked.Pitch);
+        const auto* row =
+            reinterpret_cast<const std::uint16_t*>(static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch);
         for (int x = 0; x < 64; ++x) {
             const std::uint16_t t = row[x];
             const unsigned a = t >> 12, r = (t >> 8) & 15, g = (t >> 4) & 15, b = t & 15;
             EXPECT_TRUE(r == g && g == b);  // always a grey level
-            if (t == 0xFFFF) ++white;
-            else if (a > 0 && r == 0) ++shadow;
-            else if (t != 0) ++other;
+            if (t == 0xFFFF)
+                ++white;
+            else if (a > 0 && r == 0)
+                ++shadow;
+            else if (t != 0)
+                ++other;
         }
     }
     font.texture->UnlockRect(0);
@@ -248,10 +251,10 @@ TEST_F(FontGenerator, CellLargerThanTheTextureFails) {
 
 TEST_F(FontGenerator, PreviewModesFillTheClipboardInstead) {
     struct Shot {
-        int lit = 0;          // pixels that are not black
-        int white = 0;        // full ink
-        int shadowGrey = 0;   // shadow passes in grey (strength 200: 100 first, 200 last)
-        int blueOnly = 0;     // the shadow of the texture build (black with blue alpha)
+        int lit = 0;         // pixels that are not black
+        int white = 0;       // full ink
+        int shadowGrey = 0;  // shadow passes in grey (strength 200: 100 first, 200 last)
+        int blueOnly = 0;    // the shadow of the texture build (black with blue alpha)
     };
     const FontPageDescriptor page = Page("DejaVu Sans", -30, FW_BOLD, "OX", 2, 200, 1);
     auto preview = [&](std::uint8_t mode, std::int32_t onlyPage) {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 #include "engine/diag/ToolDialogs.h"
 #include "platform/win32/Win32System.h"
@@ -35,11 +35,13 @@ TEST_F(ToolDialogs, OpenReturnsWhetherTheChosenFileExists) {
         const char* reply;
         std::uint8_t multi;
         bool result;
-    } cases[] = {{existing.c_str(), 0, true}, {missing.c_str(), 0, false}, {nullptr, 0, false}, {existing.c_str(), 1, true}};
+    } cases[] = {
+        {existing.c_str(), 0, true}, {missing.c_str(), 0, false}, {nullptr, 0, false}, {existing.c_str(), 1, true}};
     for (const Case& k : cases) {
         FileDialog dialog(nullptr);
         TestDialogsQueueFileName(k.reply);
-        EXPECT_EQ(dialog.ShowOpen("Open font", "Fonts\0*.gly\0\0", "gly", k.multi), k.result) << (k.reply ? k.reply : "cancel");
+        EXPECT_EQ(dialog.ShowOpen("Open font", "Fonts\0*.gly\0\0", "gly", k.multi), k.result)
+            << (k.reply ? k.reply : "cancel");
         const DWORD flags = TestDialogsRecord().fileDialogFlags.back();
         EXPECT_EQ(flags, k.multi ? 0x1A00u : 0x1800u);
         EXPECT_EQ(TestDialogsRecord().fileDialogTitles.back(), "Open font");

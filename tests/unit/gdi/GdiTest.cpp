@@ -200,7 +200,7 @@ TEST(GdiText, WeightAndItalicPickOtherFaces) {
     const ABC normal = widthOf(FW_NORMAL, 0, 'l');
     const ABC bold = widthOf(FW_BOLD, 0, 'l');
     const ABC italic = widthOf(FW_NORMAL, 1, 'l');
-    EXPECT_GT(bold.abcB, normal.abcB);  // a bold stem is wider
+    EXPECT_GT(bold.abcB, normal.abcB);    // a bold stem is wider
     EXPECT_GT(italic.abcB, normal.abcB);  // a slanted stem covers more columns
 }
 
@@ -227,8 +227,8 @@ TEST(GdiText, TextOutDrawsAntialiasedInTheTextColour) {
         }
     }
     EXPECT_GT(full, 10);
-    EXPECT_GT(partial, 4);   // antialiased edges
-    EXPECT_EQ(outside, 0);   // the ink starts at column 0 and is abcB wide
+    EXPECT_GT(partial, 4);  // antialiased edges
+    EXPECT_EQ(outside, 0);  // the ink starts at column 0 and is abcB wide
     // Opaque mode fills the cell behind the text with the background colour.
     SetBkMode(c.dc, OPAQUE);
     SetBkColor(c.dc, RGB(0, 0, 200));

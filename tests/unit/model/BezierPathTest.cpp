@@ -44,15 +44,15 @@ TEST_F(TwoSegmentPath, SamplesByDistanceThroughTheRunningLengths) {
     ExpectNear(At(150), V(100, 50));
     // Inside segment 0: a quarter of the way is t = 0.25 (no arc-length re-parameterisation).
     const float t = 0.25f, u = 0.75f;
-    ExpectNear(At(25), V(3 * u * u * t * 30 + 3 * u * t * t * 70 + t * t * t * 100,
-                         3 * u * u * t * 20 - 3 * u * t * t * 20));
+    ExpectNear(At(25),
+               V(3 * u * u * t * 30 + 3 * u * t * t * 70 + t * t * t * 100, 3 * u * u * t * 20 - 3 * u * t * t * 20));
 }
 
 TEST_F(TwoSegmentPath, DistancesOutsideThePathExtendTheEndCubics) {
     ExpectNear(At(200), Segment1(2.0f));
     const float t = -0.5f, u = 1.5f;
-    ExpectNear(At(-50), V(3 * u * u * t * 30 + 3 * u * t * t * 70 + t * t * t * 100,
-                          3 * u * u * t * 20 - 3 * u * t * t * 20));
+    ExpectNear(At(-50),
+               V(3 * u * u * t * 30 + 3 * u * t * t * 70 + t * t * t * 100, 3 * u * u * t * 20 - 3 * u * t * t * 20));
 }
 
 TEST_F(TwoSegmentPath, SetSegmentOutOfRangeChangesNothing) {
@@ -105,8 +105,8 @@ TEST(BezierPathTest, RotationUsesSlerpAtTheEndsAndSquadInside) {
 
 TEST(BezierPathTest, SmoothMirrorsTheInnerControlPointsAtCloseJoints) {
     BezierPath path(3, 0);
-    const D3DXVECTOR2 p[] = {V(-30, 0), V(-20, 0), V(-10, 0), V(0, 0), V(0, 0), V(0, 10), V(0, 20), V(0, 30),
-                             V(5, 30), V(10, 40), V(20, 40), V(30, 40)};
+    const D3DXVECTOR2 p[] = {V(-30, 0), V(-20, 0), V(-10, 0), V(0, 0),   V(0, 0),   V(0, 10),
+                             V(0, 20),  V(0, 30),  V(5, 30),  V(10, 40), V(20, 40), V(30, 40)};
     path.SetSegment(0, &p[0], &p[1], &p[2], &p[3], 30.0f);
     path.SetSegment(1, &p[4], &p[5], &p[6], &p[7], 30.0f);
     path.SetSegment(2, &p[8], &p[9], &p[10], &p[11], 30.0f);  // 5 units from segment 1's end

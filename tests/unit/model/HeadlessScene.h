@@ -14,8 +14,7 @@ namespace modeltest {
 
 // Switches to headless windows, registers `className` with the default window procedure and
 // opens a visible window of that class (null on failure).
-inline HWND OpenHeadlessWindow(const char* className, const char* title, int width, int height)
-{
+inline HWND OpenHeadlessWindow(const char* className, const char* title, int width, int height) {
     Win32UseHeadlessWindows(true);
     WNDCLASSEXA windowClass{};
     windowClass.cbSize = sizeof(windowClass);
@@ -26,8 +25,7 @@ inline HWND OpenHeadlessWindow(const char* className, const char* title, int wid
 }
 
 // Takes every instance out of the pool, clears it and drops it.
-inline void ReleaseInstances(ParticleSystem& pool, std::vector<std::unique_ptr<ModelInstance>>& instances)
-{
+inline void ReleaseInstances(ParticleSystem& pool, std::vector<std::unique_ptr<ModelInstance>>& instances) {
     for (auto& i : instances) {
         pool.UnregisterInstance(i.get());
         i->Clear();

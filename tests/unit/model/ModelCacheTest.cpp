@@ -32,9 +32,7 @@ protected:
         ArchiveManager::DestroyInstance();
         ModelDeviceTest::TearDown();
     }
-    void Mount(const ZipBuilder& zip) {
-        ArchiveManager::Instance()->Mount(scratch.Write("data.vrk", zip.Build()), 1);
-    }
+    void Mount(const ZipBuilder& zip) { ArchiveManager::Instance()->Mount(scratch.Write("data.vrk", zip.Build()), 1); }
     ScratchFolder scratch;
 };
 

@@ -57,16 +57,43 @@ TEST(ModelFileTest, EmitterFieldsSitAtTheirRecordOffsets) {
     ModelFileData d = MakeSampleModel(3, 1, 1, true);
     ModelFileEmitter& e = d.emitters[0];
     e.affectors.clear();
-    for (int i = 0; i < 4; ++i) { e.colour0Base[i] = 1 + i; e.colour0Range[i] = 5 + i; e.colour1Base[i] = 9 + i; e.colour1Range[i] = 13 + i; }
-    e.windowStart = 17; e.windowEnd = 18; e.size0Base = 19; e.size0Range = 20; e.size1Base = 21; e.size1Range = 22;
-    e.burst = 23; e.rate = 24; e.lifeBase = 25; e.lifeRange = 26;
-    for (int i = 0; i < 3; ++i) { e.positionOffset[i] = 27 + i; e.positionRange[i] = 30 + i; e.velocityBase[i] = 33 + i; e.velocityRange[i] = 36 + i; }
-    e.blendMode = 2; e.textureRow = 3; e.textureColumn = 0; e.originTag = 1; e.directionTag = 0;
-    e.enabled = 0x01020304; e.spawnDisabled = 0x0A0B0C0D;
+    for (int i = 0; i < 4; ++i) {
+        e.colour0Base[i] = 1 + i;
+        e.colour0Range[i] = 5 + i;
+        e.colour1Base[i] = 9 + i;
+        e.colour1Range[i] = 13 + i;
+    }
+    e.windowStart = 17;
+    e.windowEnd = 18;
+    e.size0Base = 19;
+    e.size0Range = 20;
+    e.size1Base = 21;
+    e.size1Range = 22;
+    e.burst = 23;
+    e.rate = 24;
+    e.lifeBase = 25;
+    e.lifeRange = 26;
+    for (int i = 0; i < 3; ++i) {
+        e.positionOffset[i] = 27 + i;
+        e.positionRange[i] = 30 + i;
+        e.velocityBase[i] = 33 + i;
+        e.velocityRange[i] = 36 + i;
+    }
+    e.blendMode = 2;
+    e.textureRow = 3;
+    e.textureColumn = 0;
+    e.originTag = 1;
+    e.directionTag = 0;
+    e.enabled = 0x01020304;
+    e.spawnDisabled = 0x0A0B0C0D;
     std::vector<std::uint8_t> b = Bytes(d);
     // The emitter is the tail of the file: fixed record, name "trail" (6 bytes), count 0.
     const std::size_t start = b.size() - (kModelEmitterFixedSize + 6 + 1);
-    auto f32At = [&](std::size_t off) { float f; std::memcpy(&f, &b[start + off], 4); return f; };
+    auto f32At = [&](std::size_t off) {
+        float f;
+        std::memcpy(&f, &b[start + off], 4);
+        return f;
+    };
     EXPECT_EQ(f32At(0), 1.0f);
     EXPECT_EQ(f32At(64), 17.0f);
     EXPECT_EQ(f32At(88), 23.0f);
@@ -121,14 +148,38 @@ struct Damage {
 
 TEST(ModelFileTest, DamagedFilesAreRefused) {
     const Damage cases[] = {
-        {"origin tag above the tag count", [](ModelFileData& d) { d.emitters[0].originTag = 3; }},
-        {"direction tag above the tag count", [](ModelFileData& d) { d.emitters[0].directionTag = 3; }},
-        {"attractor tag above the tag count", [](ModelFileData& d) { d.emitters[0].affectors[0].tag = 3; }},
-        {"texture row above 3", [](ModelFileData& d) { d.emitters[0].textureRow = 4; }},
-        {"texture column above 3", [](ModelFileData& d) { d.emitters[0].textureColumn = 4; }},
-        {"mesh frame beyond the frame count", [](ModelFileData& d) { d.animations[0].keyframes[1].meshFrame = 2; }},
-        {"index beyond the vertex count", [](ModelFileData& d) { d.indices[2] = 3; }},
-        {"unknown affector type", [](ModelFileData& d) { d.emitters[0].affectors[1].type = 3; }},
+        {"origin tag above the tag count",
+         [](ModelFileData& d) {
+             d.emitters[0].originTag = 3;
+         }},
+        {"direction tag above the tag count",
+         [](ModelFileData& d) {
+             d.emitters[0].directionTag = 3;
+         }},
+        {"attractor tag above the tag count",
+         [](ModelFileData& d) {
+             d.emitters[0].affectors[0].tag = 3;
+         }},
+        {"texture row above 3",
+         [](ModelFileData& d) {
+             d.emitters[0].textureRow = 4;
+         }},
+        {"texture column above 3",
+         [](ModelFileData& d) {
+             d.emitters[0].textureColumn = 4;
+         }},
+        {"mesh frame beyond the frame count",
+         [](ModelFileData& d) {
+             d.animations[0].keyframes[1].meshFrame = 2;
+         }},
+        {"index beyond the vertex count",
+         [](ModelFileData& d) {
+             d.indices[2] = 3;
+         }},
+        {"unknown affector type",
+         [](ModelFileData& d) {
+             d.emitters[0].affectors[1].type = 3;
+         }},
     };
     for (const Damage& c : cases) {
         ModelFileData d = MakeSampleModel(3, 2, 2, true);
@@ -150,17 +201,27 @@ TEST(ModelFileTest, TagsUpToTheLimitAndTagIndexEqualToTheCountAreAccepted) {
 }
 
 TEST(ModelFileTest, CountsThatCannotFitTheBytesAreRefusedBeforeAllocating) {
-    struct Counts { std::uint16_t t; std::uint32_t v; std::uint16_t f; std::uint16_t a; std::uint8_t e; };
+    struct Counts {
+        std::uint16_t t;
+        std::uint32_t v;
+        std::uint16_t f;
+        std::uint16_t a;
+        std::uint8_t e;
+    };
     const Counts cases[] = {
-        {0, 0xFFFFFFFFu, 0xFFFF, 0, 0},   // frames of 100 GB
-        {0xFFFF, 0xFFFFFFFFu, 0, 0, 0},   // indices and texture coordinates
-        {0, 0, 0, 0xFFFF, 0},             // animations
-        {0, 0, 0, 0, 0xFF},               // emitters
+        {0, 0xFFFFFFFFu, 0xFFFF, 0, 0},  // frames of 100 GB
+        {0xFFFF, 0xFFFFFFFFu, 0, 0, 0},  // indices and texture coordinates
+        {0, 0, 0, 0xFFFF, 0},            // animations
+        {0, 0, 0, 0, 0xFF},              // emitters
     };
     for (const Counts& c : cases) {
         AvrWriter w;
         ModelFileHeader h;
-        h.triangleCount = c.t; h.vertexCount = c.v; h.frameCount = c.f; h.animationCount = c.a; h.emitterCount = c.e;
+        h.triangleCount = c.t;
+        h.vertexCount = c.v;
+        h.frameCount = c.f;
+        h.animationCount = c.a;
+        h.emitterCount = c.e;
         w.Header(h);
         w.bytes.resize(w.bytes.size() + 64, 0);
         ModelFileData out;

@@ -117,7 +117,10 @@ TEST_F(ModelPlayback, ClockWrapsOnlyWithAPositiveClockEnd) {
 }
 
 TEST_F(ModelPlayback, BlendStartsFromTheNearerPose) {
-    struct Case { float elapsed; std::uint16_t expectedFrom; };
+    struct Case {
+        float elapsed;
+        std::uint16_t expectedFrom;
+    };
     // Idle keyframe 0 -> 1 over 0.5 s: at 60 % the target keyframe, at 50 % the first one.
     for (Case c : {Case{0.3f, 1}, Case{0.25f, 0}}) {
         instance->SetAnimation(Idle);
@@ -223,7 +226,10 @@ TEST_F(ModelEmission, ClosedWindowDropsWhatWasOwed) {
 }
 
 TEST_F(ModelEmission, QualityFactorScalesTheAccumulation) {
-    const struct { std::uint8_t quality; float factor; } cases[] = {{0, 0.5f}, {1, 0.75f}, {2, 1.0f}, {9, 1.0f}};
+    const struct {
+        std::uint8_t quality;
+        float factor;
+    } cases[] = {{0, 0.5f}, {1, 0.75f}, {2, 1.0f}, {9, 1.0f}};
     for (auto c : cases) {
         g_EngineConfig.particleQuality = c.quality;
         ModelInstance* i = Play(Build(EmitterModel(0.5f, 0.0f, 10.0f, 4.0f)), InstanceEmit);

@@ -191,7 +191,10 @@ TEST_F(ModelRender, AffectorsRunInListOrderInsideTheirWindows) {
         x->start = 1.0f;
         x->end = 0.0f;
     }
-    const struct { float clock, endValue; bool acts; } windows[] = {
+    const struct {
+        float clock, endValue;
+        bool acts;
+    } windows[] = {
         {1.0f, 0.0f, false}, {1.01f, 0.0f, true}, {1.5f, 2.0f, true}, {2.0f, 2.0f, false}, {50.0f, 0.0f, true}};
     for (auto w : windows) {
         for (ParticleAffector* x = a; x; x = x->next) x->end = w.endValue;

@@ -104,11 +104,13 @@ TEST_F(ParticleRender, PointSpritesSetTheirStatesAndWriteOneVertexPerParticle) {
     EXPECT_EQ(d.fvf, ParticleVertexFVF);
     EXPECT_EQ(d.streams[0].stride, 20u);
     EXPECT_EQ(d.streams[0].buffer, g_ParticleVertexBuffer->buffer);
-    const struct { D3DRENDERSTATETYPE state; DWORD value; } states[] = {
-        {D3DRS_ALPHABLENDENABLE, TRUE}, {D3DRS_ZWRITEENABLE, FALSE}, {D3DRS_ALPHAREF, 10},
-        {D3DRS_CULLMODE, D3DCULL_NONE}, {D3DRS_POINTSPRITEENABLE, TRUE}, {D3DRS_POINTSCALEENABLE, TRUE},
-        {D3DRS_ALPHATESTENABLE, FALSE}, {D3DRS_LIGHTING, FALSE}, {D3DRS_POINTSCALE_A, Bits(0.0f)},
-        {D3DRS_POINTSCALE_B, Bits(120.0f)}, {D3DRS_POINTSCALE_C, Bits(0.0f)}};
+    const struct {
+        D3DRENDERSTATETYPE state;
+        DWORD value;
+    } states[] = {{D3DRS_ALPHABLENDENABLE, TRUE},     {D3DRS_ZWRITEENABLE, FALSE},     {D3DRS_ALPHAREF, 10},
+                  {D3DRS_CULLMODE, D3DCULL_NONE},     {D3DRS_POINTSPRITEENABLE, TRUE}, {D3DRS_POINTSCALEENABLE, TRUE},
+                  {D3DRS_ALPHATESTENABLE, FALSE},     {D3DRS_LIGHTING, FALSE},         {D3DRS_POINTSCALE_A, Bits(0.0f)},
+                  {D3DRS_POINTSCALE_B, Bits(120.0f)}, {D3DRS_POINTSCALE_C, Bits(0.0f)}};
     for (auto s : states) EXPECT_EQ(d.renderStates[s.state], s.value) << s.state;
     EXPECT_FLOAT_EQ(d.world._11, 1.0f);
     EXPECT_FLOAT_EQ(d.world._41, 0.0f);
@@ -161,7 +163,10 @@ TEST_F(ParticleRender, UndrawnOrEmptyInstancesMakeNoBatchAndNoLock) {
 }
 
 TEST_F(ParticleRender, PointSpriteBufferRestartsWhenABatchDoesNotFit) {
-    const struct { float second; bool restarts; } cases[] = {{1500.0f, true}, {1000.0f, false}};
+    const struct {
+        float second;
+        bool restarts;
+    } cases[] = {{1500.0f, true}, {1000.0f, false}};
     for (auto c : cases) {
         ParticleVertexBuffer::DestroyInstance();
         ModelInstance* i = Emitters({0});
@@ -226,16 +231,19 @@ TEST_F(ParticleRender, QuadsFaceTheCameraAndGrowTheDynamicBuffer) {
     EXPECT_EQ(d.fvf, WorldVertexFVF);
     EXPECT_EQ(d.streams[0].stride, 24u);
     EXPECT_EQ(DynamicVertexBuffer::Instance()->capacity, 2u * 1200u + 10u);
-    const struct { D3DRENDERSTATETYPE state; DWORD value; } states[] = {
-        {D3DRS_ALPHABLENDENABLE, TRUE}, {D3DRS_FOGENABLE, FALSE}, {D3DRS_ALPHAREF, 10},
-        {D3DRS_CULLMODE, D3DCULL_NONE}, {D3DRS_ALPHATESTENABLE, FALSE}, {D3DRS_DESTBLEND, D3DBLEND_ONE}};
+    const struct {
+        D3DRENDERSTATETYPE state;
+        DWORD value;
+    } states[] = {{D3DRS_ALPHABLENDENABLE, TRUE}, {D3DRS_FOGENABLE, FALSE},       {D3DRS_ALPHAREF, 10},
+                  {D3DRS_CULLMODE, D3DCULL_NONE}, {D3DRS_ALPHATESTENABLE, FALSE}, {D3DRS_DESTBLEND, D3DBLEND_ONE}};
     for (auto s : states) EXPECT_EQ(d.renderStates[s.state], s.value) << s.state;
     // Seen from above with +Z up the screen the camera's right is +X and its up +Z.
     ASSERT_GE(d.vertexData.size(), 6 * sizeof(WorldVertex));
     WorldVertex v[6];
     std::memcpy(v, d.vertexData.data(), sizeof v);
-    const struct { float x, z, u, v; } corners[6] = {{8, 22, 0, 0}, {8, 18, 0, 1}, {12, 18, 1, 1},
-                                                     {8, 22, 0, 0}, {12, 18, 1, 1}, {12, 22, 1, 0}};
+    const struct {
+        float x, z, u, v;
+    } corners[6] = {{8, 22, 0, 0}, {8, 18, 0, 1}, {12, 18, 1, 1}, {8, 22, 0, 0}, {12, 18, 1, 1}, {12, 22, 1, 0}};
     for (int k = 0; k < 6; ++k) {
         EXPECT_NEAR(v[k].x, corners[k].x, 1e-4f) << k;
         EXPECT_NEAR(v[k].y, 0.0f, 1e-4f) << k;

@@ -19,8 +19,11 @@ protected:
 };
 
 TEST_F(ParticlePool, BurstSizeIsScaledByTheQualityFactorAndTruncated) {
-    const struct { std::uint8_t quality; std::int32_t count; unsigned made; } cases[] = {
-        {0, 3, 1}, {1, 1, 0}, {1, 4, 3}, {2, 5, 5}, {0, 1, 0}, {2, 0, 0}, {2, -4, 0}};
+    const struct {
+        std::uint8_t quality;
+        std::int32_t count;
+        unsigned made;
+    } cases[] = {{0, 3, 1}, {1, 1, 0}, {1, 4, 3}, {2, 5, 5}, {0, 1, 0}, {2, 0, 0}, {2, -4, 0}};
     for (auto c : cases) {
         pool->KillAll();
         g_EngineConfig.particleQuality = c.quality;

@@ -31,8 +31,7 @@ protected:
         return b;
     }
     // A 16-bit buffer filled with one value per channel.
-    IDirectSoundBuffer* Constant16(DWORD flags, WORD channels, DWORD frames, std::int16_t value,
-                                   DWORD rate = 44100) {
+    IDirectSoundBuffer* Constant16(DWORD flags, WORD channels, DWORD frames, std::int16_t value, DWORD rate = 44100) {
         IDirectSoundBuffer* b = Make(flags, channels, rate, 16, frames * channels * 2);
         Fill16(b, [value](DWORD) { return value; });
         return b;
@@ -74,11 +73,28 @@ TEST_F(DirectSoundTest, ControlsAnswerOnlyWhenTheirFlagIsSet) {
         DWORD flag;
         HRESULT (*call)(IDirectSoundBuffer*);
     } cases[] = {
-        {"volume", DSBCAPS_CTRLVOLUME, [](IDirectSoundBuffer* b) { return b->SetVolume(-100); }},
-        {"pan", DSBCAPS_CTRLPAN, [](IDirectSoundBuffer* b) { return b->SetPan(500); }},
-        {"frequency", DSBCAPS_CTRLFREQUENCY, [](IDirectSoundBuffer* b) { return b->SetFrequency(22050); }},
-        {"get volume", DSBCAPS_CTRLVOLUME, [](IDirectSoundBuffer* b) { LONG v; return b->GetVolume(&v); }},
-        {"get frequency", DSBCAPS_CTRLFREQUENCY, [](IDirectSoundBuffer* b) { DWORD v; return b->GetFrequency(&v); }},
+        {"volume", DSBCAPS_CTRLVOLUME,
+         [](IDirectSoundBuffer* b) {
+             return b->SetVolume(-100);
+         }},
+        {"pan", DSBCAPS_CTRLPAN,
+         [](IDirectSoundBuffer* b) {
+             return b->SetPan(500);
+         }},
+        {"frequency", DSBCAPS_CTRLFREQUENCY,
+         [](IDirectSoundBuffer* b) {
+             return b->SetFrequency(22050);
+         }},
+        {"get volume", DSBCAPS_CTRLVOLUME,
+         [](IDirectSoundBuffer* b) {
+             LONG v;
+             return b->GetVolume(&v);
+         }},
+        {"get frequency", DSBCAPS_CTRLFREQUENCY,
+         [](IDirectSoundBuffer* b) {
+             DWORD v;
+             return b->GetFrequency(&v);
+         }},
     };
     IDirectSoundBuffer* plain = Make(0, 1, 44100, 16, 1000);
     for (const Case& c : cases) {
@@ -132,7 +148,7 @@ TEST_F(DirectSoundTest, PositionsFollowTheVirtualClockExactly) {
     DWORD play = 0, write = 0;
     b->GetCurrentPosition(&play, &write);
     EXPECT_GT((write + 16000 - play) % 16000, 0u);  // the write cursor runs ahead while playing
-    Mix(3500);  // past the end: wraps to frame 500
+    Mix(3500);                                      // past the end: wraps to frame 500
     EXPECT_EQ(Cursor(b), 2000u);
     // Stop keeps the position, Play resumes from it; Play while playing changes nothing.
     ASSERT_EQ(b->Stop(), DS_OK);
@@ -173,7 +189,9 @@ TEST_F(DirectSoundTest, VolumeAndPanScaleTheMixedOutput) {
         ASSERT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
         std::vector<SHORT> out = Mix(64);
         b->Stop();
-        auto gain = [](LONG hundredths) { return hundredths <= -10000 ? 0.0 : std::pow(10.0, hundredths / 2000.0); };
+        auto gain = [](LONG hundredths) {
+            return hundredths <= -10000 ? 0.0 : std::pow(10.0, hundredths / 2000.0);
+        };
         double left = 16000 * gain(c.volume) * (c.pan > 0 ? gain(-c.pan) : 1.0);
         double right = 16000 * gain(c.volume) * (c.pan < 0 ? gain(c.pan) : 1.0);
         EXPECT_NEAR(out[40], left, 1.0);
@@ -324,10 +342,10 @@ TEST_F(DirectSoundTest, ThreeDPositionsAttenuateWithDistanceAndPan) {
         float x, y, z;
         double left, right;
     } cases[] = {
-        {0, 0, 0.5f, 20000, 20000},                        // inside the minimum distance
-        {0, 0, 2, 10000, 10000},                           // twice the minimum distance: half
-        {4, 0, 0, 5000 * std::pow(10.0, -0.5), 5000},      // to the right: the left ear is quieter
-        {0, -3, 0, 20000 / 3.0, 20000 / 3.0},              // below: no side
+        {0, 0, 0.5f, 20000, 20000},                    // inside the minimum distance
+        {0, 0, 2, 10000, 10000},                       // twice the minimum distance: half
+        {4, 0, 0, 5000 * std::pow(10.0, -0.5), 5000},  // to the right: the left ear is quieter
+        {0, -3, 0, 20000 / 3.0, 20000 / 3.0},          // below: no side
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y << "," << c.z);
@@ -364,7 +382,8 @@ TEST_F(DirectSoundTest, CreationChecksAndInterfaces) {
         HRESULT expected;
     } cases[] = {
         {"primary with a size", {sizeof(DSBUFFERDESC), DSBCAPS_PRIMARYBUFFER, 100, 0, nullptr, {}}, DSERR_INVALIDPARAM},
-        {"primary with frequency", {sizeof(DSBUFFERDESC), DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRLFREQUENCY, 0, 0, nullptr, {}},
+        {"primary with frequency",
+         {sizeof(DSBUFFERDESC), DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRLFREQUENCY, 0, 0, nullptr, {}},
          DSERR_INVALIDPARAM},
         {"no format", {sizeof(DSBUFFERDESC), 0, 100, 0, nullptr, {}}, DSERR_INVALIDPARAM},
         {"24-bit", {sizeof(DSBUFFERDESC), 0, 300, 0, &odd, {}}, DSERR_BADFORMAT},

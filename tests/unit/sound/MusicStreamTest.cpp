@@ -15,8 +15,8 @@ namespace {
 
 // Tracks shared by every test: encoding them once keeps the suite quick.
 struct Tracks {
-    Bytes longOgg = EncodeOgg(5 * 44100, 1);   // longer than the buffer
-    Bytes shortOgg = EncodeOgg(44100, 2);      // one second: shorter than the buffer
+    Bytes longOgg = EncodeOgg(5 * 44100, 1);  // longer than the buffer
+    Bytes shortOgg = EncodeOgg(44100, 2);     // one second: shorter than the buffer
     Bytes longPcm = DecodeOgg(longOgg);
     Bytes shortPcm = DecodeOgg(shortOgg);
 };
@@ -144,15 +144,15 @@ TEST_F(MusicStreamTest, RefillFollowsThePlayPosition) {
     MusicStream* m = Acquire("long.ogg");
     ASSERT_NE(m, nullptr);
     struct Step {
-        std::int32_t cursor;   // writeCursor before the tick
-        DWORD position;        // play position
-        std::int32_t after;    // writeCursor after
-        bool refilled;         // the chunk at `cursor` got the next 4,096 decoded bytes
+        std::int32_t cursor;  // writeCursor before the tick
+        DWORD position;       // play position
+        std::int32_t after;   // writeCursor after
+        bool refilled;        // the chunk at `cursor` got the next 4,096 decoded bytes
     } steps[] = {
         {0, 4000, 0, false},
         {0, 4096, 0, false},
         {0, 5000, 4096, true},
-        {405504, 100, 0, true},        // wrapped: the last chunk is refilled, the cursor goes to 0
+        {405504, 100, 0, true},  // wrapped: the last chunk is refilled, the cursor goes to 0
         {8192, 300000, 12288, true},
         {405504, 405600, 405504, false},
     };

@@ -305,9 +305,9 @@ protected:
         SoundLayerTest::SetUp();
         path = TempPath("effects.zip");
         Bytes effect = PcmWave(1, 22050, 8, Bytes(300, 0x90));
-        ASSERT_TRUE(WriteFile(path, Zip({{"stored.wav", effect},
-                                         {"packed.wav", effect, true},
-                                         {"empty.wav", PcmWave(1, 22050, 8, Bytes{})}})));
+        ASSERT_TRUE(WriteFile(
+            path,
+            Zip({{"stored.wav", effect}, {"packed.wav", effect, true}, {"empty.wav", PcmWave(1, 22050, 8, Bytes{})}})));
         ArchiveManager::Instance()->Mount(path, 0);
     }
     void TearDown() override {

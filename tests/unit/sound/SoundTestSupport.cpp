@@ -2,14 +2,14 @@
 
 #include "tools/baker/Synth.h"
 
+#include <unistd.h>
+#include <vorbis/vorbisfile.h>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
-#include <vorbis/vorbisfile.h>
 
 namespace soundtest {
 
@@ -102,8 +102,9 @@ size_t ReadMemory(void* ptr, size_t size, size_t count, void* source) {
 
 int SeekMemory(void* source, ogg_int64_t offset, int whence) {
     auto* t = static_cast<MemoryTrack*>(source);
-    std::int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<std::int64_t>(t->position)
-                                                                    : static_cast<std::int64_t>(t->bytes->size());
+    std::int64_t base = whence == SEEK_SET   ? 0
+                        : whence == SEEK_CUR ? static_cast<std::int64_t>(t->position)
+                                             : static_cast<std::int64_t>(t->bytes->size());
     std::int64_t target = base + offset;
     if (target < 0 || target > static_cast<std::int64_t>(t->bytes->size())) return -1;
     t->position = static_cast<std::size_t>(target);

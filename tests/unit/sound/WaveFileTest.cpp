@@ -103,7 +103,8 @@ TEST(WaveFile, BadImagesAreRefusedWithoutReadingOutsideThem) {
         {"extra bytes past fmt", RiffWave({{"fmt ", extraPastFmt}, {"data", Ramp(8)}})},
         {"no fmt", RiffWave({{"data", Ramp(8)}})},
         {"no data", RiffWave({{"fmt ", fmt}})},
-        {"not WAVE", [&] {
+        {"not WAVE",
+         [&] {
              Bytes b = RiffWave({{"fmt ", fmt}, {"data", Ramp(8)}});
              std::memcpy(b.data() + 8, "AVI ", 4);
              return b;

@@ -6,8 +6,7 @@
 
 namespace windowtest {
 
-inline void Pump()
-{
+inline void Pump() {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&msg);
@@ -16,8 +15,7 @@ inline void Pump()
 }
 
 // Registers a class with the engine's class settings and this window procedure.
-inline ATOM RegisterEngineClass(WNDPROC procedure, const char* className = "VRK Engine WND Class")
-{
+inline ATOM RegisterEngineClass(WNDPROC procedure, const char* className = "VRK Engine WND Class") {
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof(wc);
     wc.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
@@ -31,12 +29,11 @@ inline ATOM RegisterEngineClass(WNDPROC procedure, const char* className = "VRK 
 }
 
 // The engine's window: the outer size first, centred, then resized by the client shortfall.
-inline HWND CreateEngineStyleWindow(const char* title, int width, int height, bool fixedSize)
-{
+inline HWND CreateEngineStyleWindow(const char* title, int width, int height, bool fixedSize) {
     DWORD style = fixedSize ? (WS_VISIBLE | WS_SYSMENU | WS_MINIMIZEBOX)
                             : (WS_VISIBLE | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
-    HWND window = CreateWindowExA(0, "VRK Engine WND Class", title, style, CW_USEDEFAULT, CW_USEDEFAULT, width,
-                                  height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND window = CreateWindowExA(0, "VRK Engine WND Class", title, style, CW_USEDEFAULT, CW_USEDEFAULT, width, height,
+                                  nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!window) {
         return nullptr;
     }

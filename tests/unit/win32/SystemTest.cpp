@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <atomic>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -19,8 +19,7 @@ struct GateArgs {
     std::atomic<int> stage{0};
 };
 
-DWORD WaitForGate(LPVOID parameter)
-{
+DWORD WaitForGate(LPVOID parameter) {
     auto* args = static_cast<GateArgs*>(parameter);
     args->stage = 1;
     DWORD result = WaitForSingleObject(args->event, INFINITE);
@@ -28,8 +27,7 @@ DWORD WaitForGate(LPVOID parameter)
     return result == WAIT_OBJECT_0 ? 7 : 8;
 }
 
-TEST(Win32Threads, ExitCodeAndWait)
-{
+TEST(Win32Threads, ExitCodeAndWait) {
     DWORD id = 0;
     HANDLE thread = CreateThread(nullptr, 0, &ReturnParameter, reinterpret_cast<LPVOID>(42), 0, &id);
     ASSERT_NE(thread, nullptr);
@@ -43,8 +41,7 @@ TEST(Win32Threads, ExitCodeAndWait)
     EXPECT_TRUE(CloseHandle(thread));
 }
 
-TEST(Win32Threads, SuspendedThreadRunsAfterResume)
-{
+TEST(Win32Threads, SuspendedThreadRunsAfterResume) {
     HANDLE thread = CreateThread(nullptr, 0, &ReturnParameter, reinterpret_cast<LPVOID>(5), CREATE_SUSPENDED, nullptr);
     ASSERT_NE(thread, nullptr);
     EXPECT_EQ(WaitForSingleObject(thread, 30), WAIT_TIMEOUT);
@@ -60,8 +57,7 @@ TEST(Win32Threads, SuspendedThreadRunsAfterResume)
     CloseHandle(thread);
 }
 
-TEST(Win32Threads, ClosingTheHandleLeavesTheThreadRunning)
-{
+TEST(Win32Threads, ClosingTheHandleLeavesTheThreadRunning) {
     GateArgs args;
     args.event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     HANDLE thread = CreateThread(nullptr, 0, &WaitForGate, &args, 0, nullptr);
@@ -77,8 +73,7 @@ TEST(Win32Threads, ClosingTheHandleLeavesTheThreadRunning)
     CloseHandle(args.event);
 }
 
-TEST(Win32Events, AutoResetWakesOneWaitManualStaysSet)
-{
+TEST(Win32Events, AutoResetWakesOneWaitManualStaysSet) {
     HANDLE autoEvent = CreateEventA(nullptr, FALSE, TRUE, nullptr);
     HANDLE manualEvent = CreateEventA(nullptr, TRUE, TRUE, nullptr);
     ASSERT_NE(autoEvent, nullptr);
@@ -93,8 +88,7 @@ TEST(Win32Events, AutoResetWakesOneWaitManualStaysSet)
     CloseHandle(manualEvent);
 }
 
-TEST(Win32Events, SetFromAnotherThreadEndsAnInfiniteWait)
-{
+TEST(Win32Events, SetFromAnotherThreadEndsAnInfiniteWait) {
     GateArgs args;
     args.event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     HANDLE thread = CreateThread(nullptr, 0, &WaitForGate, &args, 0, nullptr);
@@ -112,8 +106,7 @@ TEST(Win32Events, SetFromAnotherThreadEndsAnInfiniteWait)
     CloseHandle(args.event);
 }
 
-TEST(Win32Semaphores, CountAndMaximum)
-{
+TEST(Win32Semaphores, CountAndMaximum) {
     HANDLE semaphore = CreateSemaphoreA(nullptr, 1, 2, nullptr);
     ASSERT_NE(semaphore, nullptr);
     EXPECT_EQ(WaitForSingleObject(semaphore, 0), WAIT_OBJECT_0);
@@ -130,8 +123,7 @@ TEST(Win32Semaphores, CountAndMaximum)
     EXPECT_EQ(CreateSemaphoreA(nullptr, 3, 2, nullptr), nullptr);
 }
 
-TEST(Win32Waits, AnyReportsTheSignalledIndexAllNeedsEveryObject)
-{
+TEST(Win32Waits, AnyReportsTheSignalledIndexAllNeedsEveryObject) {
     HANDLE events[3] = {CreateEventA(nullptr, TRUE, FALSE, nullptr), CreateEventA(nullptr, TRUE, FALSE, nullptr),
                         CreateEventA(nullptr, TRUE, FALSE, nullptr)};
     EXPECT_EQ(WaitForMultipleObjects(3, events, FALSE, 0), WAIT_TIMEOUT);
@@ -146,8 +138,7 @@ TEST(Win32Waits, AnyReportsTheSignalledIndexAllNeedsEveryObject)
     }
 }
 
-TEST(Win32Handles, BadAndStaleHandlesFail)
-{
+TEST(Win32Handles, BadAndStaleHandlesFail) {
     EXPECT_FALSE(CloseHandle(nullptr));
     EXPECT_FALSE(CloseHandle(INVALID_HANDLE_VALUE));
     int notAnObject = 0;
@@ -162,8 +153,7 @@ TEST(Win32Handles, BadAndStaleHandlesFail)
 class CountingObject final : public win32internal::KernelObject {
 public:
     explicit CountingObject(int* closes) : KernelObject(win32internal::KernelObjectKind::File), closes(closes) {}
-    bool Close() override
-    {
+    bool Close() override {
         ++*closes;
         delete this;
         return true;
@@ -173,8 +163,7 @@ private:
     int* closes;
 };
 
-TEST(Win32Handles, CloseHandleClosesRegisteredObjectsOfOtherFamilies)
-{
+TEST(Win32Handles, CloseHandleClosesRegisteredObjectsOfOtherFamilies) {
     int closes = 0;
     auto* object = new CountingObject(&closes);
     win32internal::RegisterKernelObject(object);
@@ -191,8 +180,7 @@ struct SharedCounter {
     long value = 0;
 };
 
-DWORD AddMany(LPVOID parameter)
-{
+DWORD AddMany(LPVOID parameter) {
     auto* counter = static_cast<SharedCounter*>(parameter);
     for (int i = 0; i < 20000; ++i) {
         EnterCriticalSection(&counter->section);
@@ -205,8 +193,7 @@ DWORD AddMany(LPVOID parameter)
     return 0;
 }
 
-TEST(Win32CriticalSections, RecursiveAndExclusive)
-{
+TEST(Win32CriticalSections, RecursiveAndExclusive) {
     SharedCounter counter;
     InitializeCriticalSection(&counter.section);
     HANDLE threads[4];
@@ -224,8 +211,7 @@ TEST(Win32CriticalSections, RecursiveAndExclusive)
     DeleteCriticalSection(&counter.section);
 }
 
-TEST(Win32Interlocked, Operations)
-{
+TEST(Win32Interlocked, Operations) {
     LONG value = 5;
     EXPECT_EQ(InterlockedIncrement(&value), 6);
     EXPECT_EQ(InterlockedDecrement(&value), 5);
@@ -238,8 +224,7 @@ TEST(Win32Interlocked, Operations)
     EXPECT_EQ(value, 5);
 }
 
-TEST(Win32Time, ClocksAdvanceWithSleep)
-{
+TEST(Win32Time, ClocksAdvanceWithSleep) {
     LARGE_INTEGER frequency{}, before{}, after{};
     ASSERT_TRUE(QueryPerformanceFrequency(&frequency));
     EXPECT_EQ(frequency.QuadPart, 1000000000LL);
@@ -253,8 +238,7 @@ TEST(Win32Time, ClocksAdvanceWithSleep)
     EXPECT_GE(timeGetTime() - ms, 19u);
 }
 
-TEST(Win32Paths, ModuleFileNameIsTheExecutable)
-{
+TEST(Win32Paths, ModuleFileNameIsTheExecutable) {
     char path[MAX_PATH * 4];
     DWORD length = GetModuleFileNameA(nullptr, path, sizeof(path));
     ASSERT_GT(length, 0u);
@@ -271,8 +255,7 @@ TEST(Win32Paths, ModuleFileNameIsTheExecutable)
     EXPECT_EQ(std::strncmp(small, path, sizeof(small) - 1), 0);
 }
 
-TEST(Win32Paths, LastSeparatorOfEitherKind)
-{
+TEST(Win32Paths, LastSeparatorOfEitherKind) {
     struct Case {
         const char* path;
         int index;  // -1: none
@@ -286,8 +269,7 @@ TEST(Win32Paths, LastSeparatorOfEitherKind)
     EXPECT_EQ(FindLastPathSeparator(static_cast<const char*>(nullptr)), nullptr);
 }
 
-TEST(Win32Paths, CurrentDirectoryRoundTrip)
-{
+TEST(Win32Paths, CurrentDirectoryRoundTrip) {
     char original[4096];
     DWORD length = GetCurrentDirectoryA(sizeof(original), original);
     ASSERT_GT(length, 0u);
@@ -300,8 +282,7 @@ TEST(Win32Paths, CurrentDirectoryRoundTrip)
     EXPECT_TRUE(SetCurrentDirectoryA(original));
 }
 
-TEST(Win32Libraries, LoadLookUpAndFree)
-{
+TEST(Win32Libraries, LoadLookUpAndFree) {
     HMODULE library = LoadLibraryA("libm.so.6");
     ASSERT_NE(library, nullptr);
     auto cosine = reinterpret_cast<double (*)(double)>(GetProcAddress(library, "cos"));
@@ -314,8 +295,7 @@ TEST(Win32Libraries, LoadLookUpAndFree)
     EXPECT_NE(GetModuleHandleA(nullptr), nullptr);
 }
 
-TEST(Win32Libraries, BareNamesAreFoundBesideTheProgramAlsoUnderTheirDllName)
-{
+TEST(Win32Libraries, BareNamesAreFoundBesideTheProgramAlsoUnderTheirDllName) {
     char original[4096];
     GetCurrentDirectoryA(sizeof(original), original);
     ASSERT_TRUE(SetCurrentDirectoryA("/"));  // not where the program lies
@@ -334,8 +314,7 @@ TEST(Win32Libraries, BareNamesAreFoundBesideTheProgramAlsoUnderTheirDllName)
     SetCurrentDirectoryA(original);
 }
 
-TEST(Win32Memory, StatusFromTheSystem)
-{
+TEST(Win32Memory, StatusFromTheSystem) {
     MEMORYSTATUSEX status{};
     status.dwLength = 10;
     EXPECT_FALSE(GlobalMemoryStatusEx(&status));
@@ -348,8 +327,7 @@ TEST(Win32Memory, StatusFromTheSystem)
     EXPECT_LT(status.ullAvailVirtual, status.ullTotalVirtual);
 }
 
-TEST(Win32Memory, SystemInfoAndReservations)
-{
+TEST(Win32Memory, SystemInfoAndReservations) {
     SYSTEM_INFO info{};
     GetSystemInfo(&info);
     EXPECT_EQ(info.dwAllocationGranularity, 65536u);

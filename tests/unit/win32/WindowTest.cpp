@@ -19,8 +19,7 @@ struct Seen {
 };
 std::vector<Seen> g_Seen;
 
-LRESULT RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     g_Seen.push_back({window, message, wParam});
     if (message == WM_CREATE) {
         return 0;
@@ -28,13 +27,11 @@ LRESULT RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-LRESULT RefusingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT RefusingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return message == WM_CREATE ? -1 : DefWindowProcA(window, message, wParam, lParam);
 }
 
-int Count(UINT message)
-{
+int Count(UINT message) {
     int n = 0;
     for (const Seen& s : g_Seen) {
         n += s.message == message;
@@ -42,8 +39,7 @@ int Count(UINT message)
     return n;
 }
 
-std::vector<WPARAM> ActivationStates()
-{
+std::vector<WPARAM> ActivationStates() {
     std::vector<WPARAM> states;
     for (const Seen& s : g_Seen) {
         if (s.message == WM_ACTIVATE) {
@@ -57,23 +53,20 @@ using windowtest::Pump;
 
 class HeadlessWindows : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         Win32UseHeadlessWindows(true);
         ASSERT_NE(windowtest::RegisterEngineClass(&RecordingProc), 0);
         ASSERT_NE(windowtest::RegisterEngineClass(&RefusingProc, "Refusing"), 0);
     }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         Win32TestSetScreen(1920, 1200);
         Win32TestSetFrame(8, 31, 8, 8);
         Pump();
         g_Seen.clear();
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         for (HWND window : windows) {
             if (IsWindow(window)) {
                 DestroyWindow(window);
@@ -82,8 +75,7 @@ protected:
         Pump();
     }
 
-    HWND CreateLikeTheEngine(int width, int height, bool fixedSize)
-    {
+    HWND CreateLikeTheEngine(int width, int height, bool fixedSize) {
         HWND window = windowtest::CreateEngineStyleWindow("Test", width, height, fixedSize);
         if (window) {
             windows.push_back(window);
@@ -94,8 +86,7 @@ protected:
     std::vector<HWND> windows;
 };
 
-TEST_F(HeadlessWindows, EngineResizeGivesTheExactClientSize)
-{
+TEST_F(HeadlessWindows, EngineResizeGivesTheExactClientSize) {
     struct Case {
         int frame[4];
         int width, height;
@@ -126,10 +117,9 @@ TEST_F(HeadlessWindows, EngineResizeGivesTheExactClientSize)
     }
 }
 
-TEST_F(HeadlessWindows, CreateSendsWmCreateBeforeReturning)
-{
-    HWND window = CreateWindowExA(0, "VRK Engine WND Class", "T", WS_SYSMENU, 0, 0, 100, 100, nullptr, nullptr,
-                                  nullptr, nullptr);
+TEST_F(HeadlessWindows, CreateSendsWmCreateBeforeReturning) {
+    HWND window =
+        CreateWindowExA(0, "VRK Engine WND Class", "T", WS_SYSMENU, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     windows.push_back(window);
     ASSERT_FALSE(g_Seen.empty());
@@ -139,8 +129,7 @@ TEST_F(HeadlessWindows, CreateSendsWmCreateBeforeReturning)
     EXPECT_EQ(CreateWindowExA(0, "No such class", "T", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
 }
 
-TEST_F(HeadlessWindows, RegisteringAClassTwiceFails)
-{
+TEST_F(HeadlessWindows, RegisteringAClassTwiceFails) {
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof(wc);
     wc.lpfnWndProc = &RecordingProc;
@@ -151,8 +140,7 @@ TEST_F(HeadlessWindows, RegisteringAClassTwiceFails)
     EXPECT_EQ(RegisterClassExA(&wc), 0);
 }
 
-TEST_F(HeadlessWindows, FocusInAndOutProduceActivationMessages)
-{
+TEST_F(HeadlessWindows, FocusInAndOutProduceActivationMessages) {
     HWND window = CreateLikeTheEngine(640, 480, true);
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(win32internal::IsWindowFocused(window));
@@ -169,8 +157,7 @@ TEST_F(HeadlessWindows, FocusInAndOutProduceActivationMessages)
     EXPECT_EQ(GetFocus(), window);
 }
 
-TEST_F(HeadlessWindows, CloseDestroysThroughTheDefaultProcedure)
-{
+TEST_F(HeadlessWindows, CloseDestroysThroughTheDefaultProcedure) {
     HWND window = CreateLikeTheEngine(640, 480, true);
     Pump();
     Win32TestClose(window);
@@ -183,8 +170,7 @@ TEST_F(HeadlessWindows, CloseDestroysThroughTheDefaultProcedure)
     EXPECT_FALSE(win32internal::IsWindowFocused(window));
 }
 
-TEST_F(HeadlessWindows, QuitMessageKeepsItsPlaceInTheQueue)
-{
+TEST_F(HeadlessWindows, QuitMessageKeepsItsPlaceInTheQueue) {
     HWND window = CreateLikeTheEngine(320, 240, true);
     Pump();
     PostMessageA(window, WM_USER, 1, 0);
@@ -206,8 +192,7 @@ TEST_F(HeadlessWindows, QuitMessageKeepsItsPlaceInTheQueue)
     EXPECT_FALSE(PostMessageA(reinterpret_cast<HWND>(&msg), WM_USER, 0, 0));
 }
 
-TEST_F(HeadlessWindows, KeysReachTheMessagesAndTheAsyncKeyState)
-{
+TEST_F(HeadlessWindows, KeysReachTheMessagesAndTheAsyncKeyState) {
     HWND window = CreateLikeTheEngine(320, 240, true);
     Pump();
     GetAsyncKeyState('A');
@@ -232,8 +217,7 @@ TEST_F(HeadlessWindows, KeysReachTheMessagesAndTheAsyncKeyState)
     EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON) & 0x8000, 0);
 }
 
-TEST_F(HeadlessWindows, DisplayModesAndMetricsFromTheTestScreen)
-{
+TEST_F(HeadlessWindows, DisplayModesAndMetricsFromTheTestScreen) {
     Win32TestDisplayMode modes[] = {{800, 600, 16, 60}, {640, 480, 32, 75}};
     Win32TestSetDisplayModes(modes, 2);
     Win32TestSetScreen(1280, 1024);
@@ -252,8 +236,7 @@ TEST_F(HeadlessWindows, DisplayModesAndMetricsFromTheTestScreen)
     EXPECT_EQ(mode.dmPelsWidth, 1280u);
 }
 
-TEST_F(HeadlessWindows, MessageBoxesAreRecordedAndAnswered)
-{
+TEST_F(HeadlessWindows, MessageBoxesAreRecordedAndAnswered) {
     int before = Win32TestLastMessageBox().count;
     EXPECT_EQ(MessageBoxA(nullptr, "text", "caption", MB_OK), IDOK);
     EXPECT_STREQ(Win32TestLastMessageBox().text, "text");
@@ -266,8 +249,7 @@ TEST_F(HeadlessWindows, MessageBoxesAreRecordedAndAnswered)
     EXPECT_EQ(Win32TestLastMessageBox().count, before + 3);
 }
 
-TEST_F(HeadlessWindows, CursorCounterAndClip)
-{
+TEST_F(HeadlessWindows, CursorCounterAndClip) {
     int start = ShowCursor(TRUE);
     EXPECT_EQ(ShowCursor(FALSE), start - 1);
     EXPECT_EQ(ShowCursor(FALSE), start - 2);
@@ -284,8 +266,7 @@ TEST_F(HeadlessWindows, CursorCounterAndClip)
     EXPECT_EQ(read.right, GetSystemMetrics(SM_CXSCREEN));
 }
 
-TEST_F(HeadlessWindows, MinimizeIsReportedToTheWindowAndTheBackendView)
-{
+TEST_F(HeadlessWindows, MinimizeIsReportedToTheWindowAndTheBackendView) {
     HWND window = CreateLikeTheEngine(320, 240, true);
     Pump();
     ShowWindow(window, SW_MINIMIZE);

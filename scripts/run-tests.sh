@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Runs the whole suite: unit tests, integration tests under Xvfb, then the sanitizer build's
-# unit tests and bounded fuzz runs. Exits non-zero when any of them fails.
+# unit tests and bounded fuzz runs; first the house-style check of the sources. Exits non-zero when any of them fails.
 set -u
 build=${1:-build}
 san=${2:-build-san}
 jobs=$(nproc)
 status=0
+
+echo "=== house style: formatting and member names ==="
+./scripts/check-style.sh || status=1
 
 echo "=== unit tests ==="
 ctest --test-dir "$build" -L unit --output-on-failure -j "$jobs" || status=1

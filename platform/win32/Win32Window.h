@@ -277,7 +277,8 @@ constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
 // Shows a modal message box (SDL) and returns the button pressed. Headless, or without a
-// display, the box is recorded (see Win32TestLastMessageBox) and answered with the first button.
+// display, the box is recorded (see Win32TestLastMessageBox), its caption and text are written
+// to standard error as "caption: text", and it is answered with the first button.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 // ---- keyboard state ----------------------------------------------------------------------

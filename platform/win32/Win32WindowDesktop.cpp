@@ -142,6 +142,10 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     if (System().MessageBox(Record(owner), box.text, box.caption, type, answer)) {
         return answer;
     }
+    // No box could be shown (no display, or boxes switched off): the message still reaches the
+    // user, whole, on standard error.
+    std::fprintf(stderr, "%s: %s\n", caption ? caption : "Error", text ? text : "");
+    std::fflush(stderr);
     if (s.boxAnswer != 0) {
         return s.boxAnswer;
     }

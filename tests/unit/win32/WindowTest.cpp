@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -247,6 +248,16 @@ TEST_F(HeadlessWindows, MessageBoxesAreRecordedAndAnswered) {
     EXPECT_EQ(MessageBoxA(nullptr, "q", "c", MB_YESNO), IDNO);
     Win32TestSetMessageBoxAnswer(0);
     EXPECT_EQ(Win32TestLastMessageBox().count, before + 3);
+}
+
+TEST_F(HeadlessWindows, MessageBoxThatCannotBeShownGoesWholeToStandardError) {
+    // Longer than the test record keeps: standard error gets every character.
+    const std::string text = "The archive data.vrk could not be opened: " + std::string(2000, 'x') + " end";
+    ::testing::internal::CaptureStderr();
+    MessageBoxA(nullptr, text.c_str(), "Skyvorn", MB_OK | MB_ICONERROR);
+    MessageBoxA(nullptr, "second", nullptr, MB_OK);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "Skyvorn: " + text + "\nError: second\n");
 }
 
 TEST_F(HeadlessWindows, CursorCounterAndClip) {

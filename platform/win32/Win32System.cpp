@@ -42,6 +42,10 @@ std::condition_variable& WaitCondition() {
     return *condition;
 }
 
+// The registry of live kernel objects. Handles are closed by exit handlers and static destructors too, and
+// those run in the reverse order of their registration: the registry is therefore built while the program's
+// static objects are initialised (below), before main can register any handler, so that it is destroyed after
+// every one of them. Objects still registered when it goes are leaks, and the leak checker reports them.
 std::mutex& RegistryMutex() {
     static std::mutex mutex;
     return mutex;
@@ -51,6 +55,8 @@ std::unordered_set<KernelObject*>& Registry() {
     static std::unordered_set<KernelObject*> registry;
     return registry;
 }
+
+[[maybe_unused]] const bool g_RegistryBuiltEarly = (RegistryMutex(), Registry(), true);
 
 pid_t CurrentTid() { return static_cast<pid_t>(syscall(SYS_gettid)); }
 

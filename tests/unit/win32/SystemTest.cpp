@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -191,6 +192,24 @@ DWORD AddMany(LPVOID parameter) {
         LeaveCriticalSection(&counter->section);
     }
     return 0;
+}
+
+// A handle made after an exit handler was registered, and closed by that handler: the close must still find
+// the object (the program's handles are closed that way at exit). The child process starts afresh, so nothing
+// has built the kernel-object registry before it registers the handler.
+HANDLE g_ClosedAtExit = nullptr;
+
+void CloseAtExit() { _exit(CloseHandle(g_ClosedAtExit) ? 0 : 3); }
+
+TEST(Win32HandlesDeathTest, HandleMadeAfterAnExitHandlerIsClosedByIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atexit(&CloseAtExit);
+            g_ClosedAtExit = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+            std::exit(g_ClosedAtExit ? 0 : 4);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Win32CriticalSections, RecursiveAndExclusive) {

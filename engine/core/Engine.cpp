@@ -9,6 +9,7 @@
 #include "engine/core/Input.h"
 #include "engine/core/RenderDevice.h"
 #include "engine/core/StateStack.h"
+#include "engine/core/VertexBuffers.h"
 #include "engine/diag/Diagnostics.h"
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/win32/Win32System.h"
@@ -25,6 +26,13 @@ WNDCLASSEXA g_WindowClass;
 MSG g_Message;
 
 constexpr const char* EngineWindowClassName = "VRK Engine WND Class";
+
+bool g_EngineRunning = false;
+
+// A fixed table, so that no destructor of it can run before an exit handler that shuts the engine down.
+constexpr int MaxShutdownFunctions = 16;
+void (*g_ShutdownFunctions[MaxShutdownFunctions])() = {};
+int g_ShutdownFunctionCount = 0;
 
 // The window rectangle with its top edge moved down by 32 pixels (below the caption).
 void ClipCursorToWindow(HWND window) {
@@ -52,6 +60,7 @@ void WaitForActivation(HWND window) {
 }  // namespace
 
 bool InitEngine(const char* title, BYTE clipCursor) {
+    g_EngineRunning = true;
     InitSystem();
     if (!CreateDirect3D()) {
         return false;
@@ -80,9 +89,34 @@ bool InitEngine(const char* title, BYTE clipCursor) {
 
 bool ShutdownEngine() {
     BackgroundLoader::Instance()->Stop();
+    for (int i = 0; i < g_ShutdownFunctionCount; ++i) {
+        g_ShutdownFunctions[i]();
+    }
     ArchiveManager::Instance()->ReleaseCachedResources();
     ShutdownInput();
+    // The shared vertex buffers are made again with the next device by their next use.
+    DestroyQuadVertexBuffer();
+    DestroyDynamicVertexBuffer();
     ReleaseRenderDevice();
+    // The archives' files and mappings are closed here, not by an exit handler.
+    ArchiveManager::DestroyInstance();
+    BackgroundLoader::DestroyInstance();
+    g_EngineRunning = false;
+    return true;
+}
+
+bool EngineRunning() { return g_EngineRunning; }
+
+bool AtEngineShutdown(void (*release)()) {
+    for (int i = 0; i < g_ShutdownFunctionCount; ++i) {
+        if (g_ShutdownFunctions[i] == release) {
+            return true;
+        }
+    }
+    if (release == nullptr || g_ShutdownFunctionCount == MaxShutdownFunctions) {
+        return false;
+    }
+    g_ShutdownFunctions[g_ShutdownFunctionCount++] = release;
     return true;
 }
 

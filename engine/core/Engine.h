@@ -17,8 +17,17 @@ using EngineWindowProc = LRESULT (*)(HWND window, UINT message, WPARAM wParam, L
 
 // Starts the engine from the current EngineConfig; false when a step fails (earlier steps are kept).
 bool InitEngine(const char* title, BYTE clipCursor);
-// Stops the background loader, destroys cached resources, releases input and the device; true.
+// Stops the background loader, lets the engine-wide objects go of what they hold (AtEngineShutdown),
+// destroys cached resources, releases input, the shared vertex buffers and the device, then destroys the
+// archive manager and the loader, so that nothing of this run is left to the program's exit; true.
+// InitEngine may start the engine again afterwards.
 bool ShutdownEngine();
+// True from the start of InitEngine until ShutdownEngine.
+bool EngineRunning();
+// Registers a function that every ShutdownEngine calls before it destroys the cached resources, for an
+// engine-wide object that outlives one start of the engine and holds resources of it (registered once;
+// registering it again changes nothing). False when no more functions can be registered.
+bool AtEngineShutdown(void (*release)());
 // Runs until the window is gone or a quit message arrives; false when a loop already runs.
 bool RunMainLoop();
 // Destroys the engine window so that the loop ends after the current pass; returns false.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/archive/TextureResource.h"
+#include "engine/core/Engine.h"
 #include "engine/core/FastMath.h"
 #include "engine/core/RenderDevice.h"
 #include "engine/model/ModelInstance.h"
@@ -19,8 +20,16 @@ ParticleSystem* ParticleSystem::Instance() {
     if (!g_ParticleSystem) {
         g_ParticleSystem = new ParticleSystem();
         std::atexit(&ParticleSystem::DestroyInstance);
+        AtEngineShutdown(&ParticleSystem::ReleaseInstanceTextures);
+    } else if (!g_ParticleSystem->texturesHeld && EngineRunning()) {
+        // The textures went with the engine's last shutdown: take them from this run's caches.
+        g_ParticleSystem->LoadTextures();
     }
     return g_ParticleSystem;
+}
+
+void ParticleSystem::ReleaseInstanceTextures() {
+    if (g_ParticleSystem) g_ParticleSystem->ReleaseTextures();
 }
 
 void ParticleSystem::DestroyInstance() {
@@ -38,8 +47,8 @@ ParticleSystem::ParticleSystem(unsigned poolSize, bool loadTextures) {
 ParticleSystem::~ParticleSystem() {
     FreeAllParticles();
     delete[] storage;
-    // The textures are held for the life of the program; the caches destroy what is left at
-    // shutdown, so nothing is released here.
+    // The singleton's textures are released at engine shutdown (ReleaseInstanceTextures); the
+    // caches destroy what is left, so nothing is released here.
 }
 
 void ParticleSystem::FillPool(unsigned count) {
@@ -59,6 +68,15 @@ void ParticleSystem::LoadTextures() {
             textures[row * 4 + column] = TextureCache::Acquire(name);
         }
     }
+    texturesHeld = true;
+}
+
+void ParticleSystem::ReleaseTextures() {
+    for (TextureResource*& texture : textures) {
+        if (texture) TextureCache::Release(texture);
+        texture = nullptr;
+    }
+    texturesHeld = false;
 }
 
 void ParticleSystem::FreeAllParticles() {

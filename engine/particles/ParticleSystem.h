@@ -25,9 +25,12 @@ public:
     Particle* active = nullptr;  // free-standing particles, newest first
     std::uint16_t activeCount = 0;
 
-    // The singleton, created on first call (which loads the textures).
+    // The singleton, created on first call (which loads the textures). Its textures are released
+    // at every engine shutdown and loaded again by the first call while the engine runs again, so
+    // that it never keeps a texture of a run that has ended.
     static ParticleSystem* Instance();
     static void DestroyInstance();
+    static void ReleaseInstanceTextures();
 
     // Loads the textures and fills the pool.
     ParticleSystem();
@@ -37,7 +40,10 @@ public:
     ParticleSystem(const ParticleSystem&) = delete;
     ParticleSystem& operator=(const ParticleSystem&) = delete;
 
+    // Acquires the 16 textures through the texture cache; ReleaseTextures gives them back and
+    // empties the slots.
     void LoadTextures();
+    void ReleaseTextures();
     // Empties freeList and active (the particles' block is freed with the system).
     void FreeAllParticles();
 
@@ -74,6 +80,7 @@ private:
     void FillPool(unsigned count);
 
     Particle* storage = nullptr;  // the pool's particles, one block
+    bool texturesHeld = false;    // LoadTextures has acquired the textures and they are not released
 };
 
 // One channel: trunc(c x 255) as an integer, its low 8 bits (so values outside 0-1 wrap).

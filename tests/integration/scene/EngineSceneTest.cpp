@@ -36,9 +36,6 @@ LRESULT ReturnFocusProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return g_EngineProc(window, message, wParam, lParam);
 }
 
-int Channel(std::uint32_t rgb, int shift) { return static_cast<int>((rgb >> shift) & 0xFF); }
-int Brightness(std::uint32_t rgb) { return Channel(rgb, 16) + Channel(rgb, 8) + Channel(rgb, 0); }
-
 // What the scene run leaves for the checks (the loop deletes the scene when it ends).
 struct SceneRun {
     bool assetsLoaded = false;
@@ -61,14 +58,44 @@ struct DeviceEvents {
     bool Reset() { return ++*reset, false; }
 };
 
-TEST(EngineScene, DrawsModelParticlesAndTextAndSurvivesADeviceLoss) {
-    ASSERT_TRUE(enginedemo::StartEngineForScene(true, "Skyvorn engine scene", SKYVORN_DATA_ARCHIVE));
+// Names of the entries whose resource is still cached when the device is released.
+struct CachedAtDeviceRelease {
+    int runs = 0;
+    std::string names;
+    bool Count() {
+        ++runs;
+        for (const auto& archive : ArchiveManager::Instance()->Archives())
+            for (const ArchiveEntry& entry : archive->entries)
+                if (entry.resource != nullptr) names += entry.name + " ";
+        return false;
+    }
+};
+
+// Starts the engine on the built archive and waits until its window is active.
+void StartSceneEngine(bool fullscreen) {
+    ASSERT_TRUE(enginedemo::StartEngineForScene(fullscreen, "Skyvorn engine scene", SKYVORN_DATA_ARCHIVE));
     for (int i = 0; i < 50 && g_AppActive == 0; ++i) {
         PumpMessages();
         if (i == 5) Win32TestFocus(g_EngineWindow, true);
         Sleep(10);
     }
     ASSERT_EQ(g_AppActive, 1);
+}
+
+int Channel(std::uint32_t rgb, int shift) { return static_cast<int>((rgb >> shift) & 0xFF); }
+int Brightness(std::uint32_t rgb) { return Channel(rgb, 16) + Channel(rgb, 8) + Channel(rgb, 0); }
+
+// Pixels that differ between two frames of the same size.
+int DifferentPixels(const Screenshot& a, const Screenshot& b) {
+    int n = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (a.Rgb(x, y) != b.Rgb(x, y)) ++n;
+    return n;
+}
+
+TEST(EngineScene, DrawsModelParticlesAndTextAndSurvivesADeviceLoss) {
+    StartSceneEngine(true);
 
     SceneRun run;
     DeviceEvents events{&run.lostCallbacks, &run.resetCallbacks};
@@ -131,17 +158,17 @@ TEST(EngineScene, DrawsModelParticlesAndTextAndSurvivesADeviceLoss) {
     GetDeviceResetCallbacks()->Unlink(resetNode);
     delete lostNode;
     delete resetNode;
+    // When the device goes at shutdown every cached resource is gone already.
+    CachedAtDeviceRelease cached;
+    auto* destroyNode = new MemberCallback<CachedAtDeviceRelease>(&cached, &CachedAtDeviceRelease::Count);
+    GetDeviceDestroyCallbacks()->Link(destroyNode);
     enginedemo::StopEngineForScene();
-
-    // At shutdown every cached resource is gone.
-    int held = 0;
-    for (const auto& archive : ArchiveManager::Instance()->Archives())
-        for (const ArchiveEntry& entry : archive->entries)
-            if (entry.resource != nullptr) {
-                ++held;
-                ADD_FAILURE() << "still cached after shutdown: " << entry.name;
-            }
-    EXPECT_EQ(held, 0);
+    GetDeviceDestroyCallbacks()->Unlink(destroyNode);
+    delete destroyNode;
+    EXPECT_EQ(cached.runs, 1);
+    EXPECT_TRUE(cached.names.empty()) << "still cached: " << cached.names;
+    // ... and the archive is unmounted.
+    EXPECT_TRUE(ArchiveManager::Instance()->Archives().empty());
 
     ASSERT_TRUE(run.assetsLoaded) << "missing: " << run.missing;
     EXPECT_EQ(run.deviceResets, 1);
@@ -218,6 +245,80 @@ TEST(EngineScene, DrawsModelParticlesAndTextAndSurvivesADeviceLoss) {
 
     // Drawn again after the reset: the same scene, not a blank screen.
     EXPECT_EQ(run.afterReset.Rgb(l.panelRight - 4, l.panelBottom - 4), l.panelColour);
+}
+
+// One start of the engine as the program makes it: the scene runs for some frames, its frame is taken
+// with and without particles and texts, and the engine stops.
+struct RestartRun {
+    bool assetsLoaded = false;
+    std::string missing;
+    int particleTexturesLive = 0;  // slots holding this run's cached texture of their name
+    int particlesInUse = 0;
+    Screenshot full, withoutParticles, withoutTexts;
+    bool captured = true;
+};
+
+RestartRun RunSceneOnce() {
+    RestartRun run;
+    StartSceneEngine(false);
+    if (g_AppActive != 1) return run;
+    auto* scene = new EngineScene;
+    run.assetsLoaded = scene->AssetsLoaded();
+    run.missing = scene->MissingAssets();
+    HWND window = g_EngineWindow;
+    scene->afterDraw = [&](int pass) {
+        if (pass == 90) scene->frozen = true;
+        if (pass == 93) {
+            run.captured &= enginedemo::CaptureBackBuffer(&run.full);
+            scene->showParticles = false;
+        }
+        if (pass == 94) {
+            run.captured &= enginedemo::CaptureBackBuffer(&run.withoutParticles);
+            scene->showParticles = true;
+            scene->showTexts = false;
+        }
+        if (pass == 95) {
+            run.captured &= enginedemo::CaptureBackBuffer(&run.withoutTexts);
+            ParticleSystem* particles = ParticleSystem::Instance();
+            run.particlesInUse = static_cast<int>(ParticleSystem::PoolSize - particles->CountFree());
+            for (int slot = 0; slot < 16; ++slot) {
+                char name[32];
+                std::snprintf(name, sizeof name, "graphics\\part_%d%d.jpg", slot / 4, slot % 4);
+                const ArchiveEntry* entry = ArchiveManager::Instance()->FindEntry(name);
+                if (entry && particles->textures[slot] && entry->resource == particles->textures[slot])
+                    ++run.particleTexturesLive;
+            }
+            Win32TestClose(window);
+        }
+    };
+    scene->afterUpdate = [&](int update) {
+        if (update > 5000) Win32TestClose(window);  // never hang when something went wrong
+    };
+    StateStack::Push(scene);
+    EXPECT_TRUE(RunMainLoop());
+    enginedemo::StopEngineForScene();
+    return run;
+}
+
+// The engine started, run and stopped twice in one process: the second run draws the same scene with this
+// run's particle textures and vertex buffers (nothing kept from the first run's device or caches).
+TEST(EngineScene, StartsRunsAndStopsTwiceInOneProcess) {
+    RestartRun runs[2];
+    for (RestartRun& run : runs) {
+        run = RunSceneOnce();
+        if (HasFatalFailure()) return;
+    }
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "first run" : "second run");
+        const RestartRun& run = runs[i];
+        ASSERT_TRUE(run.assetsLoaded) << "missing: " << run.missing;
+        ASSERT_TRUE(run.captured);
+        EXPECT_EQ(run.particleTexturesLive, 16);
+        EXPECT_GT(run.particlesInUse, 20);
+        EXPECT_GT(DifferentPixels(run.full, run.withoutParticles), 200) << "no particles visible";
+        EXPECT_GT(DifferentPixels(run.full, run.withoutTexts), 200) << "no texts visible";
+    }
+    EXPECT_TRUE(ArchiveManager::Instance()->Archives().empty());
 }
 
 }  // namespace

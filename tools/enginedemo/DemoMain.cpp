@@ -1,4 +1,5 @@
 // The engine demonstration: the engine scene in a 1024 x 768 window until it is closed or Escape is pressed.
+// Exits with 1 when the engine cannot start or data.vrk cannot be mounted, saying why.
 #include <cstdio>
 #include <string>
 
@@ -10,13 +11,18 @@
 
 int main(int argc, char** argv) {
     const bool fullscreen = argc > 1 && std::string(argv[1]) == "--fullscreen";
-    if (!enginedemo::StartEngineForScene(fullscreen, "Skyvorn", "data.vrk")) {
-        MessageBoxA(nullptr, "The engine could not start (no display or no OpenGL 3.3).", "Skyvorn", MB_OK);
+    std::string error;
+    if (!enginedemo::StartEngineForScene(fullscreen, "Skyvorn", "data.vrk", &error)) {
+        // Shown as a box where a display is open, else written to standard error.
+        MessageBoxA(nullptr, error.c_str(), "Skyvorn", MB_OK | MB_ICONERROR);
         return 1;
+    }
+    if (!enginedemo::SoundDeviceOpened()) {
+        std::fprintf(stderr, "skyvorn-engine-demo: the sound device could not be opened; playing on without sound\n");
     }
     auto* scene = new enginedemo::EngineScene;
     if (!scene->AssetsLoaded()) {
-        std::fprintf(stderr, "skyvorn-engine-demo: missing from data.vrk: %s\n", scene->MissingAssets().c_str());
+        std::fprintf(stderr, "skyvorn-engine-demo: not loaded from data.vrk: %s\n", scene->MissingAssets().c_str());
     }
     StateStack::Push(scene);
     RunMainLoop();

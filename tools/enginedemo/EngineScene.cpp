@@ -1,8 +1,12 @@
 #include "tools/enginedemo/EngineScene.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "engine/archive/ArchiveManager.h"
 #include "engine/archive/TextureResource.h"
@@ -139,18 +143,23 @@ EngineScene::~EngineScene() {
     if (model) ModelCache::Release(model);
 }
 
-bool EngineScene::AssetsLoaded() const { return model && skin && font && click && music; }
+bool EngineScene::AssetsLoaded() const { return model && skin && font && (!SoundDeviceOpened() || (click && music)); }
 
 std::string EngineScene::MissingAssets() const {
     std::string missing;
     auto add = [&](const void* p, const char* name) {
-        if (!p) missing += std::string(missing.empty() ? "" : ", ") + name;
+        if (p) return;
+        const char* why = ArchiveManager::Instance()->FindEntry(name) ? "could not be read" : "not in the archive";
+        missing += std::string(missing.empty() ? "" : ", ") + name + " (" + why + ")";
     };
     add(model, kModelName);
     add(skin, kSkinName);
     add(font, kFontName);
-    add(click, kClickName);
-    add(music, kMusicName);
+    // Without a sound device no sound is made, which is not a fault of the archive.
+    if (SoundDeviceOpened()) {
+        add(click, kClickName);
+        add(music, kMusicName);
+    }
     return missing;
 }
 
@@ -364,17 +373,58 @@ bool EngineScene::Draw() {
     return true;
 }
 
-bool StartEngineForScene(bool fullscreen, const char* title, const char* archivePath) {
+namespace {
+
+bool g_SoundDeviceOpened = false;
+
+// Mounts the archive kept mapped; on failure says which file was looked for and why it was refused.
+bool MountArchive(const char* archivePath, std::string* error) {
+    std::error_code ignored;
+    const std::string where = std::filesystem::absolute(archivePath, ignored).string();
+    std::FILE* file = std::fopen(archivePath, "rb");
+    if (!file) {
+        *error = "Cannot open the data archive " + where + ": " + std::strerror(errno) + ".";
+        return false;
+    }
+    std::fseek(file, 0, SEEK_END);
+    const long size = std::ftell(file);
+    std::fclose(file);
+    if (size <= 0) {
+        *error = "The data archive " + where + " is empty.";
+        return false;
+    }
+    ArchiveManager* archives = ArchiveManager::Instance();
+    archives->Mount(archivePath, 1);
+    for (const auto& archive : archives->Archives()) {
+        if (archive->path == archivePath) return true;
+    }
+    *error = "The data archive " + where + " (" + std::to_string(size) +
+             " bytes) is not a readable archive: it is damaged or truncated. Build it again.";
+    return false;
+}
+
+}  // namespace
+
+bool StartEngineForScene(bool fullscreen, const char* title, const char* archivePath, std::string* error) {
+    std::string ignored;
+    if (!error) error = &ignored;
     LoadDefaultConfig();
     EngineConfig config;
     GetEngineConfig(&config);
     config.fullscreen = fullscreen ? 1 : 0;
     SetEngineConfig(&config);
-    if (!InitEngine(title, 0)) return false;
+    if (!InitEngine(title, 0)) {
+        ShutdownEngine();
+        *error = "The engine could not start: no display could be opened, or it offers no OpenGL 3.3.";
+        return false;
+    }
     g_SoundManager = new SoundManager;
-    if (SUCCEEDED(g_SoundManager->Initialize(g_EngineWindow, DSSCL_PRIORITY)))
-        g_SoundManager->SetPrimaryFormat(2, 44100, 16);
-    ArchiveManager::Instance()->Mount(archivePath, 1);
+    g_SoundDeviceOpened = SUCCEEDED(g_SoundManager->Initialize(g_EngineWindow, DSSCL_PRIORITY));
+    if (g_SoundDeviceOpened) g_SoundManager->SetPrimaryFormat(2, 44100, 16);
+    if (!MountArchive(archivePath, error)) {
+        StopEngineForScene();
+        return false;
+    }
     return true;
 }
 
@@ -383,5 +433,7 @@ void StopEngineForScene() {
     delete g_SoundManager;
     g_SoundManager = nullptr;
 }
+
+bool SoundDeviceOpened() { return g_SoundDeviceOpened; }
 
 }  // namespace enginedemo

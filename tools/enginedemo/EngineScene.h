@@ -60,7 +60,9 @@ public:
     bool showParticles = true;
     bool showTexts = true;
 
+    // Every asset the scene needs was loaded (the click and the music only while a sound device is open).
     bool AssetsLoaded() const;
+    // The assets that were not loaded, each with why: "not in the archive" or "could not be read".
     std::string MissingAssets() const;
     SceneLayout Layout() const;
     int DeviceResets() const { return deviceResets; }
@@ -92,8 +94,12 @@ private:
 };
 
 // Starts the engine windowed or full screen with the sound manager, and mounts the archive (kept mapped).
-bool StartEngineForScene(bool fullscreen, const char* title, const char* archivePath);
+// False, with the reason in *error when given, when the engine cannot start or the archive cannot be
+// mounted (what was started is stopped again). Without a sound device the engine runs silently.
+bool StartEngineForScene(bool fullscreen, const char* title, const char* archivePath, std::string* error = nullptr);
 // Stops what StartEngineForScene started.
 void StopEngineForScene();
+// The sound device of the last StartEngineForScene was opened.
+bool SoundDeviceOpened();
 
 }  // namespace enginedemo

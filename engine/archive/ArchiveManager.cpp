@@ -20,6 +20,8 @@ constexpr std::uint32_t kZipEndRecordSize = 22;
 constexpr std::uint32_t kZipCentralRecordSize = 46;
 constexpr std::uint32_t kZipLocalHeaderSize = 30;
 constexpr std::uint32_t kPackedHeaderSize = 15;
+constexpr std::uint32_t kZipFlagSizesFollowData = 0x0008;  // general-purpose bit 3: a data descriptor follows
+constexpr std::uint32_t kZip64Marker = 0xFFFFFFFFu;        // the real size is in a ZIP64 extra field
 
 // Stands in for the bytes of an empty entry whose view would be empty.
 const std::uint8_t kEmptyEntryBytes[1] = {0};
@@ -65,6 +67,27 @@ struct ZipRecord {
     std::uint32_t storedSize;
     std::uint32_t uncompressedSize;
 };
+
+// The sizes of one ZIP entry. A writer that streams its output (to a pipe, say) cannot go back
+// to fill in the local header: it sets bit 3 of the general-purpose flags, leaves the local sizes
+// 0 (or only partly filled) and writes the real ones after the data and in the central record,
+// so for such an entry the central record is the one to believe. Otherwise the two records must
+// agree: an entry whose records disagree is damaged and refused. Sizes of 0xFFFFFFFF stand for
+// ZIP64 fields, which the engine does not read, so such an entry is refused too.
+bool TakeZipSizes(const std::uint8_t* central, const std::uint8_t* local, ZipRecord* entry) {
+    const std::uint32_t centralStored = ReadU32(central + 20);
+    const std::uint32_t centralFull = ReadU32(central + 24);
+    const bool sizesFollowData = ((ReadU16(local + 6) | ReadU16(central + 8)) & kZipFlagSizesFollowData) != 0;
+    if (!sizesFollowData && (ReadU32(local + 18) != centralStored || ReadU32(local + 22) != centralFull)) {
+        return false;
+    }
+    if (centralStored == kZip64Marker || centralFull == kZip64Marker) {
+        return false;
+    }
+    entry->storedSize = centralStored;
+    entry->uncompressedSize = centralFull;
+    return true;
+}
 
 std::string_view NameKey(const std::string& name) {
     std::string_view key(name);
@@ -265,8 +288,9 @@ std::uint32_t ArchiveManager::ReadZipDirectory(ArchiveFile* archive) {
         entry.name = name;
         entry.nameLength = nameLength;
         entry.flags = method == 8 ? EntryFlagCompressed : 0;
-        entry.storedSize = ReadU32(local + 18);
-        entry.uncompressedSize = ReadU32(local + 22);
+        if (!TakeZipSizes(record, local, &entry)) {
+            continue;
+        }
         const std::uint64_t dataOffset =
             std::uint64_t{localOffset} + kZipLocalHeaderSize + ReadU16(local + 26) + ReadU16(local + 28);
         // The stored bytes must lie inside the file, and a stored entry is read by its

@@ -75,7 +75,9 @@ public:
 
     // Directory readers: number of entries indexed, 0 = archive refused. Entries whose bytes,
     // name or local header lie outside the file are refused; a directory that itself runs past
-    // the end of the file refuses the archive.
+    // the end of the file refuses the archive. A ZIP entry takes its sizes from its central
+    // record: one whose local header gives other sizes is refused, unless general-purpose bit 3
+    // says that the local sizes were left 0 (a ZIP written to a pipe).
     std::uint32_t ReadZipDirectory(ArchiveFile* archive);
     std::uint32_t ReadPackedDirectory(ArchiveFile* archive);
 

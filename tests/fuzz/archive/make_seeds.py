@@ -26,6 +26,31 @@ def zip_seed(entries):
     return buffer.getvalue()
 
 
+class Unseekable(io.RawIOBase):
+    """A write-only stream that cannot seek, as a pipe: zipfile then writes data descriptors."""
+
+    def __init__(self):
+        self.data = bytearray()
+
+    def writable(self):
+        return True
+
+    def write(self, b):
+        self.data += b
+        return len(b)
+
+
+def streamed_zip_seed(entries):
+    out = Unseekable()
+    with zipfile.ZipFile(out, "w") as z:
+        for name, data, method in entries:
+            info = zipfile.ZipInfo(name)
+            info.compress_type = method
+            with z.open(info, "w") as f:
+                f.write(data)
+    return bytes(out.data)
+
+
 def packed_body(entries):
     """A packed archive without its 4-byte magic (the fuzz target puts it in front)."""
     headers = b""
@@ -46,6 +71,8 @@ write(zips, "stored_and_deflated.zip", zip_seed([("a.txt", b"hello", zipfile.ZIP
                                                  ("graphics/part_00.jpg", text, zipfile.ZIP_DEFLATED)]))
 write(zips, "folder_records.zip", zip_seed([("graphics/", b"", zipfile.ZIP_STORED),
                                             ("graphics/x.bin", b"\x00\x01\x02", zipfile.ZIP_STORED)]))
+write(zips, "streamed.zip", streamed_zip_seed([("a.txt", b"hello", zipfile.ZIP_STORED),
+                                               ("graphics/part_00.jpg", text, zipfile.ZIP_DEFLATED)]))
 packed = "seeds/archive_packed_directory_fuzz"
 write(packed, "two_entries.bin", packed_body([(b"graphics\\part_11.jpg", text, True), (b"a", b"abc", False)]))
 streams = "seeds/archive_stream_fuzz"

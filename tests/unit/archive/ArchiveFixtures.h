@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -79,10 +80,23 @@ struct ZipItem {
     std::string centralName;      // name in the central record when different ("" = same)
     bool emptyCentralName = false;
     std::uint32_t localOffsetOverride = 0xFFFFFFFFu;  // central record's local offset when set
-    std::uint32_t storedSizeOverride = 0xFFFFFFFFu;   // local header's stored size when set
-    std::uint32_t uncompressedSizeOverride = 0xFFFFFFFFu;
+    // Sizes declared by both the local header and the central record, when set.
+    std::optional<std::uint32_t> storedSizeOverride;
+    std::optional<std::uint32_t> uncompressedSizeOverride;
+    // Sizes in the central record only, when set (records that disagree).
+    std::optional<std::uint32_t> centralStoredSizeOverride;
+    std::optional<std::uint32_t> centralUncompressedSizeOverride;
+    // With dataDescriptor: the local header still gives the uncompressed size (as Info-ZIP's zip
+    // writes to a pipe), only the stored size is 0.
+    bool localUncompressedSizeKept = false;
     Bytes localExtra;
 };
+
+// A size of a central record: its own override, else the override of both records, else the real size.
+inline std::uint32_t CentralSize(std::optional<std::uint32_t> centralOnly, std::optional<std::uint32_t> both,
+                                 std::size_t real) {
+    return centralOnly.value_or(both.value_or(static_cast<std::uint32_t>(real)));
+}
 
 // Writes a ZIP file: local headers with their data, the central directory, the end record.
 class ZipBuilder {
@@ -116,13 +130,11 @@ public:
             PutU32(out, 0);  // time and date
             PutU32(out, item.dataDescriptor ? 0 : crc);
             std::uint32_t storedSize = item.dataDescriptor ? 0 : static_cast<std::uint32_t>(data.size());
-            std::uint32_t fullSize = item.dataDescriptor ? 0 : static_cast<std::uint32_t>(item.content.size());
-            if (item.storedSizeOverride != 0xFFFFFFFFu) {
-                storedSize = item.storedSizeOverride;
-            }
-            if (item.uncompressedSizeOverride != 0xFFFFFFFFu) {
-                fullSize = item.uncompressedSizeOverride;
-            }
+            std::uint32_t fullSize = item.dataDescriptor && !item.localUncompressedSizeKept
+                                         ? 0
+                                         : static_cast<std::uint32_t>(item.content.size());
+            storedSize = item.storedSizeOverride.value_or(storedSize);
+            fullSize = item.uncompressedSizeOverride.value_or(fullSize);
             PutU32(out, storedSize);
             PutU32(out, fullSize);
             PutU16(out, static_cast<std::uint32_t>(item.name.size()));
@@ -146,13 +158,14 @@ public:
             PutU32(out, item.badCentralSignature ? 0x02014b51u : 0x02014b50u);
             PutU16(out, 20);
             PutU16(out, 20);
-            PutU16(out, 0);
+            PutU16(out, item.dataDescriptor ? 0x0008 : 0);
             PutU16(out, static_cast<std::uint32_t>(item.method));
             PutU32(out, 0);
             PutU32(out,
                    static_cast<std::uint32_t>(crc32(0, item.content.data(), static_cast<uInt>(item.content.size()))));
-            PutU32(out, static_cast<std::uint32_t>(stored[i].size()));
-            PutU32(out, static_cast<std::uint32_t>(item.content.size()));
+            PutU32(out, CentralSize(item.centralStoredSizeOverride, item.storedSizeOverride, stored[i].size()));
+            PutU32(out, CentralSize(item.centralUncompressedSizeOverride, item.uncompressedSizeOverride,
+                                    item.content.size()));
             PutU16(out, static_cast<std::uint32_t>(name.size()));
             PutU16(out, 0);  // extra
             PutU16(out, 0);  // comment

@@ -170,14 +170,71 @@ TEST_F(ArchiveManagerTest, UnusableZipRecordsAreSkipped) {
     EXPECT_EQ(ReadEntry(Manager()->FindEntry("good2.txt")), ToBytes("second"));
 }
 
-TEST_F(ArchiveManagerTest, DataDescriptorEntriesReadAsEmpty) {
+// A ZIP written to a pipe: bit 3 set, the local sizes 0 (or only the stored one 0, as Info-ZIP's
+// zip writes them), the real sizes in a data descriptor and the central record. Such entries
+// read and extract whole, in both mapping modes.
+TEST_F(ArchiveManagerTest, StreamedZipEntriesTakeTheirSizesFromTheCentralRecord) {
+    const Bytes content = SampleContent(20000, 3);
+    for (std::uint8_t keepMapped : {std::uint8_t{1}, std::uint8_t{0}}) {
+        SCOPED_TRACE(static_cast<int>(keepMapped));
+        ArchiveManager::DestroyInstance();
+        ZipBuilder zip;
+        zip.Add("deflated.bin", content, 8).dataDescriptor = true;
+        ZipItem& infoZip = zip.Add("infozip.bin", content, 8);
+        infoZip.dataDescriptor = true;
+        infoZip.localUncompressedSizeKept = true;
+        zip.Add("stored.bin", content, 0).dataDescriptor = true;
+        zip.Add("empty.bin", Bytes{}, 8).dataDescriptor = true;
+        Mount(keepMapped ? "streamed-kept.vrk" : "streamed.vrk", zip.Build(), keepMapped);
+        ASSERT_EQ(Manager()->Archives().size(), 1u);
+        EXPECT_EQ(Manager()->Archives()[0]->entryCount, 4u);
+        for (const char* name : {"deflated.bin", "infozip.bin", "stored.bin"}) {
+            SCOPED_TRACE(name);
+            ArchiveEntry* entry = Manager()->FindEntry(name);
+            ASSERT_NE(entry, nullptr);
+            EXPECT_EQ(entry->uncompressedSize, content.size());
+            EXPECT_GT(entry->storedSize, 0u);
+            bool ok = false;
+            EXPECT_EQ(ReadEntry(entry, &ok), content);
+            EXPECT_TRUE(ok);
+            const std::string out = scratch.File(std::string(name) + ".out");
+            ASSERT_TRUE(Manager()->ExtractEntry(name, out.c_str()));
+            EXPECT_EQ(ReadWholeFile(out), content);
+        }
+        ArchiveEntry* empty = Manager()->FindEntry("empty.bin");
+        ASSERT_NE(empty, nullptr);
+        EXPECT_EQ(empty->uncompressedSize, 0u);
+    }
+}
+
+// Without bit 3 the local header and the central record must give the same sizes; an entry
+// whose records disagree is refused, and so is one whose sizes are ZIP64 placeholders.
+TEST_F(ArchiveManagerTest, ZipEntriesWhoseRecordsDisagreeAreRefused) {
+    const Bytes content = SampleContent(3000, 4);
     ZipBuilder zip;
-    zip.Add("streamed.txt", "written with a data descriptor", 8).dataDescriptor = true;
-    Mount("dd.vrk", zip.Build());
-    ArchiveEntry* entry = Manager()->FindEntry("streamed.txt");
-    ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(entry->storedSize, 0u);
-    EXPECT_EQ(entry->uncompressedSize, 0u);
+    zip.Add("good.bin", content, 8);
+    zip.Add("stored-differs.bin", content, 8).centralStoredSizeOverride = 10;
+    zip.Add("size-differs.bin", content, 8).centralUncompressedSizeOverride = 100000;
+    zip.Add("stored-plain.bin", content, 0).centralUncompressedSizeOverride = 0;
+    zip.Add("zip64.bin", content, 8).uncompressedSizeOverride = 0xFFFFFFFFu;
+    ZipItem& streamed64 = zip.Add("streamed64.bin", content, 8);
+    streamed64.dataDescriptor = true;
+    streamed64.centralStoredSizeOverride = 0xFFFFFFFFu;
+    Mount("disagree.vrk", zip.Build());
+    ASSERT_EQ(Manager()->Archives().size(), 1u);
+    EXPECT_EQ(Manager()->Archives()[0]->entryCount, 1u);
+    for (const char* name :
+         {"stored-differs.bin", "size-differs.bin", "stored-plain.bin", "zip64.bin", "streamed64.bin"}) {
+        EXPECT_EQ(Manager()->FindEntry(name), nullptr) << name;
+    }
+    EXPECT_EQ(ReadEntry(Manager()->FindEntry("good.bin")), content);
+
+    // An archive made only of such entries does not mount at all.
+    ArchiveManager::DestroyInstance();
+    ZipBuilder only;
+    only.Add("a.bin", content, 0).centralStoredSizeOverride = 0;
+    Mount("only.vrk", only.Build());
+    EXPECT_TRUE(Manager()->Archives().empty());
 }
 
 TEST_F(ArchiveManagerTest, PackedEntriesAreFoundExactlyAsStored) {

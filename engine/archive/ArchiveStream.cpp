@@ -41,8 +41,7 @@ void ArchiveStream::EndInflate() {
 
 void ArchiveStream::Close() {
     EndInflate();
-    delete[] ahead;
-    ahead = nullptr;
+    ahead.reset();
     aheadCapacity = aheadStart = aheadEnd = 0;
 }
 
@@ -89,7 +88,7 @@ std::uint32_t ArchiveStream::Read(void* buffer, std::uint32_t n) {
         const std::uint32_t pending = aheadEnd - aheadStart;
         if (pending) {
             const std::uint32_t c = n < pending ? n : pending;
-            std::memcpy(out, ahead + aheadStart, c);
+            std::memcpy(out, ahead.get() + aheadStart, c);
             aheadStart += c;
             delivered += c;
             out += c;
@@ -118,7 +117,7 @@ std::uint32_t ArchiveStream::Read(void* buffer, std::uint32_t n) {
             const std::uint32_t size = entry ? entry->uncompressedSize : 0;
             aheadCapacity = size < kMinReadAhead ? kMinReadAhead : (size > kMaxReadAhead ? kMaxReadAhead : size);
             if (n < aheadCapacity) {
-                ahead = new (std::nothrow) std::uint8_t[aheadCapacity];
+                ahead.reset(new (std::nothrow) std::uint8_t[aheadCapacity]);
             }
             if (!ahead) {
                 aheadCapacity = 1;  // no read-ahead: every request is inflated directly
@@ -140,7 +139,7 @@ std::uint32_t ArchiveStream::Read(void* buffer, std::uint32_t n) {
             return 1;
         }
         aheadStart = 0;
-        aheadEnd = Inflate(ahead, aheadCapacity, &inflateEnded, &inflateBroken);
+        aheadEnd = Inflate(ahead.get(), aheadCapacity, &inflateEnded, &inflateBroken);
         ended = inflateEnded;
         // Bytes inflated before damage was found are still delivered; the read that needs
         // more than them fails.
@@ -175,7 +174,7 @@ std::int32_t ArchiveStream::Seek(std::int32_t offset, std::int32_t origin) {
 
 std::uint32_t ArchiveStream::Tell() const { return compressed ? delivered : position; }
 
-char* ArchiveStream::ReadShortString() {
+std::unique_ptr<char[]> ArchiveStream::ReadShortString() {
     std::uint8_t length = 0;
     if (Read(&length, 1) == 0) {
         length = 0;
@@ -183,18 +182,18 @@ char* ArchiveStream::ReadShortString() {
     if (length == 0) {
         return nullptr;
     }
-    char* text = new (std::nothrow) char[length + 1]();
+    std::unique_ptr<char[]> text(new (std::nothrow) char[length + 1]());
     if (!text) {
         return nullptr;
     }
-    Read(text, length);
+    Read(text.get(), length);
     text[length] = 0;
     return text;
 }
 
-void ArchiveStream::SkipShortString() { delete[] ReadShortString(); }
+void ArchiveStream::SkipShortString() { ReadShortString(); }
 
-char* ReadShortStringFromFile(std::FILE* file) {
+std::unique_ptr<char[]> ReadShortStringFromFile(std::FILE* file) {
     std::uint8_t length = 0;
     if (!file || std::fread(&length, 1, 1, file) != 1) {
         return nullptr;
@@ -202,11 +201,11 @@ char* ReadShortStringFromFile(std::FILE* file) {
     if (length == 0) {
         return nullptr;
     }
-    char* text = new (std::nothrow) char[length + 1]();
+    std::unique_ptr<char[]> text(new (std::nothrow) char[length + 1]());
     if (!text) {
         return nullptr;
     }
-    std::fread(text, 1, length, file);
+    std::fread(text.get(), 1, length, file);
     text[length] = 0;
     return text;
 }
@@ -237,15 +236,12 @@ bool EntryBuffer::Load(ArchiveStream* stream) {
         return false;
     }
     size = stream->entry->uncompressedSize;
-    bytes = new (std::nothrow) std::uint8_t[size ? size : 1]();
-    if (!bytes || stream->Read(bytes, size) == 0) {
+    bytes.reset(new (std::nothrow) std::uint8_t[size ? size : 1]());
+    if (!bytes || stream->Read(bytes.get(), size) == 0) {
         Free();
         return false;
     }
     return true;
 }
 
-void EntryBuffer::Free() {
-    delete[] bytes;
-    bytes = nullptr;
-}
+void EntryBuffer::Free() { bytes.reset(); }

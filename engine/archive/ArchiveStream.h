@@ -9,6 +9,7 @@
 #include <zlib.h>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 class ArchiveStream {
 public:
@@ -35,9 +36,8 @@ public:
     // Bytes delivered so far.
     std::uint32_t Tell() const;
 
-    // A short string as a new zero-terminated array (free it with delete[]), or null for L = 0 or
-    // at the end of the entry.
-    char* ReadShortString();
+    // A short string as a new zero-terminated array, or null for L = 0 or at the end of the entry.
+    std::unique_ptr<char[]> ReadShortString();
     void SkipShortString();
 
     ArchiveEntry* entry = nullptr;
@@ -48,6 +48,8 @@ private:
     std::uint32_t Inflate(std::uint8_t* out, std::uint32_t n, bool* ended, bool* broken);
     void EndInflate();
 
+    // zlib's C record: its input and output pointers point into the entry's mapped bytes and the
+    // buffers being filled; it owns none of them.
     z_stream zip{};
     std::uint8_t inflating = 0;                 // 1: compressed entry whose inflate state is live
     std::uint8_t compressed = 0;                // 1: the entry is compressed (also after the state was released)
@@ -58,7 +60,7 @@ private:
     // Compressed entries: small requests are served from bytes inflated ahead, so that readers
     // that take a file field by field do not pay one inflate call per field. A request for at
     // least the read-ahead capacity is inflated straight into the caller's buffer.
-    std::uint8_t* ahead = nullptr;
+    std::unique_ptr<std::uint8_t[]> ahead;
     std::uint32_t aheadCapacity = 0;
     std::uint32_t aheadStart = 0;
     std::uint32_t aheadEnd = 0;
@@ -68,17 +70,17 @@ private:
     std::uint8_t endReported = 0;  // the read that reached the end has returned
 };
 
-// Short strings in standard-library files. ReadShortStringFromFile returns a new array (free with
-// delete[]) or null (L = 0 or end of file). WriteShortStringToFile writes L = strlen(text) mod 256
+// Short strings in standard-library files. ReadShortStringFromFile returns a new array or null
+// (L = 0 or end of file). WriteShortStringToFile writes L = strlen(text) mod 256
 // (0 for null) and the first L bytes; returns the number of text bytes written.
-char* ReadShortStringFromFile(std::FILE* file);
+std::unique_ptr<char[]> ReadShortStringFromFile(std::FILE* file);
 std::uint32_t WriteShortStringToFile(const char* text, std::FILE* file);
 void SkipShortStringInFile(std::FILE* file);
 
 // The whole uncompressed content of an entry.
 struct EntryBuffer {
     std::uint32_t size = 0;
-    std::uint8_t* bytes = nullptr;  // owned (new[]), null when empty
+    std::unique_ptr<std::uint8_t[]> bytes;  // null when empty
 
     EntryBuffer() = default;
     ~EntryBuffer() { Free(); }

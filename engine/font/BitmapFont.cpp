@@ -148,7 +148,7 @@ bool BitmapFont::LoadFromStream(ArchiveStream* stream) {
         Clear();
         return false;
     }
-    return LoadFromMemory(bytes.bytes ? bytes.bytes : reinterpret_cast<const std::uint8_t*>(""), bytes.size);
+    return LoadFromMemory(bytes.bytes ? bytes.bytes.get() : reinterpret_cast<const std::uint8_t*>(""), bytes.size);
 }
 
 bool BitmapFont::LoadFromFile(const char* path) {

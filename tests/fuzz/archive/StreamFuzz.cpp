@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 (void)stream.Tell();
                 break;
             case 2:
-                delete[] stream.ReadShortString();
+                stream.ReadShortString();
                 break;
             default:
                 stream.SkipShortString();

@@ -183,15 +183,15 @@ TEST(ArchiveStream, ShortStrings) {
     ArchiveStream stream(&memory.entry);
     EXPECT_EQ(stream.ReadShortString(), nullptr);
     EXPECT_EQ(stream.Tell(), 1u);
-    std::unique_ptr<char[]> text(stream.ReadShortString());
+    std::unique_ptr<char[]> text = stream.ReadShortString();
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(text.get(), "abc");
     EXPECT_EQ(text[3], '\0');
     stream.SkipShortString();
     EXPECT_EQ(stream.Tell(), 8u);
-    text.reset(stream.ReadShortString());
+    text = stream.ReadShortString();
     EXPECT_STREQ(text.get(), "z");
-    text.reset(stream.ReadShortString());  // the length says 5, one byte is left
+    text = stream.ReadShortString();  // the length says 5, one byte is left
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(text.get(), "q");
     EXPECT_EQ(stream.ReadShortString(), nullptr);  // end of the entry
@@ -217,10 +217,10 @@ TEST(ArchiveStream, ShortStringsInFiles) {
     file = std::fopen(path.c_str(), "rb");
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(ReadShortStringFromFile(file), nullptr);
-    std::unique_ptr<char[]> text(ReadShortStringFromFile(file));
+    std::unique_ptr<char[]> text = ReadShortStringFromFile(file);
     EXPECT_STREQ(text.get(), "hello");
     SkipShortStringInFile(file);
-    text.reset(ReadShortStringFromFile(file));
+    text = ReadShortStringFromFile(file);
     EXPECT_STREQ(text.get(), "tail");
     EXPECT_EQ(ReadShortStringFromFile(file), nullptr);  // end of the file
     std::fclose(file);
@@ -233,7 +233,7 @@ TEST(ArchiveStream, EntryBufferHoldsTheWholeEntryOrNothing) {
     EntryBuffer buffer;
     ASSERT_TRUE(buffer.Load(&stream));
     EXPECT_EQ(buffer.size, content.size());
-    EXPECT_EQ(Bytes(buffer.bytes, buffer.bytes + buffer.size), content);
+    EXPECT_EQ(Bytes(buffer.bytes.get(), buffer.bytes.get() + buffer.size), content);
     buffer.Free();
     EXPECT_EQ(buffer.bytes, nullptr);
 

@@ -1,5 +1,10 @@
 # Helpers shared by every area's CMakeLists.txt.
 
+# A library is linked by its target name, resolved when the build is generated, so an area may name one
+# configured after it; a name that is no target (a misspelt or missing library) fails the configuration
+# instead of becoming a linker flag. System libraries are linked through imported targets or by path.
+set(CMAKE_LINK_LIBRARIES_ONLY_TARGETS ON)
+
 # Adds every direct sub-folder of DIR that has a CMakeLists.txt (in name order).
 function(skyvorn_add_areas dir)
   if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)

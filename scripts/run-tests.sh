@@ -10,6 +10,9 @@ status=0
 echo "=== house style: formatting and member names ==="
 ./scripts/check-style.sh || status=1
 
+echo "=== layering: no include reaches a layer or engine folder above its own ==="
+./scripts/check-layers.py || status=1
+
 echo "=== unit tests ==="
 ctest --test-dir "$build" -L unit --output-on-failure -j "$jobs" || status=1
 

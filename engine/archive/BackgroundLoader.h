@@ -4,7 +4,7 @@
 // resource without taking a reference. Created by Instance on first use.
 #pragma once
 
-#include "engine/core/Thread.h"
+#include "engine/base/Thread.h"
 #include "platform/win32/Win32System.h"
 
 #include <atomic>

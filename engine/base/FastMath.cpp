@@ -1,5 +1,5 @@
 // Sine, square-root and random tables, filled once at start-up, and the lookups on them.
-#include "engine/core/FastMath.h"
+#include "engine/base/FastMath.h"
 
 #include "platform/crt/CRand.h"
 #include "platform/win32/Win32System.h"

@@ -1,4 +1,4 @@
-#include "engine/archive/TextureResource.h"
+#include "engine/core/TextureResource.h"
 
 #include "engine/archive/ArchiveStream.h"
 #include "engine/core/RenderDevice.h"

@@ -1,7 +1,7 @@
 // Message boxes, the log and leak-report files, the display-mode table and small system queries.
 #include "engine/diag/Diagnostics.h"
 
-#include "engine/core/FastMath.h"
+#include "engine/base/FastMath.h"
 #include "platform/win32/Win32System.h"
 #include "platform/win32/Win32Window.h"
 

@@ -7,8 +7,8 @@
 #include "engine/archive/ArchiveStream.h"
 #include "engine/core/RenderDevice.h"
 #include "engine/model/ModelInstance.h"
-#include "engine/particles/ParticleAffector.h"
-#include "engine/particles/ParticleSystem.h"
+#include "engine/model/ParticleAffector.h"
+#include "engine/model/ParticleSystem.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/RenderDevice.h"
 #include "engine/model/Model.h"
-#include "engine/particles/ParticleSystem.h"
+#include "engine/model/ParticleSystem.h"
 
 namespace {
 

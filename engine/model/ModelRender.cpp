@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/core/FastMath.h"
+#include "engine/base/FastMath.h"
 #include "engine/core/RenderDevice.h"
 #include "engine/model/Model.h"
 #include "engine/model/ModelInstance.h"
-#include "engine/particles/ParticleAffector.h"
-#include "engine/particles/ParticleSystem.h"
+#include "engine/model/ParticleAffector.h"
+#include "engine/model/ParticleSystem.h"
 
 namespace {
 

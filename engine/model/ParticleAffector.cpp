@@ -1,8 +1,8 @@
-#include "engine/particles/ParticleAffector.h"
+#include "engine/model/ParticleAffector.h"
 
 #include "engine/archive/ArchiveStream.h"
 #include "engine/model/ModelInstance.h"
-#include "engine/particles/Particle.h"
+#include "engine/model/Particle.h"
 
 namespace {
 

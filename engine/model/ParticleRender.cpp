@@ -4,13 +4,13 @@
 // free-standing particles.
 #include <cstring>
 
-#include "engine/archive/TextureResource.h"
 #include "engine/core/RenderDevice.h"
+#include "engine/core/TextureResource.h"
 #include "engine/core/VertexBuffers.h"
 #include "engine/model/Model.h"
 #include "engine/model/ModelInstance.h"
-#include "engine/particles/ParticleSystem.h"
-#include "engine/particles/ParticleVertexBuffer.h"
+#include "engine/model/ParticleSystem.h"
+#include "engine/model/ParticleVertexBuffer.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "engine/particles/ParticleSystem.h"
+#include "engine/model/ParticleSystem.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/archive/TextureResource.h"
+#include "engine/base/FastMath.h"
 #include "engine/core/Engine.h"
-#include "engine/core/FastMath.h"
 #include "engine/core/RenderDevice.h"
+#include "engine/core/TextureResource.h"
 #include "engine/model/ModelInstance.h"
 
 namespace {

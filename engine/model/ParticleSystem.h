@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "engine/particles/Particle.h"
+#include "engine/model/Particle.h"
 #include "platform/d3dx9/D3DX9Math.h"
 
 struct TextureResource;

@@ -1,4 +1,4 @@
-#include "engine/particles/ParticleVertexBuffer.h"
+#include "engine/model/ParticleVertexBuffer.h"
 
 #include <cstdlib>
 

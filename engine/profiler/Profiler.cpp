@@ -1,5 +1,5 @@
 // The section profiler and its tree view.
-#include "engine/diag/Profiler.h"
+#include "engine/profiler/Profiler.h"
 
 #include <cstdio>
 

@@ -13,7 +13,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/RenderDevice.h"
 #include "engine/core/StateStack.h"
-#include "engine/particles/ParticleSystem.h"
+#include "engine/model/ParticleSystem.h"
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/imagefile/ImageFile.h"
 #include "platform/win32/Win32System.h"

@@ -1,5 +1,5 @@
-#include "engine/archive/TextureResource.h"
 #include "engine/core/RenderDevice.h"
+#include "engine/core/TextureResource.h"
 #include "platform/d3d9/Direct3D9.h"
 #include "tests/unit/archive/ArchiveFixtures.h"
 #include "tests/unit/core_render/RecordingDeviceFixture.h"

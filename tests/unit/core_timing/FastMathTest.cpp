@@ -1,4 +1,4 @@
-#include "engine/core/FastMath.h"
+#include "engine/base/FastMath.h"
 
 #include "platform/crt/CRand.h"
 

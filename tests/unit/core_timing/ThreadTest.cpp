@@ -1,4 +1,4 @@
-#include "engine/core/Thread.h"
+#include "engine/base/Thread.h"
 
 #include "platform/win32/Win32System.h"
 

@@ -2,7 +2,7 @@
 // leak-report files, system queries and the block-memory routines.
 #include "engine/diag/Diagnostics.h"
 
-#include "engine/core/FastMath.h"
+#include "engine/base/FastMath.h"
 #include "platform/win32/Win32System.h"
 #include "platform/win32/Win32Window.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/core/Input.h"
-#include "engine/diag/Profiler.h"
+#include "engine/profiler/Profiler.h"
 #include "platform/win32/Win32System.h"
 #include "tests/unit/font/FontTestSupport.h"
 

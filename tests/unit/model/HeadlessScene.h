@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/model/ModelInstance.h"
-#include "engine/particles/ParticleSystem.h"
+#include "engine/model/ParticleSystem.h"
 #include "platform/win32/Win32Window.h"
 
 namespace modeltest {

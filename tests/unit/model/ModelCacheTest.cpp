@@ -4,7 +4,7 @@
 
 #include "engine/archive/ArchiveManager.h"
 #include "engine/model/ModelCache.h"
-#include "engine/particles/ParticleAffector.h"
+#include "engine/model/ParticleAffector.h"
 #include "tests/unit/archive/ArchiveFixtures.h"
 #include "tests/unit/model/ModelTestSupport.h"
 

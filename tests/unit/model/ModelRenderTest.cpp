@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/particles/ParticleAffector.h"
+#include "engine/model/ParticleAffector.h"
 #include "tests/unit/model/ModelTestSupport.h"
 
 namespace {

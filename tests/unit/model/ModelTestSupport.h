@@ -6,11 +6,11 @@
 
 #include <memory>
 
-#include "engine/core/FastMath.h"
+#include "engine/base/FastMath.h"
 #include "engine/core/RenderDevice.h"
 #include "engine/model/Model.h"
 #include "engine/model/ModelInstance.h"
-#include "engine/particles/ParticleSystem.h"
+#include "engine/model/ParticleSystem.h"
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/win32/Win32Window.h"
 #include "tests/unit/model/AvrWriter.h"

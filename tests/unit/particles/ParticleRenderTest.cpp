@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "engine/archive/TextureResource.h"
+#include "engine/core/TextureResource.h"
 #include "engine/core/VertexBuffers.h"
-#include "engine/particles/ParticleVertexBuffer.h"
+#include "engine/model/ParticleVertexBuffer.h"
 #include "tests/unit/model/ModelTestSupport.h"
 
 namespace {

@@ -25,4 +25,8 @@ inline baker::UvRect RocketBody() { return PlayerCell(0, 2); }
 inline baker::UvRect RocketStripe() { return PlayerCell(1, 2); }
 inline baker::UvRect Saddle() { return PlayerCell(2, 2); }
 inline baker::UvRect Glow() { return PlayerCell(3, 2); }
+inline baker::UvRect Glass() { return PlayerCell(0, 3); }
+inline baker::UvRect Scarf() { return PlayerCell(1, 3); }
+inline baker::UvRect GunPlate() { return PlayerCell(2, 3); }
+inline baker::UvRect Scorched() { return PlayerCell(3, 3); }
 }  // namespace player_atlas

@@ -2,6 +2,7 @@
 //   (0,0) leathery hide   (1,0) wing membrane   (2,0) bone / beak    (3,0) dark eye and claws
 //   (0,1) rider's cloth   (1,1) rider's skin    (2,1) gun metal      (3,1) brass
 //   (0,2) rocket body     (1,2) rocket stripe   (2,2) saddle leather (3,2) glow
+//   (0,3) goggle glass    (1,3) rider's scarf   (2,3) gun plating    (3,3) scorched nozzle
 #include <cmath>
 
 #include "data/player/PlayerAtlas.h"
@@ -67,6 +68,30 @@ SKYVORN_RECIPE(PlayerTexture) {
         float r = std::hypot(u - 0.5f, v - 0.5f) * 2;
         float b = std::fmax(0.0f, 1 - r);
         return Colour{0.4f + 0.6f * b, 0.7f + 0.3f * b, 1.0f, 1};
+    });
+    Cell(atlas, 0, 3, [](float u, float v, Colour) {  // goggle glass: deep teal, a paler band across
+        float band = std::exp(-std::pow((v - 0.35f) / 0.12f, 2.0f));
+        return Mix(Colour{0.06f, 0.28f, 0.4f, 1}, Colour{0.45f, 0.8f, 0.9f, 1},
+                   band * 0.7f + Noise(u, v, 2, 13) * 0.2f);
+    });
+    Cell(atlas, 1, 3, [](float u, float v, Colour) {  // scarf: ochre wool with a darker fringe stripe
+        float weave = 0.5f + 0.25f * (std::sin(u * 90) + std::sin(v * 150));
+        Colour c = Mix(Colour{0.72f, 0.45f, 0.14f, 1}, Colour{0.92f, 0.66f, 0.26f, 1},
+                       weave * 0.4f + Noise(u, v, 4, 14) * 0.6f);
+        bool stripe = std::fmod(u * 4.0f, 1.0f) < 0.18f;
+        return stripe ? Mix(c, Colour{0.5f, 0.2f, 0.1f, 1}, 0.6f) : c;
+    });
+    Cell(atlas, 2, 3, [](float u, float v, Colour) {  // gun plating: blued steel, panel seams and rivets
+        Colour c = Mix(Colour{0.24f, 0.28f, 0.36f, 1}, Colour{0.42f, 0.47f, 0.56f, 1}, Noise(u, v, 8, 15));
+        float seam = std::fmin(std::fabs(std::fmod(u * 3, 1.0f) - 0.5f), std::fabs(std::fmod(v * 2, 1.0f) - 0.5f));
+        if (seam > 0.47f) c = Mix(c, Colour{0.17f, 0.18f, 0.22f, 1}, 0.8f);
+        float rivet = std::hypot(std::fmod(u * 6, 1.0f) - 0.5f, std::fmod(v * 4, 1.0f) - 0.5f);
+        if (rivet < 0.1f) c = Mix(c, Colour{0.7f, 0.74f, 0.8f, 1}, 0.7f);
+        return c;
+    });
+    Cell(atlas, 3, 3, [](float u, float v, Colour) {  // scorched nozzle: heat-blued metal darkening to soot
+        Colour hot = Mix(Colour{0.55f, 0.42f, 0.3f, 1}, Colour{0.3f, 0.3f, 0.45f, 1}, v);
+        return Mix(hot, Colour{0.15f, 0.14f, 0.13f, 1}, std::pow(v, 1.5f) * 0.7f + Noise(u, v, 4, 16) * 0.2f);
     });
     bake.WriteImage("vorna_tex.jpg", atlas, baker::Bakery::ImageFormat::Jpeg);
 }

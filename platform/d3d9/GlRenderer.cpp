@@ -70,8 +70,20 @@ HRESULT GlRenderer::Configure(const D3DPRESENT_PARAMETERS& p) {
     } else if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) {
         SDL_SetWindowFullscreen(window, 0);
     }
-    SDL_GL_SetSwapInterval(p.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+    const bool waits = p.PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE;
+    SDL_GL_SetSwapInterval(waits ? 1 : 0);
+    pacer.Configure(waits, RefreshRate());
     return D3D_OK;
+}
+
+unsigned GlRenderer::RefreshRate() const {
+    SDL_DisplayMode mode{};
+    if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) {
+        if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+    }
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) != 0 || mode.refresh_rate <= 0) return 0;
+    return static_cast<unsigned>(mode.refresh_rate);
 }
 
 void GlRenderer::StartWatcher() {
@@ -224,6 +236,7 @@ HRESULT GlRenderer::Present() {
     glBlitFramebuffer(0, 0, static_cast<GLint>(bb->width), static_cast<GLint>(bb->height), 0, h, w, 0,
                       GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
     SDL_GL_SwapWindow(window);
+    pacer.FramePresented();
     return D3D_OK;
 }
 

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/d3d9/FramePacer.h"
 #include "platform/d3d9/GlBackend.h"
 #include "platform/d3d9/GlMappings.h"
 #include "platform/d3d9/GlShaders.h"
@@ -82,6 +83,9 @@ public:
         bool minimized = q.isMinimized ? q.isMinimized(hwnd) : false;
         return !focused || minimized;
     }
+
+    // The refresh rate of the window's display mode in Hz; 0 when the display does not tell.
+    unsigned RefreshRate() const;
 
     void StartWatcher();
 
@@ -194,6 +198,8 @@ private:
     std::condition_variable watchWake;
     bool stopWatcher = false;
     bool windowed = true;
+    MonotonicPacingClock pacingClock;
+    FramePacer pacer{pacingClock};  // one frame per refresh where the swap interval is not honoured
     GLuint vao = 0, white = 0, streamVertices = 0, streamIndices = 0;
     size_t streamVertexHead = 0, streamIndexHead = 0;
     std::unordered_map<std::string, GlProgram> programs;

@@ -48,14 +48,9 @@ std::int32_t TextLength(const char* text, std::int32_t length) {
 
 }  // namespace
 
-FontPage::FontPage() : faceName{}, missingAdvance(0.0f), lineHeight(0), averageWidth(0), maximumWidth(0), glyphs{} {}
+FontPage::FontPage() : faceName{}, missingAdvance(0.0f), lineHeight(0), averageWidth(0), maximumWidth(0) {}
 
-FontPage::~FontPage() {
-    for (FontGlyph*& g : glyphs) {
-        delete g;
-        g = nullptr;
-    }
-}
+FontPage::~FontPage() = default;
 
 BitmapFont::BitmapFont() : device(GetDevice()) {}
 
@@ -64,8 +59,7 @@ BitmapFont::BitmapFont(IDirect3DDevice9* d) : device(d) {}
 BitmapFont::~BitmapFont() { Clear(); }
 
 void BitmapFont::FreePages() {
-    delete[] pages;
-    pages = nullptr;
+    pages.reset();
     pageCount = 0;
 }
 
@@ -93,7 +87,7 @@ bool BitmapFont::LoadFromMemory(const void* data, std::size_t size) {
     const std::uint64_t minimum = static_cast<std::uint64_t>(count) * (kPageFixedBytes + 256) + texelBytes;
     if (minimum > in.Remaining()) return false;
 
-    auto* newPages = new FontPage[count];
+    auto newPages = std::make_unique<FontPage[]>(count);
     bool ok = true;
     for (std::uint32_t p = 0; ok && p < count; ++p) {
         FontPage& page = newPages[p];
@@ -103,24 +97,19 @@ bool BitmapFont::LoadFromMemory(const void* data, std::size_t size) {
             std::uint8_t present = 0;
             ok = in.Get(&present);
             if (ok && present) {
-                auto* g = new FontGlyph{};
-                ok = in.Read(g, sizeof(FontGlyph));
-                page.glyphs[c] = g;
+                page.glyphs[c] = std::make_unique<FontGlyph>();
+                ok = in.Read(page.glyphs[c].get(), sizeof(FontGlyph));
             }
         }
         page.faceName[sizeof(page.faceName) - 1] = 0;
     }
-    if (!ok || in.Remaining() < texelBytes) {
-        delete[] newPages;
-        return false;
-    }
+    if (!ok || in.Remaining() < texelBytes) return false;
 
     IDirect3DTexture9* tex = nullptr;
     if (!device ||
         FAILED(device->CreateTexture(static_cast<UINT>(width), static_cast<UINT>(height), 1, 0, D3DFMT_A4R4G4B4,
                                      D3DPOOL_MANAGED, &tex, nullptr)) ||
         !tex) {
-        delete[] newPages;
         return false;
     }
     D3DLOCKED_RECT locked{};
@@ -133,7 +122,7 @@ bool BitmapFont::LoadFromMemory(const void* data, std::size_t size) {
         }
         tex->UnlockRect(0);
     }
-    pages = newPages;
+    pages = std::move(newPages);
     pageCount = count;
     textureWidth = width;
     textureHeight = height;
@@ -183,10 +172,10 @@ bool BitmapFont::SaveToFile(const char* path) {
         put(&page.lineHeight, 2);
         put(&page.averageWidth, 2);
         put(&page.maximumWidth, 2);
-        for (const FontGlyph* g : page.glyphs) {
+        for (const std::unique_ptr<FontGlyph>& g : page.glyphs) {
             const std::uint8_t present = g ? 1 : 0;
             put(&present, 1);
-            if (g) put(g, sizeof(FontGlyph));
+            if (g) put(g.get(), sizeof(FontGlyph));
         }
     }
     const std::size_t rowBytes = static_cast<std::size_t>(textureWidth > 0 ? textureWidth : 0) * 2;
@@ -223,14 +212,14 @@ float BitmapFont::TextWidth(const char* text, std::int32_t length, std::uint8_t 
     const FontPage& p = pages[page];
     float width = 0.0f;
     for (std::int32_t i = 0; i < length; ++i) {
-        const FontGlyph* g = p.glyphs[static_cast<unsigned char>(text[i])];
+        const FontGlyph* g = p.glyphs[static_cast<unsigned char>(text[i])].get();
         width += g ? static_cast<float>(g->preAdvance + g->width + g->postAdvance) : p.missingAdvance;
     }
     return width;
 }
 
 namespace {
-std::int32_t CountGlyphs(FontGlyph* const* glyphs, const char* text, std::int32_t length) {
+std::int32_t CountGlyphs(const std::unique_ptr<FontGlyph>* glyphs, const char* text, std::int32_t length) {
     std::int32_t n = 0;
     for (std::int32_t i = 0; i < length; ++i) n += glyphs[static_cast<unsigned char>(text[i])] ? 1 : 0;
     return n;
@@ -288,7 +277,7 @@ void BitmapFont::BuildGlyphQuadsScaled(float x, float y, const char* text, std::
         *vertexCursor++ = ScreenVertex{vx, vy, 0.0f, 1.0f, colour, u, v};
     };
     for (std::int32_t i = 0; i < length; ++i) {
-        const FontGlyph* g = currentGlyphs[static_cast<unsigned char>(text[i])];
+        const FontGlyph* g = currentGlyphs[static_cast<unsigned char>(text[i])].get();
         if (!g) {
             pen += p.missingAdvance * scale;
             continue;
@@ -332,7 +321,7 @@ void BitmapFont::PrintInRect(float left, float top, float right, float bottom, c
     int line = 0;
 
     auto advance = [&](std::int32_t i) {
-        const FontGlyph* g = p.glyphs[static_cast<unsigned char>(text[i])];
+        const FontGlyph* g = p.glyphs[static_cast<unsigned char>(text[i])].get();
         return g ? static_cast<float>(g->preAdvance + g->width + g->postAdvance) : p.missingAdvance;
     };
     // Prints one line; false once no further line may be printed.

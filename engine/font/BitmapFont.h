@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "platform/gdi/Gdi.h"
 #include "platform/win32/Win32Types.h"
@@ -36,7 +37,7 @@ struct FontPage {
     std::uint16_t lineHeight;
     std::uint16_t averageWidth;
     std::uint16_t maximumWidth;
-    FontGlyph* glyphs[256];  // owned; null for characters without a glyph
+    std::unique_ptr<FontGlyph> glyphs[256];  // null for characters without a glyph
 
     FontPage();
     ~FontPage();
@@ -83,9 +84,9 @@ struct RectPackNode {
     std::int32_t top;
     std::int32_t right;
     std::int32_t bottom;
-    GlyphPackRecord* item = nullptr;
-    RectPackNode* first = nullptr;
-    RectPackNode* second = nullptr;
+    GlyphPackRecord* item = nullptr;  // not owned: the generator's record placed here
+    std::unique_ptr<RectPackNode> first;
+    std::unique_ptr<RectPackNode> second;
 
     RectPackNode(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
     ~RectPackNode();
@@ -111,13 +112,13 @@ class BitmapFont {
 public:
     ArchiveEntry* entry = nullptr;  // set by the cache
     std::uint32_t pageCount = 0;
-    FontPage* pages = nullptr;  // owned array of pageCount pages
+    std::unique_ptr<FontPage[]> pages;  // pageCount pages
     std::int32_t textureWidth = 0;
     std::int32_t textureHeight = 0;
-    IDirect3DTexture9* texture = nullptr;  // owned
+    IDirect3DTexture9* texture = nullptr;  // a counted reference of the device's C interface; Clear releases it
     IDirect3DDevice9* device = nullptr;    // not owned
     ScreenVertex* vertexCursor = nullptr;  // write position while a print runs
-    FontGlyph** currentGlyphs = nullptr;   // glyph table of the page being printed
+    const std::unique_ptr<FontGlyph>* currentGlyphs = nullptr;  // glyph table of the page being printed
 
     // Device from GetDevice (the cache's constructor).
     BitmapFont();

@@ -59,7 +59,7 @@ bool BitmapFont::GenerateTexture(std::int32_t width, std::int32_t height, std::u
         texture->Release();
         texture = nullptr;
     }
-    pages = new FontPage[count];
+    pages = std::make_unique<FontPage[]>(count);
     pageCount = count;
     textureWidth = width;
     textureHeight = height;
@@ -247,7 +247,7 @@ bool BitmapFont::GenerateTexture(std::int32_t width, std::int32_t height, std::u
             const GlyphPackRecord& r = records[p * 256 + c];
             if (c == ' ') page.missingAdvance = static_cast<float>(std::max(r.b + r.c, 0));
             if (!r.included) continue;
-            auto* g = new FontGlyph{};
+            auto g = std::make_unique<FontGlyph>();
             g->preAdvance = static_cast<std::int8_t>(r.a - d.padLeft);
             g->width = static_cast<std::int8_t>(r.b + d.padLeft + d.padRight + d.effect);
             g->postAdvance = static_cast<std::int8_t>(r.c + d.spacing - d.padRight - d.effect);
@@ -257,7 +257,7 @@ bool BitmapFont::GenerateTexture(std::int32_t width, std::int32_t height, std::u
             g->vTop = (static_cast<float>(r.placedTop) + 0.5f) / static_cast<float>(height);
             g->uRight = (static_cast<float>(r.placedRight) - 0.5f) / static_cast<float>(width);
             g->vBottom = (static_cast<float>(r.placedBottom) - 0.5f) / static_cast<float>(height);
-            page.glyphs[c] = g;
+            page.glyphs[c] = std::move(g);
         }
     }
     return true;  // 12. GdiWork cleans up.

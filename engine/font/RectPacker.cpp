@@ -4,17 +4,14 @@
 RectPackNode::RectPackNode(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b)
     : left(l), top(t), right(r), bottom(b) {}
 
-RectPackNode::~RectPackNode() {
-    delete first;
-    delete second;
-}
+RectPackNode::~RectPackNode() = default;
 
 RectPackNode* RectPackNode::Insert(GlyphPackRecord* record) {
     RectPackNode* node = this;
     for (;;) {
         if (node->first) {
             if (RectPackNode* placed = node->first->Insert(record)) return placed;
-            node = node->second;
+            node = node->second.get();
             continue;
         }
         if (node->item) return nullptr;
@@ -32,13 +29,17 @@ RectPackNode* RectPackNode::Insert(GlyphPackRecord* record) {
         const std::int32_t dw = w - record->packedWidth;
         const std::int32_t dh = h - record->packedHeight;
         if (dw >= dh) {
-            node->first = new RectPackNode(node->left, node->top, node->left + record->packedWidth, node->bottom);
-            node->second = new RectPackNode(node->left + record->packedWidth, node->top, node->right, node->bottom);
+            node->first =
+                std::make_unique<RectPackNode>(node->left, node->top, node->left + record->packedWidth, node->bottom);
+            node->second =
+                std::make_unique<RectPackNode>(node->left + record->packedWidth, node->top, node->right, node->bottom);
         } else {
-            node->first = new RectPackNode(node->left, node->top, node->right, node->top + record->packedHeight);
-            node->second = new RectPackNode(node->left, node->top + record->packedHeight, node->right, node->bottom);
+            node->first =
+                std::make_unique<RectPackNode>(node->left, node->top, node->right, node->top + record->packedHeight);
+            node->second =
+                std::make_unique<RectPackNode>(node->left, node->top + record->packedHeight, node->right, node->bottom);
         }
-        node = node->first;
+        node = node->first.get();
     }
 }
 

@@ -4,19 +4,16 @@
 
 BezierPath::BezierPath(std::uint32_t segmentCount, std::uint32_t keyCount) {
     if (segmentCount > 0) {
-        segments = new BezierSegment[segmentCount];
+        segments.reset(new BezierSegment[segmentCount]);  // left undefined until set
         this->segmentCount = segmentCount;
     }
     if (keyCount >= 2) {
-        keys = new BezierKey[keyCount];
+        keys.reset(new BezierKey[keyCount]);
         this->keyCount = keyCount;
     }
 }
 
-BezierPath::~BezierPath() {
-    delete[] segments;
-    delete[] keys;
-}
+BezierPath::~BezierPath() = default;
 
 void BezierPath::SetSegment(std::uint32_t index, const D3DXVECTOR2* p0, const D3DXVECTOR2* p1, const D3DXVECTOR2* p2,
                             const D3DXVECTOR2* p3, float length) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/d3dx9/D3DX9Math.h"
 
@@ -18,10 +19,10 @@ struct BezierKey {
 
 class BezierPath {
 public:
-    BezierSegment* segments = nullptr;  // null when there are none
+    std::unique_ptr<BezierSegment[]> segments;  // null when there are none
     std::uint32_t segmentCount = 0;
-    BezierKey* keys = nullptr;   // null when there are none
-    std::uint32_t keyCount = 0;  // 0 or at least 2
+    std::unique_ptr<BezierKey[]> keys;  // null when there are none
+    std::uint32_t keyCount = 0;         // 0 or at least 2
 
     // Segments and keys start undefined; a key count below 2 gives a path without keys.
     BezierPath(std::uint32_t segmentCount, std::uint32_t keyCount);

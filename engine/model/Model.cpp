@@ -12,10 +12,10 @@
 
 namespace {
 
-char* CopyName(const std::string& name) {
+std::unique_ptr<char[]> CopyName(const std::string& name) {
     if (name.empty()) return nullptr;
-    char* copy = new char[name.size() + 1];
-    std::memcpy(copy, name.data(), name.size());
+    auto copy = std::make_unique<char[]>(name.size() + 1);
+    std::memcpy(copy.get(), name.data(), name.size());
     copy[name.size()] = '\0';
     return copy;
 }
@@ -109,14 +109,14 @@ void Model::ResetFields() {
     triangleCount = 0;
     vertexCount = 0;
     tagCount = 0;
-    frames = nullptr;
+    frames.reset();
     frameCount = 0;
     texCoordBuffer = nullptr;
     indexBuffer = nullptr;
     nameCount = 0;
-    animations = nullptr;
+    animations.reset();
     animationCount = 0;
-    emitters = nullptr;
+    emitters.reset();
     emitterCount = 0;
     meshDeclaration = nullptr;
     tweenDeclaration = nullptr;
@@ -184,10 +184,10 @@ bool Model::LoadFromData(const ModelFileData& d) {
         }
     }
 
-    frames = new ModelFrame[h.frameCount]();
-    animations = new ModelAnimation[h.animationCount]();
-    if (h.emitterCount > 0) emitters = new ModelEmitter[h.emitterCount]();
-    // The counts grow as the arrays are filled, so Clear releases exactly what exists.
+    frames = std::make_unique<ModelFrame[]>(h.frameCount);
+    animations = std::make_unique<ModelAnimation[]>(h.animationCount);
+    if (h.emitterCount > 0) emitters = std::make_unique<ModelEmitter[]>(h.emitterCount);
+    // The counts grow as the arrays are filled, so Clear releases exactly the buffers that exist.
     for (std::uint16_t f = 0; f < h.frameCount; ++f) {
         const ModelFileFrame& src = d.frames[f];
         ModelFrame& frame = frames[f];
@@ -199,8 +199,8 @@ bool Model::LoadFromData(const ModelFileData& d) {
             frame.vertexBuffer = nullptr;
             return false;
         }
-        frame.tags = new ModelTag[h.tagCount]();
-        if (h.tagCount) std::memcpy(frame.tags, src.tags.data(), h.tagCount * sizeof(ModelTag));
+        frame.tags = std::make_unique<ModelTag[]>(h.tagCount);
+        if (h.tagCount) std::memcpy(frame.tags.get(), src.tags.data(), h.tagCount * sizeof(ModelTag));
         std::memcpy(frame.frameValues, src.frameValues, sizeof frame.frameValues);
         if (frame.vertexBuffer && !Fill(frame.vertexBuffer, src.vertices.data(), src.vertices.size() * sizeof(float)))
             return false;
@@ -217,10 +217,11 @@ bool Model::LoadFromData(const ModelFileData& d) {
         a.clockStart = src.clockStart;
         a.clockEnd = src.clockEnd;
         a.keyframeCount = static_cast<std::uint8_t>(src.keyframes.size());
-        a.keyframes = new ModelKeyframe[a.keyframeCount]();
-        if (a.keyframeCount) std::memcpy(a.keyframes, src.keyframes.data(), a.keyframeCount * sizeof(ModelKeyframe));
+        a.keyframes = std::make_unique<ModelKeyframe[]>(a.keyframeCount);
+        if (a.keyframeCount)
+            std::memcpy(a.keyframes.get(), src.keyframes.data(), a.keyframeCount * sizeof(ModelKeyframe));
         a.eventCount = static_cast<std::uint8_t>(src.events.size());
-        a.events = new ModelEvent[a.eventCount]();
+        a.events = std::make_unique<ModelEvent[]>(a.eventCount);
         for (unsigned k = 0; k < a.eventCount; ++k) a.events[k] = src.events[k];
     }
     for (std::uint8_t i = 0; i < h.emitterCount; ++i) {
@@ -285,8 +286,8 @@ bool Model::FillEmitter(ModelEmitter* e, const ModelFileEmitter& r) {
         default:
             continue;  // the reader refuses other types
         }
-        made->next = e->affectors;
-        e->affectors = made;
+        made->next = e->affectors.release();
+        e->affectors.reset(made);
     }
     return true;
 }
@@ -318,19 +319,7 @@ bool Model::ReadEmitterFromFile(ModelEmitter* emitter, std::FILE* file) {
 }
 
 void Model::Clear() {
-    for (unsigned f = 0; f < frameCount; ++f) {
-        delete[] frames[f].tags;
-        ReleaseInterface(frames[f].vertexBuffer);
-    }
-    delete[] frames;
-    for (unsigned i = 0; i < animationCount; ++i) {
-        delete[] animations[i].keyframes;
-        delete[] animations[i].name;
-        delete[] animations[i].events;
-    }
-    delete[] animations;
-    while (emitterCount != 0) RemoveEmitter(0);
-    delete[] emitters;  // an array allocated for emitters that were never filled
+    for (unsigned f = 0; f < frameCount; ++f) ReleaseInterface(frames[f].vertexBuffer);
     ReleaseInterface(texCoordBuffer);
     ReleaseInterface(indexBuffer);
     ReleaseInterface(meshDeclaration);
@@ -340,44 +329,43 @@ void Model::Clear() {
 
 int Model::FindAnimation(const char* name) const {
     for (unsigned i = 0; i < animationCount; ++i) {
-        if (animations[i].name && std::strcmp(animations[i].name, name) == 0) return static_cast<int>(i);
+        if (animations[i].name && std::strcmp(animations[i].name.get(), name) == 0) return static_cast<int>(i);
     }
     return -1;
 }
 
 int Model::FindEmitter(const char* name) const {
     for (unsigned i = 0; i < emitterCount; ++i) {
-        if (emitters[i].name && std::strcmp(emitters[i].name, name) == 0) return static_cast<int>(i);
+        if (emitters[i].name && std::strcmp(emitters[i].name.get(), name) == 0) return static_cast<int>(i);
     }
     return -1;
 }
 
 void Model::RemoveEmitter(std::uint8_t index) {
     if (index >= emitterCount) return;
-    FreeAffectorChain(emitters[index].affectors);
-    delete[] emitters[index].name;
     if (emitterCount == 1) {
-        delete[] emitters;
-        emitters = nullptr;
+        emitters.reset();
         emitterCount = 0;
         return;
     }
     const unsigned remaining = emitterCount - 1u;
-    ModelEmitter* shrunk = new ModelEmitter[remaining]();
+    auto shrunk = std::make_unique<ModelEmitter[]>(remaining);
     for (unsigned i = 0, j = 0; i < emitterCount; ++i) {
-        if (i != index) shrunk[j++] = emitters[i];
+        if (i != index) shrunk[j++] = std::move(emitters[i]);
     }
-    delete[] emitters;
-    emitters = shrunk;
+    emitters = std::move(shrunk);  // the removed emitter goes with its affectors and name
     emitterCount = static_cast<std::uint8_t>(remaining);
 }
 
 void Model::BindInstance(ModelInstance* instance) {
+    instance->ReleaseBinding();  // an earlier binding's particles and arrays
     instance->model = this;
-    instance->emitterStates = new EmitterState[emitterCount]();
+    instance->emitterStates = std::make_unique<EmitterState[]>(emitterCount);
     for (unsigned i = 0; i < emitterCount; ++i) instance->emitterStates[i].enabled = emitters[i].enabled;
-    instance->tagFrames = new ModelTagFrame[tagCount + 1u]();
+    instance->tagFrames = std::make_unique<ModelTagFrame[]>(tagCount + 1u);
 }
+
+void AffectorChainDelete::operator()(ParticleAffector* first) const { FreeAffectorChain(first); }
 
 void FreeAffectorChain(ParticleAffector* first) {
     // The rest of the chain goes before the node itself.

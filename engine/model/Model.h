@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "engine/model/ModelFile.h"
 #include "platform/d3dx9/D3DX9Math.h"
@@ -20,21 +21,32 @@ class ParticleSystem;
 class ParticleAffector;
 class ModelInstance;
 
+// Deletes an affector chain: the node and every affector linked after it.
+struct AffectorChainDelete {
+    void operator()(ParticleAffector* first) const;
+};
+// The affectors of one emitter; the links between them are the affectors' own `next` pointers.
+using AffectorChain = std::unique_ptr<ParticleAffector, AffectorChainDelete>;
+
+// The models' arrays are owned here and sized by the count fields beside them. The device
+// buffers and declarations are counted references of the device's C interface (Release, not
+// delete), so they stay raw pointers released by Model::Clear.
+
 // One complete mesh frame.
 struct ModelFrame {
-    IDirect3DVertexBuffer9* vertexBuffer;  // vertexCount vertices of 24 bytes (position, normal)
-    ModelTag* tags;                        // tagCount tags
-    float frameValues[6];                  // stored as read, not interpreted
+    IDirect3DVertexBuffer9* vertexBuffer = nullptr;  // vertexCount vertices of 24 bytes (position, normal)
+    std::unique_ptr<ModelTag[]> tags;                // tagCount tags
+    float frameValues[6] = {};                       // stored as read, not interpreted
 };
 
 struct ModelAnimation {
-    ModelKeyframe* keyframes;
-    std::uint8_t keyframeCount;
-    ModelEvent* events;
-    std::uint8_t eventCount;
-    char* name;  // null for an empty name
-    float clockStart;
-    float clockEnd;
+    std::unique_ptr<ModelKeyframe[]> keyframes;
+    std::uint8_t keyframeCount = 0;
+    std::unique_ptr<ModelEvent[]> events;
+    std::uint8_t eventCount = 0;
+    std::unique_ptr<char[]> name;  // null for an empty name
+    float clockStart = 0.0f;
+    float clockEnd = 0.0f;
 };
 
 enum EmitterBlendMode : std::uint8_t {
@@ -44,10 +56,10 @@ enum EmitterBlendMode : std::uint8_t {
 };
 
 struct ModelEmitter {
-    std::uint32_t enabled;      // non-zero: a bound instance starts with the emitter running
-    char* name;                 // null when empty
-    std::uint8_t originTag;     // tag frame that places new particles (0 = the model itself)
-    std::uint8_t directionTag;  // tag frame whose axes orient their velocity
+    std::uint32_t enabled;         // non-zero: a bound instance starts with the emitter running
+    std::unique_ptr<char[]> name;  // null when empty
+    std::uint8_t originTag;        // tag frame that places new particles (0 = the model itself)
+    std::uint8_t directionTag;     // tag frame whose axes orient their velocity
     D3DXVECTOR3 positionRange;
     D3DXVECTOR3 positionOffset;
     D3DXVECTOR3 velocityBase;
@@ -63,7 +75,7 @@ struct ModelEmitter {
     float size1Base, size1Range;
     std::uint8_t textureRow, textureColumn;  // particle texture slot row x 4 + column
     std::uint8_t blendMode;                  // EmitterBlendMode
-    ParticleAffector* affectors;             // owned; reverse of the file order
+    AffectorChain affectors;                 // reverse of the file order
 };
 
 class Model {
@@ -72,14 +84,14 @@ public:
     std::uint16_t triangleCount;
     std::uint32_t vertexCount;
     std::uint8_t tagCount;
-    ModelFrame* frames;
+    std::unique_ptr<ModelFrame[]> frames;
     std::uint16_t frameCount;
     IDirect3DVertexBuffer9* texCoordBuffer;  // null when triangleCount is 0
     IDirect3DIndexBuffer9* indexBuffer;      // null when triangleCount is 0
     std::uint8_t nameCount;
-    ModelAnimation* animations;
+    std::unique_ptr<ModelAnimation[]> animations;
     std::uint16_t animationCount;
-    ModelEmitter* emitters;  // null when there are none
+    std::unique_ptr<ModelEmitter[]> emitters;  // null when there are none
     std::uint8_t emitterCount;
     ParticleSystem* particleSystem;
     IDirect3DVertexDeclaration9* meshDeclaration;   // position+normal on 0, texcoord on 1
@@ -106,7 +118,8 @@ public:
 
     // Releases everything and returns to the empty state; entry and particleSystem are kept.
     void Clear();
-    // Zeroes every count, pointer and handle except entry and particleSystem, releasing nothing.
+    // Zeroes every count, pointer and handle except entry and particleSystem; the arrays are freed
+    // with their contents, the device interfaces are not released (Clear releases them first).
     void ResetFields();
 
     // Index of the first animation (emitter) named exactly `name`, or -1.
@@ -120,7 +133,9 @@ public:
     bool ReadEmitterFromStream(ModelEmitter* emitter, ArchiveStream* stream);
     bool ReadEmitterFromFile(ModelEmitter* emitter, std::FILE* file);
 
-    // Attaches an instance: its emitter states and tag frames.
+    // Attaches an instance: its emitter states and tag frames. An instance that is already bound
+    // first gives its particles back to its earlier model's pool and frees its earlier arrays; its
+    // registration, flags and playback fields are kept.
     void BindInstance(ModelInstance* instance);
 
 private:

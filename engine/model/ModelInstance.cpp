@@ -50,7 +50,7 @@ void ModelInstance::BlendTo(std::uint16_t animation, float blendTime) {
 
 void ModelInstance::Advance(float dt, std::uint32_t, std::uint32_t) {
     lastDt = dt;
-    const ModelAnimation* animations = model->animations;
+    const ModelAnimation* animations = model->animations.get();
 
     if (model->animationCount == 0) {
         // A model without animations only runs the clock and the emitters.
@@ -119,7 +119,9 @@ std::uint32_t ModelInstance::CountLiveParticles() const {
     return total;
 }
 
-void ModelInstance::Clear() {
+ModelInstance::~ModelInstance() { Clear(); }
+
+void ModelInstance::ReleaseBinding() {
     if (model) {
         ParticleSystem* pool = model->particleSystem ? model->particleSystem : ParticleSystem::Instance();
         for (unsigned i = 0; i < model->emitterCount; ++i) {
@@ -127,11 +129,18 @@ void ModelInstance::Clear() {
             emitterStates[i].particles = nullptr;
             emitterStates[i].liveCount = 0;
         }
-        delete[] emitterStates;
     }
-    delete[] tagFrames;
-    tagFrames = nullptr;
-    emitterStates = nullptr;
+    emitterStates.reset();
+    tagFrames.reset();
+}
+
+void ModelInstance::Clear() {
+    // Only a bound instance can be registered: the particle renderer draws through its model.
+    if (model && (instanceFlags & InstanceRegistered)) {
+        ParticleSystem* pool = model->particleSystem ? model->particleSystem : ParticleSystem::Instance();
+        pool->UnregisterInstance(this);
+    }
+    ReleaseBinding();
     model = nullptr;
     nextRegistered = prevRegistered = nullptr;
     instanceFlags = 0;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/d3dx9/D3DX9Math.h"
 
@@ -45,11 +46,11 @@ public:
     std::uint16_t nextKeyframe = 0;
     std::uint16_t currentAnimation = 0;
     std::uint16_t nextAnimation = 0;
-    float duration = 0.0f;                  // length of the current transition in seconds
-    float keyframeTime = 0.0f;              // seconds spent in it
-    float clock = 0.0f;                     // the animation clock of the emitter windows
-    ModelTagFrame* tagFrames = nullptr;     // tagCount + 1 entries; 0 = the model itself
-    EmitterState* emitterStates = nullptr;  // emitterCount entries
+    float duration = 0.0f;                          // length of the current transition in seconds
+    float keyframeTime = 0.0f;                      // seconds spent in it
+    float clock = 0.0f;                             // the animation clock of the emitter windows
+    std::unique_ptr<ModelTagFrame[]> tagFrames;     // tagCount + 1 entries; 0 = the model itself
+    std::unique_ptr<EmitterState[]> emitterStates;  // emitterCount entries
     std::uint32_t drawnSinceAdvance = 0;
     std::uint8_t instanceFlags = 0;  // ModelInstanceFlags
     Model* model = nullptr;
@@ -58,6 +59,9 @@ public:
     float lastDt = 0.0f;  // step of the last advance; the next draw moves the particles by it
 
     ModelInstance() = default;
+    // Leaves the model's particle pool, returns the particles to it and frees the arrays: an
+    // instance is torn down by destroying it. The model and its pool must still exist.
+    ~ModelInstance();
     ModelInstance(const ModelInstance&) = delete;
     ModelInstance& operator=(const ModelInstance&) = delete;
 
@@ -72,8 +76,12 @@ public:
     void Advance(float dt, std::uint32_t unused1 = 0, std::uint32_t unused2 = 0);
     // Sum of liveCount over all emitters.
     std::uint32_t CountLiveParticles() const;
-    // Returns the particles to the pool and frees the arrays. Unregister the instance first.
+    // Leaves the model's particle pool, returns the particles to it, frees the arrays and unbinds
+    // the instance (it can be bound again).
     void Clear();
+    // Returns the particles to the model's pool and frees the arrays; the registration and the
+    // playback fields are kept (Model::BindInstance rebinds through it).
+    void ReleaseBinding();
 
     // Draws with world = RotationY(yaw) x Translation(x, y, z).
     void Render(float x, float y, float z, float yaw);

@@ -150,7 +150,7 @@ void ModelInstance::RunEmitters() {
             }
         }
 
-        for (ParticleAffector* a = e.affectors; a; a = a->next) {
+        for (ParticleAffector* a = e.affectors.get(); a; a = a->next) {
             if (a->IsActiveAt(clock)) a->Apply(s.particles, lastDt, this);
         }
 

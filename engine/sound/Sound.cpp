@@ -18,7 +18,7 @@ BYTE WaveSilence(const WaveFile* wave) { return SilenceByte(wave && wave->format
 
 Sound::Sound(IDirectSoundBuffer** playBuffers, DWORD bufferBytes, DWORD bufferCount, WaveFile* waveFile,
              DWORD capsFlags)
-    : buffers(new (std::nothrow) IDirectSoundBuffer*[bufferCount]),
+    : buffers(new (std::nothrow) IDirectSoundBuffer*[bufferCount]),  // a failure is a result, not a throw
       bufferSize(bufferBytes),
       wave(waveFile),
       count(bufferCount),
@@ -41,14 +41,8 @@ Sound::~Sound() {
         for (DWORD i = 0; i < count; ++i) {
             if (buffers[i]) buffers[i]->Release();
         }
-        delete[] buffers;
     }
-    buffers = nullptr;
-    if (wave) {
-        wave->Close();
-        delete wave;
-    }
-    wave = nullptr;
+    if (wave) wave->Close();
 }
 
 HRESULT Sound::RestoreLostBuffer(IDirectSoundBuffer* buffer, bool* wasLost) {
@@ -85,7 +79,7 @@ HRESULT Sound::FillBuffer(IDirectSoundBuffer* buffer, bool repeatWave) {
     DWORD lockedSize = 0;
     if (FAILED(buffer->Lock(0, bufferSize, &locked, &lockedSize, nullptr, nullptr, 0))) return E_FAIL;
     BYTE* bytes = static_cast<BYTE*>(locked);
-    const BYTE silence = WaveSilence(wave);
+    const BYTE silence = WaveSilence(wave.get());
     HRESULT result = S_OK;
     DWORD read = 0;
     if (FAILED(wave->Rewind()) || FAILED(wave->Read(bytes, lockedSize, &read))) {
@@ -219,7 +213,7 @@ HRESULT StreamingSound::OnNotify(bool looped) {
         return E_UNEXPECTED;
     }
     BYTE* bytes = static_cast<BYTE*>(part);
-    const BYTE silence = WaveSilence(wave);
+    const BYTE silence = WaveSilence(wave.get());
     if (!fillWithSilence) {
         DWORD read = 0;
         if (FAILED(wave->Read(bytes, partSize, &read))) {

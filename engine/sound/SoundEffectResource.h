@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/archive/ResourceCache.h"
 
@@ -9,12 +10,12 @@ class Sound;
 
 struct SoundEffectResource {
     ArchiveEntry* entry = nullptr;  // first field: the caches find the entry through it
-    Sound* sound = nullptr;         // owned; null when the sound device could not make one
+    std::unique_ptr<Sound> sound;   // null when the sound device could not make one
 
     // Builds the sound from the entry's WAVE image; true even when no sound could be made.
     bool LoadFromStream(ArchiveStream* stream);
     SoundEffectResource() = default;
-    // The cache's destroy step: deletes the sound through its virtual destructor.
+    // The cache's destroy step: the sound goes through its virtual destructor, then its image.
     ~SoundEffectResource();
     SoundEffectResource(const SoundEffectResource&) = delete;
     SoundEffectResource& operator=(const SoundEffectResource&) = delete;
@@ -22,7 +23,7 @@ struct SoundEffectResource {
 private:
     // The WAVE image the sound's reader reads from. The sound refills a lost buffer from it long
     // after the load, when the entry may be unmapped, so the resource keeps its own copy.
-    std::uint8_t* waveImage = nullptr;
+    std::unique_ptr<std::uint8_t[]> waveImage;
 };
 
 // The sound-effect instance of the resource caches.

@@ -2,6 +2,8 @@
 // several play buffers so that it can overlap itself. Results are HRESULTs.
 #pragma once
 
+#include <memory>
+
 #include "platform/dsound/DirectSound8.h"
 
 class WaveFile;
@@ -66,9 +68,10 @@ public:
     HRESULT RestoreLostBuffer(IDirectSoundBuffer* buffer, bool* wasLost);
     HRESULT FillBuffer(IDirectSoundBuffer* buffer, bool repeatWave);
 
-    IDirectSoundBuffer** buffers;  // owned array of count buffers
-    DWORD bufferSize;              // bytes per buffer
-    WaveFile* wave;                // owned
+    // count buffers; each is a counted reference of the DirectSound C interface (Release, not delete).
+    std::unique_ptr<IDirectSoundBuffer*[]> buffers;
+    DWORD bufferSize;  // bytes per buffer
+    std::unique_ptr<WaveFile> wave;
     DWORD count;
     DWORD creationFlags;
 };

@@ -110,13 +110,13 @@ EngineScene::EngineScene() {
     g_SoundBufferCount = 1;
     music = MusicCache::Acquire(kMusicName);
     if (model) {
-        creature = new ModelInstance;
-        model->BindInstance(creature);
+        creature = std::make_unique<ModelInstance>();
+        model->BindInstance(creature.get());
         const int idle = model->FindAnimation("IDLE");
         if (idle >= 0) creature->SetAnimation(static_cast<std::uint16_t>(idle));
         if (model->emitterCount > 0) {
             creature->instanceFlags = InstanceEmit | InstanceDrawParticles;
-            ParticleSystem::Instance()->RegisterInstance(creature);
+            ParticleSystem::Instance()->RegisterInstance(creature.get());
         }
     }
     if (music) {
@@ -128,11 +128,7 @@ EngineScene::EngineScene() {
 }
 
 EngineScene::~EngineScene() {
-    if (creature) {
-        if (creature->instanceFlags & InstanceRegistered) ParticleSystem::Instance()->UnregisterInstance(creature);
-        creature->Clear();
-        delete creature;
-    }
+    creature.reset();  // before the model it plays
     if (music) {
         music->Rewind();
         MusicCache::Release(music);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,7 +78,7 @@ private:
     void PlayClick();
 
     Model* model = nullptr;
-    ModelInstance* creature = nullptr;
+    std::unique_ptr<ModelInstance> creature;
     TextureResource* skin = nullptr;
     BitmapFont* font = nullptr;
     SoundEffectResource* click = nullptr;

@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
         } else {
             int glyphs = 0;
             for (std::uint32_t p = 0; p < font.pageCount; ++p) {
-                for (const FontGlyph* g : font.pages[p].glyphs) glyphs += g ? 1 : 0;
+                for (const auto& g : font.pages[p].glyphs) glyphs += g ? 1 : 0;
             }
             std::printf("skyvorn_fontgen: %s: %u pages, %d glyphs on %d x %d\n", argv[2], font.pageCount, glyphs,
                         recipe.textureWidth, recipe.textureHeight);

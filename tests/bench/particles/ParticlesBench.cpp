@@ -38,7 +38,7 @@ struct Scene {
         pool = std::make_unique<ParticleSystem>(ParticleSystem::PoolSize, false);
     }
     ~Scene() {
-        modeltest::ReleaseInstances(*pool, instances);
+        instances.clear();  // before the models and the pool they use
         models.clear();
         pool.reset();
         ParticleVertexBuffer::DestroyInstance();

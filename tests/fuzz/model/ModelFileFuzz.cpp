@@ -31,8 +31,6 @@ void Play(Model& model) {
         if (model.animationCount > 1 && frame == 1) instance.BlendTo(1, 0.1f);
     }
     g_Pool->RenderPointSprites();
-    g_Pool->UnregisterInstance(&instance);
-    instance.Clear();
     D3D9ClearRecording(GetDevice());
 }
 

@@ -82,10 +82,7 @@ public:
         pool = std::make_unique<ParticleSystem>(100, false);
     }
     void TearDown() override {
-        if (instance) {
-            pool->UnregisterInstance(instance.get());
-            instance->Clear();
-        }
+        instance.reset();
         model.reset();
         pool.reset();
         ParticleVertexBuffer::DestroyInstance();

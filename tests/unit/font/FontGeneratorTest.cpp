@@ -129,7 +129,7 @@ TEST_F(FontGenerator, RealFontLoadsAndPrintsWithFreeTypeAdvances) {
     const char* file = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     for (const char* c = chars; *c; ++c) {
         for (int p = 0; p < 2; ++p) {
-            const FontGlyph* g = font.pages[p].glyphs[static_cast<unsigned char>(*c)];
+            const FontGlyph* g = font.pages[p].glyphs[static_cast<unsigned char>(*c)].get();
             ASSERT_NE(g, nullptr) << *c;
             EXPECT_EQ(g->preAdvance + g->width + g->postAdvance, FreeTypeAdvance(file, 20, *c) + pages[p].spacing)
                 << *c << " page " << p;
@@ -158,7 +158,7 @@ TEST_F(FontGenerator, RealFontLoadsAndPrintsWithFreeTypeAdvances) {
     float pen = 100.0f;
     std::size_t quad = 0;
     for (const char* c = "Hello World"; *c; ++c) {
-        const FontGlyph* g = loaded.pages[0].glyphs[static_cast<unsigned char>(*c)];
+        const FontGlyph* g = loaded.pages[0].glyphs[static_cast<unsigned char>(*c)].get();
         if (!g) {
             pen += FreeTypeAdvance(file, 20, *c);
             continue;
@@ -202,7 +202,7 @@ TEST_F(FontGenerator, EffectsWidenTheCells) {
         const FontPageDescriptor page = Page("DejaVu Sans", -24, FW_NORMAL, "M", effect, 100, 2);
         BitmapFont font(device);
         ASSERT_TRUE(font.GenerateTexture(128, 128, 1, &page, window, 0, -1));
-        const FontGlyph* g = font.pages[0].glyphs[static_cast<unsigned char>('M')];
+        const FontGlyph* g = font.pages[0].glyphs[static_cast<unsigned char>('M')].get();
         ASSERT_NE(g, nullptr);
         *w = static_cast<int>(std::lround((g->uRight - g->uLeft) * 128.0f)) + 1;
         *h = static_cast<int>(std::lround((g->vBottom - g->vTop) * 128.0f)) + 1;

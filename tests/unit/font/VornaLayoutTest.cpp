@@ -35,7 +35,7 @@ protected:
         float pen = x - (align == 1 ? 0.5f * scale * width : align == 2 ? scale * width : 0.0f);
         Box box{1e9f, 1e9f, -1e9f, -1e9f};
         for (unsigned char c : text) {
-            const FontGlyph* g = p.glyphs[c];
+            const FontGlyph* g = p.glyphs[c].get();
             if (!g) {
                 EXPECT_EQ(c, ' ') << "no glyph for '" << c << "' on page " << int(page) << " in \"" << text << "\"";
                 pen += p.missingAdvance * scale;
@@ -158,7 +158,7 @@ TEST_F(VornaLayout, PagesCarryTheirCharacters) {
     EXPECT_GT(font->pages[1].missingAdvance, 3.0f);
     // Everything lies on the texture.
     for (std::uint32_t p = 0; p < font->pageCount; ++p) {
-        for (const FontGlyph* g : font->pages[p].glyphs) {
+        for (const auto& g : font->pages[p].glyphs) {
             if (!g) continue;
             EXPECT_GE(g->uLeft, 0.0f);
             EXPECT_LE(g->uRight, 1.0f);

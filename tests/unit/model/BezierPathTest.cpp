@@ -80,7 +80,7 @@ TEST(BezierPathTest, KeyCountBelowTwoGivesNoKeys) {
 TEST(BezierPathTest, RotationUsesSlerpAtTheEndsAndSquadInside) {
     BezierPath path(1, 4);
     for (int i = 0; i < 4; ++i) path.SetKey(i, 0.4f * i * i, 0.1f * i, 0.0f, float(i));
-    const BezierKey* k = path.keys;
+    const BezierKey* k = path.keys.get();
     D3DXQUATERNION got, want, a, b, c;
 
     path.RotationAt(&got, 0.5f);

@@ -1,6 +1,6 @@
 // Pieces of a model scene on the headless window system shared by the model tests, the model
 // fuzz target and the particle benchmark (no test framework here): a window for the recording
-// device, and the orderly release of the instances a scene played.
+// device.
 #pragma once
 
 #include <memory>
@@ -22,15 +22,6 @@ inline HWND OpenHeadlessWindow(const char* className, const char* title, int wid
     windowClass.lpszClassName = className;
     RegisterClassExA(&windowClass);
     return CreateWindowExA(0, className, title, WS_VISIBLE, 0, 0, width, height, nullptr, nullptr, nullptr, nullptr);
-}
-
-// Takes every instance out of the pool, clears it and drops it.
-inline void ReleaseInstances(ParticleSystem& pool, std::vector<std::unique_ptr<ModelInstance>>& instances) {
-    for (auto& i : instances) {
-        pool.UnregisterInstance(i.get());
-        i->Clear();
-    }
-    instances.clear();
 }
 
 }  // namespace modeltest

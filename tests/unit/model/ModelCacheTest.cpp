@@ -140,8 +140,8 @@ TEST_F(ModelCacheTest, RemoveEmitterClosesTheGap) {
     Model* m = Build(d);
     m->RemoveEmitter(1);
     ASSERT_EQ(m->emitterCount, 2);
-    EXPECT_STREQ(m->emitters[0].name, "a");
-    EXPECT_STREQ(m->emitters[1].name, "c");
+    EXPECT_STREQ(m->emitters[0].name.get(), "a");
+    EXPECT_STREQ(m->emitters[1].name.get(), "c");
     EXPECT_EQ(m->FindEmitter("c"), 1);
     m->RemoveEmitter(0);
     m->RemoveEmitter(0);
@@ -162,7 +162,7 @@ TEST_F(ModelCacheTest, AffectorListRunsInReverseFileOrder) {
     attractor.end = 2.5f;
     d.emitters[0].affectors = {drag, force, attractor};  // types 2, 1, 0 in the file
     Model* m = Build(d);
-    ParticleAffector* a = m->emitters[0].affectors;
+    ParticleAffector* a = m->emitters[0].affectors.get();
     ASSERT_NE(a, nullptr);
     auto* first = dynamic_cast<ParticleAttractor*>(a);
     ASSERT_NE(first, nullptr);
@@ -198,12 +198,10 @@ TEST_F(ModelCacheTest, AffectorDefaultsAndFileReading) {
     Model* m = Build(MakeSampleModel(3, 1, 2, false));
     ModelEmitter read{};
     ASSERT_TRUE(m->ReadEmitterFromFile(&read, f));
-    EXPECT_STREQ(read.name, "trail");
+    EXPECT_STREQ(read.name.get(), "trail");
     EXPECT_EQ(read.textureColumn, 2);
     ASSERT_NE(read.affectors, nullptr);
     EXPECT_EQ(read.affectors->type, 2u);
-    FreeAffectorChain(read.affectors);
-    delete[] read.name;
     std::fclose(f);
     // A record cut short fails.
     std::FILE* shorter = std::tmpfile();

@@ -6,6 +6,18 @@
 
 #include "tests/unit/model/ModelTestSupport.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SKYVORN_LEAK_CHECK 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define SKYVORN_LEAK_CHECK 1
+#endif
+#ifdef SKYVORN_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 ModelFileAnimation Anim(const char* name, float clockStart, float clockEnd,
@@ -279,6 +291,45 @@ TEST_F(ModelEmission, StopEmittersLetsTheLiveParticlesRunOut) {
     }
     EXPECT_EQ(i->CountLiveParticles(), 0u);
     EXPECT_EQ(pool->CountFree(), ParticleSystem::PoolSize);
+}
+
+// Binding a bound instance again (to the same model or to another) gives the particles of the
+// earlier binding back to the pool and replaces its arrays; the registration and the flags stay.
+// In the sanitizer build the leak checker also finds no array of the earlier binding left behind.
+TEST_F(ModelEmission, BindingABoundInstanceAgainFreesTheEarlierBinding) {
+    Model* first = Build(EmitterModel(-1.0f, 0.0f, 10.0f, 0.0f));
+    ModelFileData wider = MakeSampleModel(3, 2, 3, true);
+    wider.emitters.push_back(wider.emitters[0]);
+    wider.emitters[1].enabled = 0;
+    wider.header.emitterCount = 2;
+    Model* second = Build(wider);
+
+    ModelInstance* i = Play(first, InstanceEmit | InstanceDrawParticles);
+    Owed(i) = 5.0f;
+    i->Render(0, 0, 0, 0);
+    ASSERT_EQ(i->CountLiveParticles(), 5u);
+    ASSERT_EQ(pool->CountFree(), ParticleSystem::PoolSize - 5);
+
+    for (Model* target : {first, second, second}) {
+        target->BindInstance(i);
+        EXPECT_EQ(pool->CountFree(), ParticleSystem::PoolSize);
+        EXPECT_EQ(i->model, target);
+        EXPECT_EQ(i->CountLiveParticles(), 0u);
+        for (unsigned e = 0; e < target->emitterCount; ++e) {
+            EXPECT_EQ(i->emitterStates[e].particles, nullptr);
+            EXPECT_EQ(i->emitterStates[e].enabled, target->emitters[e].enabled);
+        }
+        EXPECT_EQ(pool->instances, i);
+        EXPECT_TRUE(i->instanceFlags & InstanceRegistered);
+        EXPECT_TRUE(i->instanceFlags & InstanceEmit);
+#ifdef SKYVORN_LEAK_CHECK
+        EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
+        // The new arrays fit the new model: a draw writes every tag frame and spawns from emitter 0.
+        Owed(i) = 2.0f;
+        i->Render(0, 0, 0, 0);
+        EXPECT_EQ(i->CountLiveParticles(), 2u);
+    }
 }
 
 }  // namespace

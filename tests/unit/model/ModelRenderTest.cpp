@@ -168,7 +168,7 @@ TEST_F(ModelRender, AffectorsRunInListOrderInsideTheirWindows) {
     drag.factor = -1.0f;
     e.affectors = {attractor, force, drag};
     Model* model = Build(SpawnModel(e));
-    const ParticleAffector* first = model->emitters[0].affectors;
+    const ParticleAffector* first = model->emitters[0].affectors.get();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->type, 2u);
     EXPECT_EQ(first->next->type, 1u);
@@ -186,7 +186,7 @@ TEST_F(ModelRender, AffectorsRunInListOrderInsideTheirWindows) {
     EXPECT_NEAR(p.velocity.x, 12.0f, 1e-4f);
 
     // Windows: start 1.0, end 0 acts only once the clock is above 1.0; end 2.0 stops at 2.0.
-    ParticleAffector* a = model->emitters[0].affectors;
+    ParticleAffector* a = model->emitters[0].affectors.get();
     for (ParticleAffector* x = a; x; x = x->next) {
         x->start = 1.0f;
         x->end = 0.0f;

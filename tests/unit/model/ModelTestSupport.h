@@ -28,7 +28,7 @@ protected:
     }
 
     void TearDown() override {
-        modeltest::ReleaseInstances(*pool, instances);
+        instances.clear();  // before the models and the pool they use
         models.clear();
         pool.reset();
         if (GetDevice()) GetDevice()->EndScene();

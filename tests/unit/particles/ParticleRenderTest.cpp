@@ -172,7 +172,6 @@ TEST_F(ParticleRender, PointSpriteBufferRestartsWhenABatchDoesNotFit) {
         ModelInstance* i = Emitters({0});
         Spawn(i, 0, 4000.0f);
         pool->RenderPointSprites();
-        pool->UnregisterInstance(i);
         i->Clear();
         ModelInstance* j = Emitters({0});
         Spawn(j, 0, c.second);
@@ -181,7 +180,6 @@ TEST_F(ParticleRender, PointSpriteBufferRestartsWhenABatchDoesNotFit) {
         ASSERT_EQ(Recording().draws.size(), 1u);
         EXPECT_EQ(Recording().draws[0].startVertex, c.restarts ? 0u : 4000u);
         EXPECT_EQ(g_ParticleVertexBuffer->lastLockFlags, c.restarts ? D3DLOCK_DISCARD : D3DLOCK_NOOVERWRITE);
-        pool->UnregisterInstance(j);
         j->Clear();
     }
 }

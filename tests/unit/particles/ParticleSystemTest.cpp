@@ -129,8 +129,10 @@ TEST_F(ParticlePool, ClearingAnInstanceGivesItsParticlesBack) {
     i->Render(0, 0, 0, 0);
     EXPECT_EQ(i->CountLiveParticles(), 30u);
     EXPECT_EQ(pool->CountFree(), ParticleSystem::PoolSize - 30);
-    pool->UnregisterInstance(i);
-    i->Clear();
+    ASSERT_EQ(pool->instances, i);
+    i->Clear();  // also takes the instance out of the pool's list
+    EXPECT_EQ(pool->instances, nullptr);
+    EXPECT_FALSE(i->instanceFlags & InstanceRegistered);
     EXPECT_EQ(pool->CountFree(), ParticleSystem::PoolSize);
     EXPECT_EQ(i->model, nullptr);
     EXPECT_EQ(i->tagFrames, nullptr);

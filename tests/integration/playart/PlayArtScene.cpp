@@ -2,14 +2,14 @@
 
 #include <cmath>
 
-#include "engine/archive/TextureResource.h"
 #include "engine/core/Camera.h"
 #include "engine/core/RenderDevice.h"
+#include "engine/core/TextureResource.h"
 #include "engine/core/VertexBuffers.h"
 #include "engine/model/Model.h"
 #include "engine/model/ModelCache.h"
 #include "engine/model/ModelInstance.h"
-#include "engine/particles/ParticleSystem.h"
+#include "engine/model/ParticleSystem.h"
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/d3dx9/D3DX9Math.h"
 

@@ -13,7 +13,7 @@
 #include "engine/core/RenderDevice.h"
 #include "engine/model/Model.h"
 #include "engine/model/ModelInstance.h"
-#include "engine/particles/ParticleSystem.h"
+#include "engine/model/ParticleSystem.h"
 #include "platform/d3dx9/ImageDecoder.h"
 #include "platform/imagefile/ImageFile.h"
 #include "tests/integration/playart/PlayArtScene.h"

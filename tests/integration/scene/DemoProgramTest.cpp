@@ -31,9 +31,12 @@ fs::path ProgramFolder(const std::string& name) {
 
 // Runs the program in the folder with extra environment settings; it is asked to close (SIGTERM, which
 // closes its window) after `seconds` when still running. Message boxes are off: nobody would answer them.
+// In the sanitizer build the program checks for leaks at its exit and fails when it finds one of ours.
 ProgramRun RunProgram(const fs::path& folder, const std::string& environment, int seconds) {
-    const std::string command = "cd '" + folder.string() + "' && env SKYVORN_NO_MESSAGE_BOXES=1 " + environment +
-                                " timeout --preserve-status -s TERM " + std::to_string(seconds) +
+    const std::string sanitizers =
+        "ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions='" + std::string(SKYVORN_LEAK_SUPPRESSIONS) + "' ";
+    const std::string command = "cd '" + folder.string() + "' && env SKYVORN_NO_MESSAGE_BOXES=1 " + sanitizers +
+                                environment + " timeout --preserve-status -s TERM " + std::to_string(seconds) +
                                 " ./skyvorn-engine-demo 2>&1";
     ProgramRun run;
     FILE* pipe = popen(command.c_str(), "r");
@@ -77,6 +80,18 @@ TEST(DemoProgram, AnArchiveThatCannotBeMountedEndsTheProgramSayingWhy) {
         EXPECT_EQ(run.output.find("not loaded"), std::string::npos) << run.output;
         fs::remove_all(folder);
     }
+}
+
+// Started on the built archive and asked to close, the program stops the engine and exits with 0, having
+// freed what it made (the sanitizer build reports a leak and fails the exit otherwise).
+TEST(DemoProgram, RunsAndExitsCleanly) {
+    const fs::path folder = ProgramFolder("clean");
+    fs::copy_file(SKYVORN_DATA_ARCHIVE, folder / "data.vrk");
+    const ProgramRun run = RunProgram(folder, "", 6);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("Sanitizer"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("not loaded"), std::string::npos) << run.output;
+    fs::remove_all(folder);
 }
 
 TEST(DemoProgram, WithoutASoundDeviceItSaysSoAndPlaysOnSilently) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the whole suite: unit tests, integration tests under Xvfb, then the sanitizer build's
-# unit tests and bounded fuzz runs; first the house-style check of the sources. Exits non-zero when any of them fails.
+# unit tests, bounded fuzz runs and program runs; first the house-style check of the sources. Exits non-zero when any of them fails.
 set -u
 build=${1:-build}
 san=${2:-build-san}
@@ -24,5 +24,11 @@ SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER
 echo "=== sanitizer build: unit tests and fuzz targets ==="
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$san" -L 'unit|fuzz' --output-on-failure -j "$jobs" || status=1
+
+echo "=== sanitizer build: the engine scene and the program on the Release build's data.vrk (Xvfb, leak checks) ==="
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe \
+  xvfb-run -a -s "-screen 0 1920x1200x24 -nolisten tcp" \
+  ctest --test-dir "$san" -L integration --output-on-failure --no-tests=error || status=1
 
 exit $status

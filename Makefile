@@ -4,7 +4,10 @@ SAN_BUILD  ?= build-san
 JOBS       ?= $(shell nproc)
 GAME_DIR   := $(BUILD)/game
 
-.PHONY: run test deps configure build san-build bench clean
+# What `make run` builds: the program and data.vrk beside it, not the tests and benchmarks.
+PROGRAM_TARGETS ?= skyvorn_engine_demo data_archive
+
+.PHONY: run test deps configure build program san-build bench clean
 
 deps:
 	./scripts/install-deps.sh
@@ -15,13 +18,18 @@ configure:
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Clang build with address and undefined-behaviour sanitizers; it also holds the fuzz targets.
+program: configure
+	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAM_TARGETS)
+
+# Clang build with address and undefined-behaviour sanitizers; it also holds the fuzz targets. It bakes no
+# data: its scene and program tests run on the Release build's data.vrk.
 san-build:
 	CC=clang CXX=clang++ cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	    -DSKYVORN_SANITIZE=ON -DSKYVORN_FUZZ=ON -DSKYVORN_BENCH=OFF
+	    -DSKYVORN_SANITIZE=ON -DSKYVORN_FUZZ=ON -DSKYVORN_BENCH=OFF \
+	    -DSKYVORN_TEST_DATA_ARCHIVE=$(abspath $(GAME_DIR))/data.vrk
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 
-run: deps build
+run: deps program
 	./scripts/run-game.sh $(GAME_DIR)
 
 test: deps build san-build

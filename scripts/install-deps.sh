@@ -4,8 +4,8 @@
 set -euo pipefail
 
 PACKAGES=(
-  # toolchain
-  build-essential cmake ninja-build pkg-config git
+  # toolchain (make runs the README's commands)
+  build-essential make cmake ninja-build pkg-config git
   clang libclang-rt-14-dev
   # house-style check of the sources (make test)
   clang-format
@@ -18,7 +18,8 @@ PACKAGES=(
   # data and media libraries
   zlib1g-dev libvorbis-dev libogg-dev libjpeg62-turbo-dev libpng-dev
   # text rendering and desktop dialogs
-  libfreetype-dev libfontconfig-dev fonts-dejavu-core libgtk-3-dev
+  # (the GDI and font tests need the DejaVu faces, the oblique ones included)
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra libgtk-3-dev
   # ranking database client library
   libmariadb-dev
 )
@@ -36,6 +37,11 @@ fi
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo > /dev/null; then
+    echo "install-deps: these packages are missing: ${missing[*]}" >&2
+    echo "install-deps: run this again as root (sudo is not installed), or install them as root." >&2
+    exit 1
+  fi
   SUDO="sudo"
 fi
 

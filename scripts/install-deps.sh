@@ -7,8 +7,8 @@ PACKAGES=(
   # toolchain (make runs the README's commands)
   build-essential make cmake ninja-build pkg-config git
   clang libclang-rt-14-dev
-  # house-style check of the sources (make test)
-  clang-format
+  # house-style and layering checks of the sources (make test)
+  clang-format perl python3
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # window, input, audio output, OpenGL

@@ -102,11 +102,11 @@ void DrawStrip(const WorldVertex (&corners)[4]) {
 bool LoadedModel::Load(const char* name) {
     model = ModelCache::Acquire(name);
     if (!model) return false;
-    instance = new ModelInstance;
-    model->BindInstance(instance);
+    instance = std::make_unique<ModelInstance>();
+    model->BindInstance(instance.get());
     if (model->emitterCount > 0) {
         instance->instanceFlags = InstanceEmit | InstanceDrawParticles;
-        ParticleSystem::Instance()->RegisterInstance(instance);
+        ParticleSystem::Instance()->RegisterInstance(instance.get());
     }
     return Start("IDLE");
 }
@@ -119,12 +119,7 @@ bool LoadedModel::Start(const char* animation) {
 }
 
 void LoadedModel::Release() {
-    if (instance) {
-        if (instance->instanceFlags & InstanceRegistered) ParticleSystem::Instance()->UnregisterInstance(instance);
-        instance->Clear();
-        delete instance;
-        instance = nullptr;
-    }
+    instance.reset();  // before the model it plays
     if (model) ModelCache::Release(model);
     model = nullptr;
 }
@@ -226,7 +221,7 @@ void PlayArtScene::DrawPlayer(float x, float z, float aim) {
     D3DXQUATERNION q;
     D3DXQuaternionRotationYawPitchRoll(&q, 0, 0, 0);
     creature.instance->RenderScaled(x, 0, z, &q, 1.0f);
-    const ModelTagFrame* tags = creature.instance->tagFrames;
+    const ModelTagFrame* tags = creature.instance->tagFrames.get();
     rider.instance->RenderScaled(tags[3].origin.x, tags[3].origin.y, tags[3].origin.z, &q, 1.0f);
     for (int t : {6, 14}) pod.instance->RenderScaled(tags[t].origin.x, tags[t].origin.y, tags[t].origin.z, &q, 1.0f);
     const ModelTagFrame& seat = tags[3];

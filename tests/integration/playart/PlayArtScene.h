@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class Model;
@@ -15,7 +16,7 @@ namespace playart {
 // One model with its own instance, from the model cache.
 struct LoadedModel {
     Model* model = nullptr;
-    ModelInstance* instance = nullptr;
+    std::unique_ptr<ModelInstance> instance;
     bool Load(const char* name);
     void Release();
     // Starts an animation by name; false when the model has none of that name.

@@ -1,5 +1,7 @@
 // Draw submission through the device: states, textures and small dynamic draws per millisecond,
-// on the recording device and on OpenGL (which needs a display; skipped without one).
+// on the recording device and on OpenGL (which needs a display: make bench runs it under Xvfb and
+// fails when it cannot run). The OpenGL figures count the processor time of every thread of the
+// process (Mesa rasterises on threads of its own) beside the wall time.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -9,6 +11,7 @@
 
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/d3d9/GlBackend.h"
+#include "tests/bench/BenchGoal.h"
 
 namespace {
 
@@ -113,6 +116,7 @@ void Submit(benchmark::State& state, bool recording) {
     }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     state.counters["quads_per_ms"] = ms > 0 ? static_cast<double>(quads) / ms : 0.0;
+    bench::ReportNoGoal(state, "submission reference");
     device->SetTexture(0, nullptr);
     device->SetStreamSource(0, nullptr, 0, 0);
     for (auto* t : textures) t->Release();
@@ -191,6 +195,7 @@ void SubmitLit(benchmark::State& state, bool recording) {
     }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     state.counters["meshes_per_ms"] = ms > 0 ? static_cast<double>(meshes) / ms : 0.0;
+    bench::ReportNoGoal(state, "submission reference");
     device->SetStreamSource(0, nullptr, 0, 0);
     vb->Release();
     ReleaseDevice(d3d, device);
@@ -200,9 +205,9 @@ void BM_DeviceSubmission_Recording(benchmark::State& state) { Submit(state, true
 void BM_DeviceSubmission_OpenGL(benchmark::State& state) { Submit(state, false); }
 
 BENCHMARK(BM_DeviceSubmission_Recording)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DeviceSubmission_OpenGL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeviceSubmission_OpenGL)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void BM_LitMeshesWithWorldMatrices_OpenGL(benchmark::State& state) { SubmitLit(state, false); }
-BENCHMARK(BM_LitMeshesWithWorldMatrices_OpenGL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LitMeshesWithWorldMatrices_OpenGL)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace

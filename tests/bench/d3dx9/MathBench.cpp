@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/d3dx9/D3DX9Math.h"
+#include "tests/bench/BenchGoal.h"
 
 namespace {
 
@@ -13,6 +14,7 @@ namespace {
 void ReportPerMicrosecond(benchmark::State& state, double operationsPerIteration) {
     state.counters["ops_per_us"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * operationsPerIteration * 1e-6, benchmark::Counter::kIsRate);
+    bench::ReportNoGoal(state, "throughput reference");
 }
 
 // A camera looking straight down from 1000 units, and a 1024 x 768 viewport.

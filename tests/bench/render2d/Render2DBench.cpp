@@ -1,5 +1,8 @@
 // 2D submission: screen quads per millisecond through the shared quad buffer and DrawScreenQuad,
-// on the recording device (no display) and on the OpenGL device (needs an X display).
+// on the recording device (no display) and on the OpenGL device (needs an X display: make bench
+// runs it under Xvfb). The OpenGL figure counts the processor time of every thread of the process
+// beside the wall time. The device is made with an immediate presentation interval: the figure
+// is the submission's cost, not the display's rate.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -11,6 +14,7 @@
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/win32/Win32System.h"
 #include "platform/win32/Win32Window.h"
+#include "tests/bench/BenchGoal.h"
 
 namespace {
 
@@ -30,7 +34,23 @@ bool StartDevice(bool recording) {
     }
     if (!CreateDirect3D()) return false;
     if (!CreateEngineWindow("render2d bench", 1024, 768, 1, nullptr)) return false;
-    return CreateRenderDevice(g_EngineWindow, 0, 0, 1024, 768, 0, 24, 2);
+    if (!CreateRenderDevice(g_EngineWindow, 0, 0, 1024, 768, 0, 24, 2)) return false;
+    if (recording) return true;
+    // The engine presents once per refresh; this measures submission, so the device is reset to
+    // the engine's windowed parameters with an immediate interval.
+    D3DPRESENT_PARAMETERS p{};
+    p.BackBufferWidth = 1024;
+    p.BackBufferHeight = 768;
+    p.BackBufferCount = 1;
+    p.SwapEffect = D3DSWAPEFFECT_COPY;
+    p.hDeviceWindow = g_EngineWindow;
+    p.Windowed = TRUE;
+    p.EnableAutoDepthStencil = TRUE;
+    p.AutoDepthStencilFormat = D3DFMT_D24S8;
+    p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    if (FAILED(GetDevice()->Reset(&p))) return false;
+    SetDefaultRenderStates();
+    return true;
 }
 
 void StopDevice() {
@@ -74,6 +94,7 @@ void SubmitQuads(benchmark::State& state, bool recording) {
     }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     state.counters["quads_per_ms"] = ms > 0.0 ? static_cast<double>(quads) / ms : 0.0;
+    bench::ReportNoGoal(state, "submission reference");
     StopDevice();
 }
 
@@ -97,11 +118,12 @@ void BM_QuadVertexBufferLock_Recording(benchmark::State& state) {
     }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     state.counters["locks_per_ms"] = ms > 0.0 ? static_cast<double>(state.iterations()) / ms : 0.0;
+    bench::ReportNoGoal(state, "lock reference");
     StopDevice();
 }
 
 BENCHMARK(BM_DrawScreenQuad_Recording)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DrawScreenQuad_OpenGL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawScreenQuad_OpenGL)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_QuadVertexBufferLock_Recording);
 
 }  // namespace

@@ -94,13 +94,14 @@ bool InitInput(HWND window) {
 void ShutdownInput() { ReleaseAll(); }
 
 void PollInput() {
-    // 1. The edges of the previous read's records are over.
+    // The pressed and released edges that the previous poll's keyboard records set last one frame:
+    // clear them, keeping the held state.
     for (DWORD i = 0; i < g_KeyboardEventCount; ++i) {
         const DIDEVICEOBJECTDATA& record = g_KeyboardEvents[i];
         BYTE& key = g_InputState.keys[record.dwOfs & 0xFF];
         key = static_cast<BYTE>(key & ~((record.dwData & 0x80) ? KeyPressed : KeyReleased));
     }
-    // 2. and 3. This frame's keyboard records.
+    // Read this frame's buffered keyboard records and apply each to its key.
     g_KeyboardEventCount = 0;
     if (g_KeyboardDevice) {
         g_KeyboardDevice->Acquire();
@@ -114,14 +115,14 @@ void PollInput() {
             ApplyRecord(g_InputState.keys[g_KeyboardEvents[i].dwOfs & 0xFF], g_KeyboardEvents[i].dwData);
         }
     }
-    // 4. Mouse edges and sums start again every frame.
+    // Mouse button edges and the movement and wheel sums start again every frame.
     for (BYTE& button : g_InputState.mouseButtons) {
         button = static_cast<BYTE>(button & ~(KeyPressed | KeyReleased));
     }
     g_InputState.mouseDX = 0;
     g_InputState.mouseDY = 0;
     g_InputState.mouseWheel = 0;
-    // 5. Mouse records one at a time.
+    // Read the mouse records one at a time, summing movement and wheel and applying button records.
     if (g_MouseDevice) {
         g_MouseDevice->Acquire();
         g_MouseDevice->Poll();

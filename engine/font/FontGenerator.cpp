@@ -53,7 +53,7 @@ void DrawCharacter(HDC dc, int x, int y, char ch, COLORREF colour) {
 bool BitmapFont::GenerateTexture(std::int32_t width, std::int32_t height, std::uint8_t count,
                                  const FontPageDescriptor* descriptors, HWND window, std::uint8_t mode,
                                  std::int32_t onlyPage) {
-    // 1. A fresh set of pages, no texture.
+    // Start from a fresh set of pages and no texture.
     FreePages();
     if (texture) {
         texture->Release();
@@ -69,7 +69,7 @@ bool BitmapFont::GenerateTexture(std::int32_t width, std::int32_t height, std::u
     };
     if (count > 0 && !descriptors) return fail();
 
-    // 2. The drawing surface.
+    // The drawing surface: a memory DC over a bitmap of the texture's size, white text, no background.
     GdiWork gdi;
     gdi.window = window;
     gdi.screen = GetDC(window);
@@ -80,7 +80,8 @@ bool BitmapFont::GenerateTexture(std::int32_t width, std::int32_t height, std::u
     SetTextColor(gdi.memory, RGB(255, 255, 255));
     SetBkMode(gdi.memory, TRANSPARENT);
 
-    // 3. Measure every character of every page.
+    // Measure every character of every page: ABC widths, the page metrics, and the rows the glyph
+    // inks, which give the size of its packed cell.
     std::vector<GlyphPackRecord> records(static_cast<std::size_t>(count) * 256);
     gdi.fonts.resize(count, nullptr);
     for (std::uint32_t p = 0; p < count; ++p) {
@@ -153,7 +154,7 @@ bool BitmapFont::GenerateTexture(std::int32_t width, std::int32_t height, std::u
         SelectObject(gdi.memory, previousFont);
     }
 
-    // 4. Largest cells first.
+    // Pack the largest cells first (wider, then taller; equal cells keep their code order).
     std::vector<GlyphPackRecord*> order;
     for (GlyphPackRecord& r : records) {
         if (r.included) order.push_back(&r);
@@ -161,7 +162,8 @@ bool BitmapFont::GenerateTexture(std::int32_t width, std::int32_t height, std::u
     std::stable_sort(order.begin(), order.end(),
                      [](const GlyphPackRecord* x, const GlyphPackRecord* y) { return CompareGlyphSize(x, y) < 0; });
 
-    // 5. Pack and draw.
+    // Place each cell in the packing tree and draw its character there; a cell that does not fit is
+    // dropped and counted.
     FillRectangleGdi(gdi.memory, 0, 0, width, height, RGB(0, 0, 0));
     int notFitted = 0;
     {
@@ -180,7 +182,7 @@ bool BitmapFont::GenerateTexture(std::int32_t width, std::int32_t height, std::u
             const int y0 = r->placedTop + d.padTop - r->inkTop;
             const char ch = static_cast<char>(r->code);
             if (d.effect != 0 && mode != 1) {
-                // 6. The shadow: lighter first passes, then the full-strength one.
+                // The shadow: lighter first passes, then the full-strength one.
                 const BYTE half = static_cast<BYTE>(d.effectStrength / 2);
                 const BYTE full = d.effectStrength;
                 const COLORREF firstColour = mode == 2 ? RGB(half, half, half) : RGB(0, 0, half);
@@ -198,9 +200,10 @@ bool BitmapFont::GenerateTexture(std::int32_t width, std::int32_t height, std::u
             DrawCharacter(gdi.memory, x0, y0, ch, RGB(255, 255, 255));
             SelectObject(gdi.memory, previousFont);
         }
-    }  // 7. The tree is gone.
+    }  // the packing tree is freed here; the records keep their places
 
-    // 8, 9. Outcome and previews.
+    // Characters that did not fit fail the build with a message; the preview modes end here too,
+    // with the packed bitmap on the clipboard.
     if (notFitted > 0) {
         ShowMessage(window, 0, "Packing outcome",
                     "Some characters did not fit onto the texture.\nTry smaller font size or drop some "
@@ -214,7 +217,7 @@ bool BitmapFont::GenerateTexture(std::int32_t width, std::int32_t height, std::u
         return fail();
     }
 
-    // 10. The texture: alpha from the blue channel, grey level from the red one.
+    // The texture: alpha from the blue channel, grey level from the red one.
     IDirect3DTexture9* tex = nullptr;
     if (!device ||
         FAILED(device->CreateTexture(static_cast<UINT>(width), static_cast<UINT>(height), 1, 0, D3DFMT_A4R4G4B4,
@@ -239,7 +242,8 @@ bool BitmapFont::GenerateTexture(std::int32_t width, std::int32_t height, std::u
     }
     texture = tex;
 
-    // 11. Glyph tables.
+    // The glyph tables: each placed cell becomes a glyph with its advances, ink rows and texture
+    // coordinates; the space's advance becomes the page's advance for characters without a glyph.
     for (std::uint32_t p = 0; p < count; ++p) {
         const FontPageDescriptor& d = descriptors[p];
         FontPage& page = pages[p];
@@ -260,5 +264,5 @@ bool BitmapFont::GenerateTexture(std::int32_t width, std::int32_t height, std::u
             page.glyphs[c] = std::move(g);
         }
     }
-    return true;  // 12. GdiWork cleans up.
+    return true;  // GdiWork closes the drawing surface and the fonts
 }

@@ -38,7 +38,9 @@ public:
     IDirectSound8* device;  // null until Initialize
 
 private:
-    // Steps 2 to 5 shared by the three creators; wave is open (or failed to open) and owned here.
+    // What the three creators share once their wave is open (or failed to open): checks the wave,
+    // makes the first play buffer and the further ones (made anew for effects, else duplicated)
+    // and wraps them in a Sound. Owns the wave: it is deleted on every failure.
     HRESULT CreateFromWave(Sound** out, WaveFile* wave, DWORD dataSize, DWORD flags, const GUID& algorithm3D,
                            DWORD count);
 };

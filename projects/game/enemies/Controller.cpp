@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/core/FastMath.h"
+#include "engine/base/FastMath.h"
 #include "projects/game/enemies/Enemy.h"
 #include "projects/game/enemies/Mover.h"
 #include "projects/game/objects/GameMessage.h"

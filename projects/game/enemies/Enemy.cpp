@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/core/FastMath.h"
+#include "engine/base/FastMath.h"
 #include "engine/model/ModelInstance.h"
 #include "projects/game/enemies/Controller.h"
 #include "projects/game/enemies/Mover.h"

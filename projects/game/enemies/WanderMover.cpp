@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/core/FastMath.h"
+#include "engine/base/FastMath.h"
 #include "projects/game/enemies/SimpleMovers.h"
 #include "projects/game/objects/GameMessage.h"
 #include "projects/game/stage/Stage.h"

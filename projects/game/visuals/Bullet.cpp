@@ -1,7 +1,7 @@
 #include "projects/game/visuals/Bullet.h"
 
-#include "engine/core/FastMath.h"
-#include "engine/particles/ParticleSystem.h"
+#include "engine/base/FastMath.h"
+#include "engine/model/ParticleSystem.h"
 #include "projects/game/objects/GameMessage.h"
 #include "projects/game/objects/Polygon.h"
 #include "projects/game/stage/Stage.h"

@@ -46,11 +46,10 @@ TEST_F(MoverTest, EveryMovingKindAppliesTheFieldRuleButTheFixedOne) {
     BezierPath path(1, 0);
     const D3DXVECTOR2 a(700, 0), b(700, 0);
     path.SetSegment(0, &a, &a, &b, &b, 1.0f);
-    Mover* outside[] = {
-        new StraightMover(700, 0, 0, 0),        new HomingMover(0, 549, nullptr, 0, 549),  // leaves upwards at full
-                                                                                           // speed
-        new JitterMover(700, 0, 0, 0, 0, 0, 1), new SineMover(700, 0, 0, 0, 1, 0),        new PathMover(&path, 0, 0, 0),
-    };
+    // The homing rocket leaves upwards at full speed from just below the top edge.
+    Mover* outside[] = {new StraightMover(700, 0, 0, 0), new HomingMover(0, 549, nullptr, 0, 549),
+                        new JitterMover(700, 0, 0, 0, 0, 0, 1), new SineMover(700, 0, 0, 0, 1, 0),
+                        new PathMover(&path, 0, 0, 0)};
     for (Mover* mover : outside) {
         auto enemy = Drive(mover);
         mover->Update(0.1, enemy.get());

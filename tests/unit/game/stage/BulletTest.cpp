@@ -1,6 +1,6 @@
 #include "projects/game/visuals/Bullet.h"
 
-#include "engine/particles/ParticleSystem.h"
+#include "engine/model/ParticleSystem.h"
 #include "projects/game/enemies/SimpleMovers.h"
 #include "projects/game/objects/Polygon.h"
 #include "tests/unit/game/support/GameTestSupport.h"

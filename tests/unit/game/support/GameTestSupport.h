@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/FastMath.h"
+#include "engine/base/FastMath.h"
 #include "engine/model/ModelInstance.h"
 #include "platform/crt/CRand.h"
 #include "projects/game/enemies/Enemy.h"

@@ -1,80 +1,20 @@
 // The software mixer: every playing voice is resampled to the output rate (linear interpolation
 // on a 32.32 fixed-point cursor; a voice at the output rate is copied sample for sample), scaled by
-// its volume, pan and 3D gains, summed in float and clipped to 16 bits.
+// its volume, pan and 3D gains, summed in float and clipped to 16 bits. The per-sample loops are in
+// MixKernels.cpp; this file walks each voice through its buffer (wrapping or stopping at the end)
+// and fires its notifications.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "platform/dsound/DsoundInternal.h"
+#include "platform/dsound/MixKernels.h"
 
 namespace dsound {
 
 namespace {
 
-constexpr std::uint64_t kOne = std::uint64_t{1} << 32;
-constexpr float kInv8 = 1.0f / 128.0f;
-constexpr float kInv16 = 1.0f / 32768.0f;
 // A source fully to one side attenuates the far channel by this many hundredths of a decibel.
 constexpr float kSpatialPanHundredths = 1000.0f;
-
-struct Pcm8 {
-    static float Get(const std::uint8_t* data, std::size_t index) {
-        return (static_cast<int>(data[index]) - 128) * kInv8;
-    }
-};
-struct Pcm16 {
-    static float Get(const std::uint8_t* data, std::size_t index) {
-        std::int16_t s;
-        std::memcpy(&s, data + index * 2, 2);
-        return s * kInv16;
-    }
-};
-
-// Mixes `count` output frames starting at `position` (which stays below the end of the buffer for
-// every frame mixed here). `next` gives the frame that follows the last one (for interpolation).
-template <class Sample, int Channels>
-void MixSegment(const std::uint8_t* data, DWORD frames, std::uint64_t position, std::uint64_t step, DWORD count,
-                DWORD wrapFrame, float gl, float gr, float* accum) {
-    if (step == kOne && (position & 0xFFFFFFFFu) == 0) {
-        std::size_t k = static_cast<std::size_t>(position >> 32);
-        for (DWORD i = 0; i < count; ++i, ++k) {
-            if constexpr (Channels == 1) {
-                float s = Sample::Get(data, k);
-                accum[2 * i] += gl * s;
-                accum[2 * i + 1] += gr * s;
-            } else {
-                accum[2 * i] += gl * Sample::Get(data, 2 * k);
-                accum[2 * i + 1] += gr * Sample::Get(data, 2 * k + 1);
-            }
-        }
-        return;
-    }
-    for (DWORD i = 0; i < count; ++i, position += step) {
-        std::size_t k = static_cast<std::size_t>(position >> 32);
-        std::size_t k1 = k + 1 < frames ? k + 1 : wrapFrame;
-        float t = static_cast<float>(position & 0xFFFFFFFFu) * (1.0f / 4294967296.0f);
-        if constexpr (Channels == 1) {
-            float a = Sample::Get(data, k);
-            float s = a + (Sample::Get(data, k1) - a) * t;
-            accum[2 * i] += gl * s;
-            accum[2 * i + 1] += gr * s;
-        } else {
-            float a = Sample::Get(data, 2 * k);
-            float b = Sample::Get(data, 2 * k + 1);
-            accum[2 * i] += gl * (a + (Sample::Get(data, 2 * k1) - a) * t);
-            accum[2 * i + 1] += gr * (b + (Sample::Get(data, 2 * k1 + 1) - b) * t);
-        }
-    }
-}
-
-using SegmentFn = void (*)(const std::uint8_t*, DWORD, std::uint64_t, std::uint64_t, DWORD, DWORD, float, float,
-                           float*);
-
-SegmentFn PickSegment(const WAVEFORMATEX& format) {
-    bool wide = format.wBitsPerSample == 16;
-    if (format.nChannels == 1) return wide ? &MixSegment<Pcm16, 1> : &MixSegment<Pcm8, 1>;
-    return wide ? &MixSegment<Pcm16, 2> : &MixSegment<Pcm8, 2>;
-}
 
 D3DVECTOR Sub(const D3DVECTOR& a, const D3DVECTOR& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 float Dot(const D3DVECTOR& a, const D3DVECTOR& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
@@ -159,7 +99,7 @@ void MixVoice(Voice& voice, const Listener3D& listener, float* accum, DWORD fram
     const std::uint64_t total = static_cast<std::uint64_t>(voice.frames) << 32;
     if (step == 0) return;
     const std::uint8_t* data = voice.samples->data();
-    SegmentFn segment = PickSegment(voice.format);
+    const SegmentMixer segment = SegmentMixerFor(voice.format.nChannels, voice.format.wBitsPerSample);
     const bool silent = gl == 0.0f && gr == 0.0f;
 
     const DWORD startFrame = static_cast<DWORD>(voice.position >> 32);
@@ -218,17 +158,7 @@ DeviceState::DeviceState() {
 void DeviceState::MixLocked(std::int16_t* out, DWORD frames, DWORD rate, WORD channels) {
     scratch.assign(static_cast<std::size_t>(frames) * 2, 0.0f);
     for (Voice* voice : voices) MixVoice(*voice, listener, scratch.data(), frames, rate);
-    auto clip = [](float x) -> std::int16_t {
-        float v = x * 32768.0f;
-        if (v >= 32767.0f) return 32767;
-        if (v <= -32768.0f) return -32768;
-        return static_cast<std::int16_t>(std::lrint(v));
-    };
-    if (channels == 2) {
-        for (DWORD i = 0; i < frames * 2; ++i) out[i] = clip(scratch[i]);
-    } else {
-        for (DWORD i = 0; i < frames; ++i) out[i] = clip(0.5f * (scratch[2 * i] + scratch[2 * i + 1]));
-    }
+    ClipToPcm16(scratch.data(), frames, channels, out);
 }
 
 void DeviceState::LoseAllLocked() {

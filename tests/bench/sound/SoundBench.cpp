@@ -32,15 +32,18 @@ IDirectSoundBuffer* MakeVoice(IDirectSound8* device, DWORD rate, std::uint32_t s
     return b;
 }
 
-// Mixing 44,100 Hz stereo 16-bit voices (range(0) of them; range(1) their rate) in blocks of 1,024
-// frames. "core_share" is the processor time per second of sound: 32 voices should stay below 0.01.
+// Mixing stereo 16-bit voices (range(0) of them; range(1) their rate) into 44,100 Hz output in
+// blocks of 1,024 frames. "cpu_per_s" is the processor time of the mixing thread per second of
+// sound. Goals for 32 voices: at most 1 ms per second at the output rate, at most 2 ms resampled
+// (the label states the one that applies).
 void BM_MixVoices(benchmark::State& state) {
+    constexpr DWORD kOutputRate = 44100;
     DirectSoundUseTestBackend(true);
     IDirectSound8* device = nullptr;
     DirectSoundCreate8(nullptr, &device, nullptr);
     std::vector<IDirectSoundBuffer*> voices;
-    for (int i = 0; i < state.range(0); ++i)
-        voices.push_back(MakeVoice(device, static_cast<DWORD>(state.range(1)), i + 1));
+    const auto rate = static_cast<DWORD>(state.range(1));
+    for (int i = 0; i < state.range(0); ++i) voices.push_back(MakeVoice(device, rate, i + 1));
     std::vector<SHORT> out(2 * 1024);
     for (auto _ : state) {
         DirectSoundTestMix(1024);
@@ -49,12 +52,15 @@ void BM_MixVoices(benchmark::State& state) {
     }
     const double frames = 1024.0 * static_cast<double>(state.iterations());
     state.SetItemsProcessed(static_cast<std::int64_t>(frames) * state.range(0));
-    state.counters["core_share"] =
-        benchmark::Counter(frames / 44100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Processor time / seconds of sound.
+    state.counters["cpu_per_s"] =
+        benchmark::Counter(frames / kOutputRate, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    if (state.range(0) == 32)
+        state.SetLabel(rate == kOutputRate ? "goal <= 1 ms (output rate)" : "goal <= 2 ms (resampled)");
     for (IDirectSoundBuffer* b : voices) b->Release();
     device->Release();
 }
-BENCHMARK(BM_MixVoices)->Args({1, 44100})->Args({8, 44100})->Args({32, 44100})->Args({32, 22050})->UseRealTime();
+BENCHMARK(BM_MixVoices)->Args({1, 44100})->Args({8, 44100})->Args({32, 44100})->Args({32, 22050});
 
 // One game frame of music: 2,048 frames (one 4,096-byte chunk) played, then the per-frame refill,
 // which decodes that chunk. The mixing of one voice is part of the measured time.

@@ -150,20 +150,8 @@ void ModelInstance::RunEmitters() {
             }
         }
 
-        for (ParticleAffector* a = e.affectors.get(); a; a = a->next) {
-            if (a->IsActiveAt(clock)) a->Apply(s.particles, lastDt, this);
-        }
-
-        Particle** link = &s.particles;
-        while (Particle* p = *link) {
-            if (StepParticle(p, lastDt)) {
-                link = &p->next;
-            } else {
-                *link = p->next;
-                --s.liveCount;
-                if (pool) pool->FreeParticle(p);
-            }
-        }
+        s.liveCount = static_cast<std::uint16_t>(
+            s.liveCount - AdvanceParticles(&s.particles, e.affectors.get(), clock, lastDt, this, pool));
     }
 }
 

@@ -1,8 +1,11 @@
 #include "engine/model/ParticleAffector.h"
 
+#include <algorithm>
+
 #include "engine/archive/ArchiveStream.h"
 #include "engine/model/ModelInstance.h"
 #include "engine/model/Particle.h"
+#include "engine/model/ParticleSystem.h"
 
 namespace {
 
@@ -20,24 +23,54 @@ bool ReadFloats(std::FILE* file, float* out, std::size_t count) { return std::fr
 
 }  // namespace
 
+void ParticleAffector::Apply(Particle* first, float dt, const ModelInstance* instance) const {
+    const AffectorStep step = Prepare(dt, instance);
+    for (Particle* p = first; p; p = p->next) ApplyAffectorStep(step, p);
+}
+
+unsigned AdvanceParticles(Particle** list, const ParticleAffector* affectors, float clock, float dt,
+                          const ModelInstance* instance, ParticleSystem* pool) {
+    // The active affectors' steps, worked out once for the frame. Each particle depends only on
+    // itself, so one walk that runs every step on a particle before the next gives each particle
+    // the same operations as one walk per affector. Beyond kFused active affectors, the earlier
+    // ones get walks of their own first.
+    constexpr unsigned kFused = 8;
+    AffectorStep steps[kFused];
+    unsigned count = 0;
+    for (const ParticleAffector* a = affectors; a; a = a->next) {
+        if (!a->IsActiveAt(clock)) continue;
+        if (count == kFused) {
+            for (Particle* p = *list; p; p = p->next) ApplyAffectorStep(steps[0], p);
+            std::copy(steps + 1, steps + kFused, steps);
+            --count;
+        }
+        steps[count++] = a->Prepare(dt, instance);
+    }
+    unsigned expired = 0;
+    Particle** link = list;
+    while (Particle* p = *link) {
+        for (unsigned k = 0; k < count; ++k) ApplyAffectorStep(steps[k], p);
+        if (StepParticle(p, dt)) {
+            link = &p->next;
+        } else {
+            *link = p->next;
+            ++expired;
+            if (pool) pool->FreeParticle(p);
+        }
+    }
+    return expired;
+}
+
 ParticleAttractor::ParticleAttractor(float start, float end, std::uint8_t tag)
     : ParticleAffector(start, end, 0), tag(tag), offset(0.0f, 0.0f, 0.0f), strength(1.0f, 1.0f, 1.0f) {}
 
-void ParticleAttractor::Apply(Particle* first, float dt, ModelInstance* instance) {
+AffectorStep ParticleAttractor::Prepare(float dt, const ModelInstance* instance) const {
     const ModelTagFrame& t = instance->tagFrames[tag];
-    const float target[3] = {t.origin.x + offset.x, t.origin.y + offset.y, t.origin.z + offset.z};
-    const float pull[3] = {dt * strength.x, dt * strength.y, dt * strength.z};
-    for (Particle* p = first; p; p = p->next) {
-        float* position = &p->position.x;
-        float* velocity = &p->velocity.x;
-        for (int axis = 0; axis < 3; ++axis) {
-            if (target[axis] >= position[axis]) {
-                velocity[axis] += pull[axis];
-            } else {
-                velocity[axis] -= pull[axis];
-            }
-        }
-    }
+    return AffectorStep{type,
+                        {t.origin.x + offset.x, t.origin.y + offset.y, t.origin.z + offset.z},
+                        {dt * strength.x, dt * strength.y, dt * strength.z},
+                        0.0f,
+                        0.0f};
 }
 
 bool ParticleAttractor::LoadFromStream(ArchiveStream* stream) {
@@ -58,11 +91,11 @@ bool ParticleAttractor::LoadFromFile(std::FILE* file) {
 
 ParticleForce::ParticleForce(float start, float end) : ParticleAffector(start, end, 1), force(0.0f, -9.18f, 0.0f) {}
 
-void ParticleForce::Apply(Particle* first, float dt, ModelInstance* instance) {
+AffectorStep ParticleForce::Prepare(float dt, const ModelInstance* instance) const {
     const ModelTagFrame& f0 = instance->tagFrames[0];
     const D3DXVECTOR3 w = force.x * f0.axisX + force.y * f0.axisY + force.z * f0.axisZ;
     const D3DXVECTOR3 delta = w * dt;
-    for (Particle* p = first; p; p = p->next) p->velocity += delta;
+    return AffectorStep{type, {0.0f, 0.0f, 0.0f}, {delta.x, delta.y, delta.z}, 0.0f, 0.0f};
 }
 
 bool ParticleForce::LoadFromStream(ArchiveStream* stream) { return ReadFloats(stream, &force.x, 3); }
@@ -71,8 +104,8 @@ bool ParticleForce::LoadFromFile(std::FILE* file) { return ReadFloats(file, &for
 
 ParticleDrag::ParticleDrag(float start, float end) : ParticleAffector(start, end, 2), factor(2.0f) {}
 
-void ParticleDrag::Apply(Particle* first, float dt, ModelInstance*) {
-    for (Particle* p = first; p; p = p->next) p->velocity += p->velocity * dt * factor;
+AffectorStep ParticleDrag::Prepare(float dt, const ModelInstance*) const {
+    return AffectorStep{type, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, dt, factor};
 }
 
 bool ParticleDrag::LoadFromStream(ArchiveStream* stream) { return ReadFloats(stream, &factor, 1); }

@@ -126,10 +126,8 @@ void ParticleSystem::RenderQuads(const D3DXMATRIX* view) {
     D3DXVECTOR3 up(view->_12, view->_22, view->_32);
     D3DXVec3Normalize(&right, &right);
     D3DXVec3Normalize(&up, &up);
-    const D3DXVECTOR3 topLeft = up - right;
-    const D3DXVECTOR3 bottomLeft = -right - up;
-    const D3DXVECTOR3 bottomRight = right - up;
-    const D3DXVECTOR3 topRight = up + right;
+    // Top left, bottom left, bottom right, top right.
+    const D3DXVECTOR3 corners[4] = {up - right, -right - up, right - up, up + right};
 
     ForEachBatch(this,
                  [&](Particle* list, unsigned count, TextureResource* texture, DWORD destBlend, bool freeStanding) {
@@ -137,6 +135,12 @@ void ParticleSystem::RenderQuads(const D3DXMATRIX* view) {
                      const UINT first = vb->Lock(count * 6, &v);
                      BindSlot(device, texture);
                      if (!freeStanding) SetBlend(device, destBlend);
+                     // The corners as locals of the batch: the vertex stores cannot alias them, so
+                     // they are not read again through the captured array after every store.
+                     const D3DXVECTOR3 topLeft = corners[0];
+                     const D3DXVECTOR3 bottomLeft = corners[1];
+                     const D3DXVECTOR3 bottomRight = corners[2];
+                     const D3DXVECTOR3 topRight = corners[3];
                      unsigned written = 0;
                      for (Particle* p = list; p && written < count; p = p->next, ++written) {
                          const DWORD c = PackParticleColour(p->colour);

@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/model/Particle.h"
 #include "platform/d3dx9/D3DX9Math.h"
 
@@ -93,6 +97,22 @@ inline std::uint32_t PackParticleChannel(float c) {
 
 // Packs a float colour (r, g, b, a) as 0xAARRGGBB.
 inline std::uint32_t PackParticleColour(const float colour[4]) {
+#if defined(__SSE2__)
+    // The four channels at once, in the order of their bytes in memory (b, g, r, a), each as
+    // PackParticleChannel: out-of-range and NaN values are made 0 before the conversion.
+    const __m128 bgra = _mm_shuffle_ps(_mm_loadu_ps(colour), _mm_loadu_ps(colour), _MM_SHUFFLE(3, 0, 1, 2));
+    auto convert = [](__m128 pair) {
+        const __m128d v = _mm_mul_pd(_mm_cvtps_pd(pair), _mm_set1_pd(255.0));
+        const __m128d inRange =
+            _mm_and_pd(_mm_cmpgt_pd(v, _mm_set1_pd(-2147483648.0)), _mm_cmplt_pd(v, _mm_set1_pd(2147483648.0)));
+        return _mm_cvttpd_epi32(_mm_and_pd(v, inRange));
+    };
+    const __m128i channels =
+        _mm_and_si128(_mm_unpacklo_epi64(convert(bgra), convert(_mm_movehl_ps(bgra, bgra))), _mm_set1_epi32(0xFF));
+    const __m128i words = _mm_packs_epi32(channels, channels);
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+#else
     return (PackParticleChannel(colour[3]) << 24) | (PackParticleChannel(colour[0]) << 16) |
            (PackParticleChannel(colour[1]) << 8) | PackParticleChannel(colour[2]);
+#endif
 }

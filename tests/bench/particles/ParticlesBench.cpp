@@ -1,6 +1,6 @@
 // Per-frame cost of the particle work on the recording device: 5,000 live particles advanced,
-// spawned, affected, moved and written by both renderers; and a tweened model of 2,000 vertices
-// drawn 100 times.
+// spawned, affected, moved and written by one renderer or the other; and a tweened model of 2,000
+// vertices drawn 100 times.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -115,7 +115,11 @@ struct Scene {
     }
 };
 
+// One frame of 5,000 live particles with one renderer (range(0): 0 point sprites, 1 camera-facing
+// quads): the instances advanced and drawn (spawning, affectors and particle moves), the
+// free-standing particles moved, then every particle written by the renderer. Goal: under 0.25 ms.
 void BM_FiveThousandParticlesPerFrame(benchmark::State& state) {
+    const bool quads = state.range(0) == 1;
     Scene scene;
     // Ten instances of a model with two emitters of 250 particles per second living 1 s each:
     // about 5,000 particles alive once the pool is full (it caps the rest).
@@ -133,8 +137,11 @@ void BM_FiveThousandParticlesPerFrame(benchmark::State& state) {
             ++k;
         }
         scene.pool->Update(dt);
-        scene.pool->RenderPointSprites();
-        scene.pool->RenderQuads(&view);
+        if (quads) {
+            scene.pool->RenderQuads(&view);
+        } else {
+            scene.pool->RenderPointSprites();
+        }
         D3D9ClearRecording(GetDevice());
     };
     for (int warm = 0; warm < 120; ++warm) frame();
@@ -144,8 +151,9 @@ void BM_FiveThousandParticlesPerFrame(benchmark::State& state) {
     }
     for (auto& i : scene.instances) live += i->CountLiveParticles();
     state.counters["live"] = live;
+    state.SetLabel(quads ? "quads, goal < 250 us" : "point sprites, goal < 250 us");
 }
-BENCHMARK(BM_FiveThousandParticlesPerFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FiveThousandParticlesPerFrame)->ArgName("quads")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_TweenedModelDrawn100Times(benchmark::State& state) {
     Scene scene;

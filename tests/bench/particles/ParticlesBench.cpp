@@ -3,6 +3,7 @@
 // vertices drawn 100 times.
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -15,9 +16,17 @@
 #include "engine/model/ParticleVertexBuffer.h"
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/win32/Win32Window.h"
+#include "tests/bench/BenchGoal.h"
 #include "tests/unit/model/HeadlessScene.h"
 
 namespace {
+
+// Processor time of the calling thread, in seconds.
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 struct Scene {
     HWND window = nullptr;
@@ -117,7 +126,8 @@ struct Scene {
 
 // One frame of 5,000 live particles with one renderer (range(0): 0 point sprites, 1 camera-facing
 // quads): the instances advanced and drawn (spawning, affectors and particle moves), the
-// free-standing particles moved, then every particle written by the renderer. Goal: under 0.25 ms.
+// free-standing particles moved, then every particle written by the renderer. Goal: at most 0.25 ms
+// of processor time per frame.
 void BM_FiveThousandParticlesPerFrame(benchmark::State& state) {
     const bool quads = state.range(0) == 1;
     Scene scene;
@@ -146,12 +156,16 @@ void BM_FiveThousandParticlesPerFrame(benchmark::State& state) {
     };
     for (int warm = 0; warm < 120; ++warm) frame();
     std::uint32_t live = 0;
+    const double cpuStart = ThreadCpuSeconds();
     for (auto _ : state) {
         frame();
     }
+    const double cpu = ThreadCpuSeconds() - cpuStart;
     for (auto& i : scene.instances) live += i->CountLiveParticles();
     state.counters["live"] = live;
-    state.SetLabel(quads ? "quads, goal < 250 us" : "point sprites, goal < 250 us");
+    const double microseconds = 1e6 * cpu / static_cast<double>(state.iterations());
+    bench::ReportGoal(state, quads ? "us CPU per frame, quads" : "us CPU per frame, point sprites", microseconds,
+                      bench::Bound::AtMost, 250.0);
 }
 BENCHMARK(BM_FiveThousandParticlesPerFrame)->ArgName("quads")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
@@ -163,6 +177,7 @@ void BM_TweenedModelDrawn100Times(benchmark::State& state) {
         for (int k = 0; k < 100; ++k) instance->Render(float(k), 0.0f, 0.0f, 0.01f * float(k));
         D3D9ClearRecording(GetDevice());
     }
+    bench::ReportNoGoal(state, "tweened drawing reference");
 }
 BENCHMARK(BM_TweenedModelDrawn100Times)->Unit(benchmark::kMicrosecond);
 

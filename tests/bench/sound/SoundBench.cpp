@@ -2,15 +2,24 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "engine/archive/ArchiveManager.h"
 #include "engine/sound/MusicStream.h"
 #include "engine/sound/SoundManager.h"
 #include "platform/dsound/DirectSound8.h"
+#include "tests/bench/BenchGoal.h"
 #include "tests/unit/sound/SoundTestSupport.h"
 
 namespace {
+
+// Processor time of the calling thread, in seconds.
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 IDirectSoundBuffer* MakeVoice(IDirectSound8* device, DWORD rate, std::uint32_t seed) {
     WAVEFORMATEX f{WAVE_FORMAT_PCM, 2, rate, rate * 4, 4, 16, 0};
@@ -34,8 +43,7 @@ IDirectSoundBuffer* MakeVoice(IDirectSound8* device, DWORD rate, std::uint32_t s
 
 // Mixing stereo 16-bit voices (range(0) of them; range(1) their rate) into 44,100 Hz output in
 // blocks of 1,024 frames. "cpu_per_s" is the processor time of the mixing thread per second of
-// sound. Goals for 32 voices: at most 1 ms per second at the output rate, at most 2 ms resampled
-// (the label states the one that applies).
+// sound. Goals for 32 voices: at most 1 ms per second at the output rate, at most 2 ms resampled.
 void BM_MixVoices(benchmark::State& state) {
     constexpr DWORD kOutputRate = 44100;
     DirectSoundUseTestBackend(true);
@@ -45,18 +53,26 @@ void BM_MixVoices(benchmark::State& state) {
     const auto rate = static_cast<DWORD>(state.range(1));
     for (int i = 0; i < state.range(0); ++i) voices.push_back(MakeVoice(device, rate, i + 1));
     std::vector<SHORT> out(2 * 1024);
+    const double cpuStart = ThreadCpuSeconds();
     for (auto _ : state) {
         DirectSoundTestMix(1024);
         DirectSoundTestReadOutput(out.data(), 1024);
         benchmark::DoNotOptimize(out.data());
     }
+    const double cpu = ThreadCpuSeconds() - cpuStart;
     const double frames = 1024.0 * static_cast<double>(state.iterations());
     state.SetItemsProcessed(static_cast<std::int64_t>(frames) * state.range(0));
     // Processor time / seconds of sound.
     state.counters["cpu_per_s"] =
         benchmark::Counter(frames / kOutputRate, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    if (state.range(0) == 32)
-        state.SetLabel(rate == kOutputRate ? "goal <= 1 ms (output rate)" : "goal <= 2 ms (resampled)");
+    const double msPerSecond = 1000.0 * cpu / (frames / kOutputRate);
+    if (state.range(0) != 32) {
+        bench::ReportNoGoal(state, "the goals are for 32 voices");
+    } else if (rate == kOutputRate) {
+        bench::ReportGoal(state, "ms CPU per s of sound, at the output rate", msPerSecond, bench::Bound::AtMost, 1.0);
+    } else {
+        bench::ReportGoal(state, "ms CPU per s of sound, resampled", msPerSecond, bench::Bound::AtMost, 2.0);
+    }
     for (IDirectSoundBuffer* b : voices) b->Release();
     device->Release();
 }
@@ -83,6 +99,7 @@ void BM_MusicRefillPerFrame(benchmark::State& state) {
             DirectSoundTestReadOutput(out.data(), 2048);
             benchmark::DoNotOptimize(music->RefillTick());
         }
+        bench::ReportNoGoal(state, "music refill reference");
         MusicCache::Release(music);
     }
     ArchiveManager::DestroyInstance();

@@ -1,13 +1,14 @@
 # Skyvorn: the two commands of the README, and the steps they are made of.
 BUILD      ?= build
 SAN_BUILD  ?= build-san
+TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 GAME_DIR   := $(BUILD)/game
 
 # What `make run` builds: the program and data.vrk beside it, not the tests and benchmarks.
 PROGRAM_TARGETS ?= skyvorn_engine_demo data_archive
 
-.PHONY: run test deps configure build program san-build bench clean
+.PHONY: run test deps configure build program san-build tsan-build bench clean
 
 deps:
 	./scripts/install-deps.sh
@@ -29,14 +30,22 @@ san-build:
 	    -DSKYVORN_TEST_DATA_ARCHIVE=$(abspath $(GAME_DIR))/data.vrk
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 
+# Clang build with ThreadSanitizer of the threaded tests only: resource caches and loader, the
+# thread base, sound, and the Direct3D device's threads.
+TSAN_TARGETS := archive_tests core_timing_test sound_tests sound_sdl_tests d3d9_gl_tests
+tsan-build:
+	CC=clang CXX=clang++ cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DSKYVORN_TSAN=ON -DSKYVORN_BENCH=OFF
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TARGETS)
+
 run: deps program
 	./scripts/run-game.sh $(GAME_DIR)
 
-test: deps build san-build
-	./scripts/run-tests.sh $(BUILD) $(SAN_BUILD)
+test: deps build san-build tsan-build
+	./scripts/run-tests.sh $(BUILD) $(SAN_BUILD) $(TSAN_BUILD)
 
 bench: deps build
 	./scripts/run-benchmarks.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD)

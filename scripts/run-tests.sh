@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Runs the whole suite: unit tests, integration tests under Xvfb, then the sanitizer build's
-# unit tests, bounded fuzz runs and program runs; first the house-style check of the sources. Exits non-zero when any of them fails.
+# unit tests, bounded fuzz runs and program runs, then (when its folder exists) the ThreadSanitizer
+# build's threaded tests; first the house-style check of the sources. Exits non-zero when any of them fails.
 set -u
 build=${1:-build}
 san=${2:-build-san}
+tsan=${3:-build-tsan}
 jobs=$(nproc)
 status=0
 
@@ -30,5 +32,17 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:ha
   SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe \
   xvfb-run -a -s "-screen 0 1920x1200x24 -nolisten tcp" \
   ctest --test-dir "$san" -L integration --output-on-failure --no-tests=error || status=1
+
+if [ -d "$tsan" ]; then
+  # The threaded tests only (a minute at most): caches and loader, the thread base, sound and the
+  # Direct3D device's threads; a report fails the test (exit code 66).
+  echo "=== ThreadSanitizer build: caches, loader, threads, sound, device threads ==="
+  SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe \
+    TSAN_OPTIONS="suppressions=$PWD/tests/tsan-suppressions.txt:second_deadlock_stack=1" \
+    xvfb-run -a -s "-screen 0 1920x1200x24 -nolisten tcp" \
+    ctest --test-dir "$tsan" --output-on-failure -j "$jobs" \
+      -R '^(ResourceCacheTest|BackgroundLoaderTest|Thread|Mmio|WaveFile|DirectSoundTest|SoundLayerTest|SoundVolume|SoundCacheTest|MusicStreamTest|SdlAudioTest|GlDevice)\.' \
+    || status=1
+fi
 
 exit $status

@@ -4,6 +4,7 @@
 #include "platform/win32/Win32File.h"
 #include "platform/win32/Win32System.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +12,13 @@
 
 namespace {
 
-ArchiveManager* s_Instance = nullptr;
+std::atomic<ArchiveManager*> s_Instance{nullptr};
+
+// Serialises the creation of the manager (never destroyed: DestroyInstance may run at exit).
+std::mutex& CreationMutex() {
+    static std::mutex* mutex = new std::mutex;
+    return *mutex;
+}
 
 constexpr std::uint32_t kZipEndSignature = 0x06054b50u;
 constexpr std::uint32_t kZipCentralSignature = 0x02014b50u;
@@ -106,20 +113,29 @@ bool IsZipArchive(const ArchiveFile& archive) {
 }
 
 ArchiveManager* ArchiveManager::Instance() {
-    static bool registered = false;
-    if (!s_Instance) {
-        s_Instance = new ArchiveManager();
+    ArchiveManager* manager = s_Instance.load(std::memory_order_acquire);
+    if (manager) {
+        return manager;
+    }
+    std::lock_guard<std::mutex> guard(CreationMutex());
+    manager = s_Instance.load(std::memory_order_relaxed);
+    if (!manager) {
+        static bool registered = false;
+        manager = new ArchiveManager();
+        s_Instance.store(manager, std::memory_order_release);
         if (!registered) {
             registered = true;
             std::atexit(&ArchiveManager::DestroyInstance);
         }
     }
-    return s_Instance;
+    return manager;
 }
 
 void ArchiveManager::DestroyInstance() {
-    delete s_Instance;
-    s_Instance = nullptr;
+    // The instance stays reachable while it is deleted: resources destroyed by the destructor
+    // (a music stream, say) unmap their entries through Instance.
+    delete s_Instance.load(std::memory_order_acquire);
+    s_Instance.store(nullptr, std::memory_order_release);
 }
 
 ArchiveManager::~ArchiveManager() {
@@ -411,6 +427,7 @@ bool ArchiveManager::MapEntry(ArchiveEntry* entry) {
     if (archive->flags & ArchiveFlagKeptMapped) {
         return true;
     }
+    std::lock_guard<std::mutex> guard(viewLock);
     if (entry->viewCount < 1) {
         const DWORD granularity = AllocationGranularity();
         const std::uint32_t lead = entry->dataOffset % granularity;
@@ -436,6 +453,7 @@ void ArchiveManager::UnmapEntry(ArchiveEntry* entry) {
     if (!entry || !entry->owner || (entry->owner->flags & ArchiveFlagKeptMapped)) {
         return;
     }
+    std::lock_guard<std::mutex> guard(viewLock);
     if (entry->viewCount > 0) {
         entry->viewCount -= 1;
         if (entry->viewCount == 0) {

@@ -3,8 +3,21 @@
 // case-sensitive name with '\' separators.
 //
 // Users of an entry call MapEntry before they read `data` or open an ArchiveStream on it, and
-// UnmapEntry once when done. All calls run on one thread (the main thread); the loading bits of
-// the entries are guarded by the resource-load lock (ResourceLoadLock.h).
+// UnmapEntry once when done.
+//
+// Threads. The game calls everything from the main thread; resource caches may also load on the
+// BackgroundLoader thread (or any other), which needs the calls marked "any thread":
+//  - Instance: any thread (the first call creates the manager under a lock).
+//  - MapEntry, UnmapEntry: any thread; the view counts and `data` of entries that are not kept
+//    mapped change under the manager's own lock. An entry's other directory fields (name, sizes,
+//    offsets, owner, the compression bit) are fixed once Mount has returned and may be read from
+//    any thread.
+//  - FindEntry, Archives: any thread while no Mount runs (Mount changes the name table).
+//  - Mount, ExtractEntry, WritePackedArchive: the main thread.
+//  - ReleaseCachedResources, DestroyInstance: the main thread, once no other thread loads
+//    (stop the BackgroundLoader first).
+// The cache fields of an entry (the loading bits, resource, refCount, typeTag) belong to the
+// resource caches and are guarded by the resource-load lock (ResourceLoadLock.h).
 #pragma once
 
 #include "engine/archive/ArchiveEntry.h"
@@ -14,6 +27,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -98,6 +112,7 @@ private:
     };
     std::unordered_map<std::string, ArchiveEntry*, NameHash, std::equal_to<>> names;
     std::vector<std::unique_ptr<ArchiveFile>> archives;
+    std::mutex viewLock;  // guards viewCount and data of entries that are not kept mapped
 };
 
 // The file begins with "pKd8".

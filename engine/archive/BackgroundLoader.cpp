@@ -1,11 +1,18 @@
 #include "engine/archive/BackgroundLoader.h"
 
 #include <cstdlib>
+#include <mutex>
 #include <new>
 
 namespace {
 
 std::atomic<BackgroundLoader*> s_Instance{nullptr};
+
+// Serialises the creation of the loader (never destroyed: DestroyInstance may run at exit).
+std::mutex& CreationMutex() {
+    static std::mutex* mutex = new std::mutex;
+    return *mutex;
+}
 
 // Deletes every job in the list and leaves it empty; the caller holds its lock or is its only user.
 void DeleteJobs(LoaderJobQueue& jobs) {
@@ -22,9 +29,14 @@ void DeleteJobs(LoaderJobQueue& jobs) {
 }  // namespace
 
 BackgroundLoader* BackgroundLoader::Instance() {
-    static bool registered = false;
     BackgroundLoader* loader = s_Instance.load();
+    if (loader) {
+        return loader;
+    }
+    std::lock_guard<std::mutex> guard(CreationMutex());
+    loader = s_Instance.load();
     if (!loader) {
+        static bool registered = false;
         loader = new BackgroundLoader();
         s_Instance.store(loader);
         if (!registered) {
@@ -44,6 +56,7 @@ BackgroundLoader::BackgroundLoader() {
     jobs.head.prev = &jobs.head;
     jobs.count = 0;
     InitializeCriticalSection(&jobs.lock);
+    wake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     stop = 0;
     if (Start() && handle) {
         SetThreadPriority(handle, THREAD_PRIORITY_BELOW_NORMAL);
@@ -51,8 +64,11 @@ BackgroundLoader::BackgroundLoader() {
 }
 
 BackgroundLoader::~BackgroundLoader() {
-    stop = 1;
-    Join();
+    Stop();
+    if (wake) {
+        CloseHandle(wake);
+        wake = nullptr;
+    }
     DeleteCriticalSection(&jobs.lock);
     // Join has ended the thread: nothing else touches the list now.
     DeleteJobs(jobs);
@@ -72,10 +88,12 @@ void BackgroundLoader::Enqueue(LoaderJobFunction function, void* argument) {
     jobs.head.prev = job;
     jobs.count += 1;
     LeaveCriticalSection(&jobs.lock);
+    SetEvent(wake);
 }
 
 void BackgroundLoader::Stop() {
     stop = 1;
+    SetEvent(wake);
     Join();
 }
 
@@ -110,7 +128,12 @@ DWORD BackgroundLoader::Run() {
             }
         } else {
             LeaveCriticalSection(&jobs.lock);
-            Sleep(10);
+            // Idle until a job is queued or the loader is stopped. The event stays set when that
+            // happened since the queue was looked at, so no wake-up is lost. Without an event
+            // (it could not be made) the loader falls back to looking every 10 ms.
+            if (!wake || WaitForSingleObject(wake, INFINITE) == WAIT_FAILED) {
+                Sleep(10);
+            }
         }
     }
     FreeQueuedJobs();

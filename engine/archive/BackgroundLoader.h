@@ -2,6 +2,12 @@
 // below-normal priority. A job function has the shape of ResourceCache<T>::Load and is called with
 // the second argument 0, so that a queued (ResourceCache<T>::LoadJob, entry) pair preloads a
 // resource without taking a reference. Created by Instance on first use.
+//
+// Threads: Instance, Existing, Enqueue and QueuedJobCount are safe from any thread. Stop and
+// DestroyInstance run on the thread that owns the loader (the main thread), never from a job.
+// Jobs run on the loader's thread, one at a time, outside the queue lock; what they share with
+// other threads they guard themselves (the caches use the resource-load lock). The idle thread
+// sleeps on an event that Enqueue and Stop set.
 #pragma once
 
 #include "engine/base/Thread.h"
@@ -36,7 +42,8 @@ public:
 
     // Appends a job; it runs after every job queued before it.
     void Enqueue(LoaderJobFunction function, void* argument);
-    // Sets stop and joins the thread: a job already taken runs to its end, queued ones are dropped.
+    // Sets stop, wakes and joins the thread: a job already taken runs to its end, queued ones are
+    // dropped.
     void Stop();
 
     // Jobs waiting in the queue.
@@ -48,6 +55,7 @@ public:
 
     LoaderJobQueue jobs;
     std::atomic<std::uint8_t> stop{0};
+    HANDLE wake = nullptr;  // auto-reset event: a job was queued, or stop was set
 
 private:
     BackgroundLoader();

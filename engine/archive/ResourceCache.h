@@ -10,8 +10,16 @@
 //    destroys a resource with `delete`, also when its load failed.
 //
 // The type tag of a cached resource is the address of ResourceCache<T>::DeleteResource.
-// All calls in the game come from the main thread; Load with acquire 0 may also run on the
-// BackgroundLoader thread (a preload that takes no reference).
+//
+// Threads: all calls in the game come from the main thread. Load (either acquire), LoadJob and
+// Release are also safe from the BackgroundLoader thread or any other thread, and so is Acquire
+// while no archive is being mounted (its name lookup is ArchiveManager::FindEntry's): the
+// entry's cache state is read and written under the resource-load lock, the build runs outside
+// it (mapping the entry under the archive manager's own lock), and a load that finds another one
+// running on the entry waits for it on a condition. T::LoadFromStream runs on the loading
+// thread: what it touches beyond its own resource (the render device, say) must allow that.
+// ArchiveManager::ReleaseCachedResources, which destroys what is left, runs on the main thread
+// once no other thread loads.
 #pragma once
 
 #include "engine/archive/ArchiveEntry.h"
@@ -26,6 +34,7 @@
 void EnterResourceLoadLock();
 void LeaveResourceLoadLock();
 void WaitForEntryLoad(ArchiveEntry* entry, std::uint8_t bit);
+void NotifyEntryLoadEnded();
 
 template <class T>
 class ResourceCache {
@@ -141,6 +150,7 @@ public:
         if (entry->typeTag != Tag()) {
             result = nullptr;
         }
+        NotifyEntryLoadEnded();
         LeaveResourceLoadLock();
         return result;
     }

@@ -2,6 +2,7 @@
 
 #include "engine/archive/BackgroundLoader.h"
 
+#include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 
@@ -17,6 +18,19 @@ std::mutex& CreationMutex() {
 }
 
 std::atomic<CRITICAL_SECTION*> s_Lock{nullptr};
+
+// Signalled whenever a load clears its loading bit; waiters wait on it with the load lock, which
+// the wait releases. Never destroyed, like the creation mutex.
+std::condition_variable_any& LoadEnded() {
+    static std::condition_variable_any* condition = new std::condition_variable_any;
+    return *condition;
+}
+
+// The load lock in the shape the condition variable takes.
+struct LoadLockRef {
+    void lock() { EnterResourceLoadLock(); }
+    void unlock() { LeaveResourceLoadLock(); }
+};
 
 }  // namespace
 
@@ -64,13 +78,9 @@ void WaitForEntryLoad(ArchiveEntry* entry, std::uint8_t bit) {
             SetThreadPriority(loader->handle, THREAD_PRIORITY_TIME_CRITICAL);
         }
     }
-    for (;;) {
-        EnterResourceLoadLock();
-        const bool running = (entry->flags & bit) != 0;
-        LeaveResourceLoadLock();
-        if (!running) {
-            return;
-        }
-        Sleep(1);
-    }
+    LoadLockRef lock;
+    std::unique_lock<LoadLockRef> held(lock);
+    LoadEnded().wait(held, [entry, bit] { return (entry->flags & bit) == 0; });
 }
+
+void NotifyEntryLoadEnded() { LoadEnded().notify_all(); }

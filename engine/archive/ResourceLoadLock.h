@@ -1,5 +1,6 @@
-// The process-wide lock that guards the loading bits of archive entries (EntryFlagForegroundLoad,
-// EntryFlagBackgroundLoad) and the first test of an entry's resource when a cache starts a load.
+// The process-wide lock that guards the cache state of archive entries: the loading bits
+// (EntryFlagForegroundLoad, EntryFlagBackgroundLoad), `resource`, `refCount` and `typeTag` while
+// loads may run on more than one thread. Every function here is safe from any thread.
 #pragma once
 
 #include "engine/archive/ArchiveEntry.h"
@@ -17,4 +18,7 @@ void LeaveResourceLoadLock();
 
 // Waits, without holding the lock, until `bit` of entry->flags is clear. For a background load
 // the loader thread is raised to time-critical priority first, so that it finishes its job.
+// Called without the lock held; it sleeps on a condition until a load ends, not in a poll.
 void WaitForEntryLoad(ArchiveEntry* entry, std::uint8_t bit);
+// Wakes the waiters of WaitForEntryLoad; a load calls it after clearing its bit (lock held or not).
+void NotifyEntryLoadEnded();

@@ -1,5 +1,6 @@
 // Mounting a large directory, and reading a 50 MB deflated archive through ArchiveStream against
 // zlib inflating the same entries in one call each. The archives are generated into /tmp once.
+// Each benchmark runs five repetitions and states its goal in its label; read the medians.
 #include "engine/archive/ArchiveManager.h"
 #include "engine/archive/ArchiveStream.h"
 #include "tests/unit/archive/ArchiveFixtures.h"
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <vector>
 
 using namespace archive_fixtures;
@@ -57,16 +59,21 @@ std::string MakeOnce(const std::string& name, const std::function<Bytes()>& buil
     return path;
 }
 
-const std::string& DirectoryArchive() {
-    static const std::string path = MakeOnce("skyvorn-bench-5000-v1.vrk", [] {
-        ZipBuilder zip;
-        for (int i = 0; i < 5000; ++i) {
-            char name[64];
-            std::snprintf(name, sizeof name, "graphics/set_%02d/item_%04d.bin", i % 37, i);
-            zip.Add(name, SampleContent(64 + i % 200, static_cast<std::uint32_t>(i)), i % 3 ? 8 : 0);
-        }
-        return zip.Build();
-    });
+// A ZIP archive of `count` small entries (two in three deflated) in 37 folders.
+const std::string& DirectoryArchive(int count) {
+    static std::map<int, std::string> paths;
+    std::string& path = paths[count];
+    if (path.empty()) {
+        path = MakeOnce("skyvorn-bench-" + std::to_string(count) + "-v1.vrk", [count] {
+            ZipBuilder zip;
+            for (int i = 0; i < count; ++i) {
+                char name[64];
+                std::snprintf(name, sizeof name, "graphics/set_%02d/item_%04d.bin", i % 37, i);
+                zip.Add(name, SampleContent(64 + i % 200, static_cast<std::uint32_t>(i)), i % 3 ? 8 : 0);
+            }
+            return zip.Build();
+        });
+    }
     return path;
 }
 
@@ -115,6 +122,7 @@ const Deflated& Mounted() {
     return deflated;
 }
 
+// One pass of zlib's one-call inflate over every entry; its time in seconds.
 double InflateAllOnce(Bytes& buffer) {
     const auto start = std::chrono::steady_clock::now();
     for (ArchiveEntry* entry : Mounted().entries) {
@@ -131,21 +139,29 @@ double InflateAllOnce(Bytes& buffer) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The zlib one-call time of the whole archive: the best of five passes.
-double BaselineSeconds() {
-    static const double seconds = [] {
-        Bytes buffer(Mounted().buffer.size());
-        double best = 1e9;
-        for (int i = 0; i < 5; ++i) {
-            best = std::min(best, InflateAllOnce(buffer));
+// One pass of ArchiveStream over every entry in requests of `chunk` bytes (0: one request per
+// entry); its time in seconds, negative when a read failed.
+double StreamAllOnce(Bytes& buffer, std::uint32_t chunk) {
+    const auto start = std::chrono::steady_clock::now();
+    for (ArchiveEntry* entry : Mounted().entries) {
+        ArchiveStream stream(entry);
+        std::uint32_t done = 0;
+        while (done < entry->uncompressedSize) {
+            const std::uint32_t n = chunk ? std::min(chunk, entry->uncompressedSize - done) : entry->uncompressedSize;
+            if (stream.Read(buffer.data() + done, n) == 0) {
+                return -1;
+            }
+            done += n;
         }
-        return best;
-    }();
-    return seconds;
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_MountArchiveOf5000Entries(benchmark::State& state) {
-    const std::string& path = DirectoryArchive();
+// Mounting a directory of 5,000 or 50,000 entries (the teardown between mounts is not timed).
+void BM_MountArchive(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const std::string& path = DirectoryArchive(count);
     ArchiveManager::DestroyInstance();
     std::size_t entries = 0;
     for (auto _ : state) {
@@ -153,15 +169,22 @@ void BM_MountArchiveOf5000Entries(benchmark::State& state) {
         manager->Mount(path, 1);
         entries = manager->Archives().empty() ? 0 : manager->Archives()[0]->entryCount;
         benchmark::DoNotOptimize(manager->FindEntry("graphics\\set_00\\item_0000.bin"));
+        state.PauseTiming();
         ArchiveManager::DestroyInstance();
+        state.ResumeTiming();
     }
     state.counters["entries"] = static_cast<double>(entries);
-    if (entries != 5000) {
-        state.SkipWithError("the archive did not mount 5,000 entries");
+    state.counters["time_per_entry"] = benchmark::Counter(
+        static_cast<double>(entries), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetLabel(count == 5000 ? "goal: under 1 ms; time_per_entry as at 50,000 (linear)"
+                                 : "goal: time_per_entry as at 5,000 (linear)");
+    if (entries != static_cast<std::size_t>(count)) {
+        state.SkipWithError("the archive did not mount every entry");
     }
 }
-BENCHMARK(BM_MountArchiveOf5000Entries)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MountArchive)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
+// The reference the stream is measured against.
 void BM_ZlibOneCallInflate(benchmark::State& state) {
     Bytes buffer(Mounted().buffer.size());
     for (auto _ : state) {
@@ -169,41 +192,49 @@ void BM_ZlibOneCallInflate(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Mounted().inflatedBytes));
     state.counters["stored_MB"] = static_cast<double>(Mounted().storedBytes) / 1e6;
+    state.SetLabel("reference for BM_ArchiveStreamRead (no goal)");
 }
-BENCHMARK(BM_ZlibOneCallInflate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibOneCallInflate)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-// Every entry through ArchiveStream in requests of `chunk` bytes (0: one request per entry).
+// Every entry through ArchiveStream in requests of `chunk` bytes (0: one request per entry),
+// each pass paired with a zlib one-call pass over the same entries, in alternating order; the
+// time shown is the stream's, ratio_vs_zlib the stream's time over zlib's in the same pairs.
 void BM_ArchiveStreamRead(benchmark::State& state) {
     const std::uint32_t chunk = static_cast<std::uint32_t>(state.range(0));
     Bytes buffer(Mounted().buffer.size());
-    const double baseline = BaselineSeconds();
-    double total = 0;
+    double streamTotal = 0;
+    double zlibTotal = 0;
     bool failed = false;
+    bool zlibFirst = true;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        for (ArchiveEntry* entry : Mounted().entries) {
-            ArchiveStream stream(entry);
-            std::uint32_t done = 0;
-            while (done < entry->uncompressedSize) {
-                const std::uint32_t n =
-                    chunk ? std::min(chunk, entry->uncompressedSize - done) : entry->uncompressedSize;
-                if (stream.Read(buffer.data() + done, n) == 0) {
-                    failed = true;
-                    break;
-                }
-                done += n;
-            }
-            benchmark::DoNotOptimize(buffer.data());
+        double zlib = zlibFirst ? InflateAllOnce(buffer) : 0;
+        const double stream = StreamAllOnce(buffer, chunk);
+        if (!zlibFirst) {
+            zlib = InflateAllOnce(buffer);
         }
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        zlibFirst = !zlibFirst;
+        failed = failed || stream < 0;
+        state.SetIterationTime(stream < 0 ? 0 : stream);
+        streamTotal += stream;
+        zlibTotal += zlib;
     }
     if (failed) {
         state.SkipWithError("a stream read failed");
+        return;
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Mounted().inflatedBytes));
-    // Goal: 1.1 or less.
-    state.counters["ratio_vs_zlib"] = total / static_cast<double>(state.iterations()) / baseline;
+    state.counters["ratio_vs_zlib"] = streamTotal / zlibTotal;
+    state.SetLabel("goal: ratio_vs_zlib at most 1.10");
 }
-BENCHMARK(BM_ArchiveStreamRead)->Arg(0)->Arg(65536)->Arg(4096)->Arg(256)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArchiveStreamRead)
+    ->Arg(0)
+    ->Arg(65536)
+    ->Arg(4096)
+    ->Arg(256)
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Repetitions(5);
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -14,8 +15,8 @@ namespace {
 
 // The test's own SDL window stands behind a made-up window handle.
 SDL_Window* g_window = nullptr;
-bool g_focused = true;
-bool g_minimized = false;
+std::atomic<bool> g_focused{true};
+std::atomic<bool> g_minimized{false};
 HWND const kWindow = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x5150));
 
 SDL_Window* g_otherWindow = nullptr;

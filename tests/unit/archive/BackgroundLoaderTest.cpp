@@ -82,14 +82,36 @@ TEST_F(BackgroundLoaderTest, JobsRunInQueueOrderWithSecondArgumentZero) {
 
 TEST_F(BackgroundLoaderTest, StopWhileIdleEndsTheThread) {
     BackgroundLoader* loader = BackgroundLoader::Instance();
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));  // let it reach its idle poll
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));  // let it reach its idle wait
     const auto start = std::chrono::steady_clock::now();
     loader->Stop();
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_FALSE(loader->IsRunning());
     EXPECT_EQ(loader->handle, nullptr);
-    // One idle poll is 10 ms; a generous bound that still catches a loader that never looks.
+    // Stop wakes the idle loader at once; a generous bound that still catches one never woken.
     EXPECT_LT(elapsed, std::chrono::seconds(2));
+}
+
+// A job queued to a loader that has gone idle wakes it; so does each later one.
+TEST_F(BackgroundLoaderTest, JobsQueuedToAnIdleLoaderRun) {
+    BackgroundLoader* loader = BackgroundLoader::Instance();
+    for (int i = 1; i <= 3; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // idle again
+        loader->Enqueue(&RecordJob, Number(i));
+        for (int spin = 0; spin < 2000; ++spin) {
+            {
+                std::lock_guard<std::mutex> guard(g_Record.lock);
+                if (g_Record.calls.size() == static_cast<std::size_t>(i)) {
+                    break;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    loader->Stop();
+    std::lock_guard<std::mutex> guard(g_Record.lock);
+    const std::vector<std::pair<int, int>> expected = {{1, 0}, {2, 0}, {3, 0}};
+    EXPECT_EQ(g_Record.calls, expected);
 }
 
 TEST_F(BackgroundLoaderTest, StopDropsQueuedJobsAndFinishesTheRunningOne) {

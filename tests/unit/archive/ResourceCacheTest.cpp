@@ -9,6 +9,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace archive_fixtures;
 
@@ -67,6 +68,9 @@ struct GatedResource {
     ~GatedResource() = default;
 };
 using GatedCache = ResourceCache<GatedResource>;
+
+// A loader job that sets the flag it is given.
+void MarkDone(void* flag, std::uint8_t) { static_cast<std::atomic<bool>*>(flag)->store(true); }
 
 class ResourceCacheTest : public ArchiveTest {
 protected:
@@ -233,6 +237,56 @@ TEST_F(ResourceCacheTest, WaitingOnABackgroundJobRaisesTheLoaderPriority) {
     EXPECT_EQ(GatedResource::started, 1);
     EXPECT_EQ(GetThreadPriority(loader->handle), THREAD_PRIORITY_TIME_CRITICAL);
     EXPECT_TRUE(GatedCache::Release(mine));
+}
+
+// Loads on several threads map and unmap entries of an archive that is not kept mapped: the view
+// counts stay exact, every mapping sees the entry's bytes, and no view is left behind.
+TEST_F(ResourceCacheTest, EntriesMapAndUnmapFromSeveralThreadsAtOnce) {
+    ArchiveEntry* entry = Manager()->FindEntry("gate.bin");
+    const DWORD views = Win32FileMappedViewCount();
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            ArchiveManager* manager = ArchiveManager::Instance();
+            for (int i = 0; i < 2000; ++i) {
+                if (!manager->MapEntry(entry) || !entry->data || entry->data[0] != 'T') {
+                    wrong++;
+                    continue;
+                }
+                manager->UnmapEntry(entry);
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(entry->viewCount, 0);
+    EXPECT_EQ(entry->data, nullptr);
+    EXPECT_EQ(Win32FileMappedViewCount(), views);
+}
+
+// The loader preloads entries while the main thread acquires them: each entry is built once and
+// the main thread holds the only reference.
+TEST_F(ResourceCacheTest, PreloadsOnTheLoaderRaceAcquiresOnTheMainThread) {
+    BackgroundLoader* loader = BackgroundLoader::Instance();
+    ArchiveEntry* entry = Manager()->FindEntry("tex.jpg");
+    for (int round = 0; round < 50; ++round) {
+        g_Built = 0;
+        std::atomic<bool> preloaded{false};
+        loader->Enqueue(&TextureCacheT::LoadJob, entry);
+        loader->Enqueue(&MarkDone, &preloaded);  // jobs run in order: this one ends after the preload
+        FakeTexture* held = TextureCacheT::Acquire("tex.jpg");
+        ASSERT_NE(held, nullptr);
+        for (int spin = 0; spin < 20000 && !preloaded; ++spin) {
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        ASSERT_TRUE(preloaded);
+        EXPECT_EQ(g_Built, 1);
+        EXPECT_EQ(entry->refCount, 1);
+        EXPECT_TRUE(TextureCacheT::Release(held));
+    }
 }
 
 TEST_F(ResourceCacheTest, ShutdownDestroysWhatIsLeft) {

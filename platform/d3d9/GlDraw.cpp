@@ -274,42 +274,22 @@ void GlRenderer::BindVertexData(const DeviceState& s, const VertexLayout& l, con
     }
 }
 
-void GlRenderer::Draw(const DrawCall& d) {
-    if (dead) return;
-    if (!OnOwner()) return;
-    const DeviceState& s = device->State();
-    if (!s.renderTarget) return;
+void GlRenderer::UpdateVertexLayout(const DeviceState& s) {
     // The layout of the last format or declaration is kept (declarations never change).
     UINT layoutId = s.declaration ? s.declaration->serial : 0;
-    if (!layoutValid || layoutId != layoutDeclaration || (!s.declaration && s.fvf != layoutFvf)) {
-        layout = VertexLayout{};
-        if (s.declaration) {
-            for (const D3DVERTEXELEMENT9& e : s.declaration->elements) AddDeclElement(layout, e);
-        } else {
-            layout = LayoutFromFvf(s.fvf);
-        }
-        layoutDeclaration = layoutId;
-        layoutFvf = s.fvf;
-        layoutValid = true;
+    if (layoutValid && layoutId == layoutDeclaration && (s.declaration || s.fvf == layoutFvf)) return;
+    layout = VertexLayout{};
+    if (s.declaration) {
+        for (const D3DVERTEXELEMENT9& e : s.declaration->elements) AddDeclElement(layout, e);
+    } else {
+        layout = LayoutFromFvf(s.fvf);
     }
-    const VertexLayout& drawLayout = layout;
-    int lightIndices[kMaxGlLights] = {};
-    ProgramKey key = BuildKey(s, drawLayout, d, lightIndices);
-    GlProgram* program = lastProgram;
-    if (!program || std::memcmp(&key, &lastKey, sizeof key) != 0) {
-        program = ProgramFor(key);
-        if (!program) return;
-        lastKey = key;
-        lastProgram = program;
-    }
-    BindTargets(s.renderTarget, s.depthStencil);
-    if (currentProgram != program->program) {
-        glUseProgram(program->program);
-        currentProgram = program->program;
-    }
-    UploadTransformsAndLights(*program, s, key);
+    layoutDeclaration = layoutId;
+    layoutFvf = s.fvf;
+    layoutValid = true;
+}
 
-    // Fixed state.
+void GlRenderer::ApplyViewportAndScissor(const DeviceState& s) {
     const DWORD* rs = s.renderStates;
     const D3DVIEWPORT9& vp = s.viewport;
     if (std::memcmp(&vp, &viewport, sizeof vp) != 0) {
@@ -321,30 +301,35 @@ void GlRenderer::Draw(const DrawCall& d) {
     Enable(kScissor, rs[D3DRS_SCISSORTESTENABLE] != 0);
     if (rs[D3DRS_SCISSORTESTENABLE])
         SetScissor(s.scissor.left, s.scissor.top, s.scissor.right - s.scissor.left, s.scissor.bottom - s.scissor.top);
+}
+
+void GlRenderer::ApplyBlendState(const DWORD* rs) {
     Enable(kBlend, rs[D3DRS_ALPHABLENDENABLE] != 0);
-    if (rs[D3DRS_ALPHABLENDENABLE]) {
-        DWORD src = rs[D3DRS_SRCBLEND], dst = rs[D3DRS_DESTBLEND];
-        if (src == D3DBLEND_BOTHSRCALPHA) {
-            src = D3DBLEND_SRCALPHA;
-            dst = D3DBLEND_INVSRCALPHA;
-        } else if (src == D3DBLEND_BOTHINVSRCALPHA) {
-            src = D3DBLEND_INVSRCALPHA;
-            dst = D3DBLEND_SRCALPHA;
-        }
-        bool separate = rs[D3DRS_SEPARATEALPHABLENDENABLE] != 0;
-        DWORD srcA = separate ? rs[D3DRS_SRCBLENDALPHA] : src, dstA = separate ? rs[D3DRS_DESTBLENDALPHA] : dst;
-        DWORD op = rs[D3DRS_BLENDOP], opA = separate ? rs[D3DRS_BLENDOPALPHA] : op;
-        // The blend factor is part of the key: changing it alone must reach OpenGL too.
-        DWORD k[7] = {src, dst, srcA, dstA, op, opA, rs[D3DRS_BLENDFACTOR]};
-        if (!std::equal(k, k + 7, blendKey)) {
-            glBlendFuncSeparate(BlendFactor(src), BlendFactor(dst), BlendFactor(srcA), BlendFactor(dstA));
-            glBlendEquationSeparate(BlendEquation(op), BlendEquation(opA));
-            std::copy(k, k + 7, blendKey);
-            DWORD f = rs[D3DRS_BLENDFACTOR];
-            glBlendColor(((f >> 16) & 0xFF) / 255.0f, ((f >> 8) & 0xFF) / 255.0f, (f & 0xFF) / 255.0f,
-                         (f >> 24) / 255.0f);
-        }
+    if (!rs[D3DRS_ALPHABLENDENABLE]) return;
+    DWORD src = rs[D3DRS_SRCBLEND], dst = rs[D3DRS_DESTBLEND];
+    if (src == D3DBLEND_BOTHSRCALPHA) {
+        src = D3DBLEND_SRCALPHA;
+        dst = D3DBLEND_INVSRCALPHA;
+    } else if (src == D3DBLEND_BOTHINVSRCALPHA) {
+        src = D3DBLEND_INVSRCALPHA;
+        dst = D3DBLEND_SRCALPHA;
     }
+    bool separate = rs[D3DRS_SEPARATEALPHABLENDENABLE] != 0;
+    DWORD srcA = separate ? rs[D3DRS_SRCBLENDALPHA] : src, dstA = separate ? rs[D3DRS_DESTBLENDALPHA] : dst;
+    DWORD op = rs[D3DRS_BLENDOP], opA = separate ? rs[D3DRS_BLENDOPALPHA] : op;
+    // The blend factor is part of the key: changing it alone must reach OpenGL too.
+    DWORD k[7] = {src, dst, srcA, dstA, op, opA, rs[D3DRS_BLENDFACTOR]};
+    if (!std::equal(k, k + 7, blendKey)) {
+        glBlendFuncSeparate(BlendFactor(src), BlendFactor(dst), BlendFactor(srcA), BlendFactor(dstA));
+        glBlendEquationSeparate(BlendEquation(op), BlendEquation(opA));
+        std::copy(k, k + 7, blendKey);
+        DWORD f = rs[D3DRS_BLENDFACTOR];
+        glBlendColor(((f >> 16) & 0xFF) / 255.0f, ((f >> 8) & 0xFF) / 255.0f, (f & 0xFF) / 255.0f, (f >> 24) / 255.0f);
+    }
+}
+
+void GlRenderer::ApplyDepthStencilState(const DeviceState& s) {
+    const DWORD* rs = s.renderStates;
     bool depthOn = rs[D3DRS_ZENABLE] != D3DZB_FALSE && s.depthStencil;
     Enable(kDepth, depthOn);
     if (depthOn) {
@@ -366,6 +351,9 @@ void GlRenderer::Draw(const DrawCall& d) {
             std::copy(k, k + 7, stencilKey);
         }
     }
+}
+
+void GlRenderer::ApplyRasterState(const DWORD* rs) {
     DWORD cull = rs[D3DRS_CULLMODE];
     Enable(kCull, cull == D3DCULL_CW || cull == D3DCULL_CCW);
     if ((cull == D3DCULL_CW || cull == D3DCULL_CCW) && cullKey != cull) {
@@ -380,9 +368,11 @@ void GlRenderer::Draw(const DrawCall& d) {
         fillMode = rs[D3DRS_FILLMODE];
     }
     SetColorMask(rs[D3DRS_COLORWRITEENABLE] & 0xF);
+}
 
-    // Textures of the stages in use; a stage without a texture reads white.
-    for (UINT i = 0; i < key.stageCount; ++i) {
+void GlRenderer::BindStageTextures(const DeviceState& s, UINT stageCount) {
+    // A stage without a texture reads white.
+    for (UINT i = 0; i < stageCount; ++i) {
         Texture* t = s.textures[i];
         if (activeUnit != i) {
             glActiveTexture(GL_TEXTURE0 + i);
@@ -411,6 +401,36 @@ void GlRenderer::Draw(const DrawCall& d) {
             boundSamplers[i] = sampler;
         }
     }
+}
+
+void GlRenderer::Draw(const DrawCall& d) {
+    if (dead) return;
+    if (!OnOwner()) return;
+    const DeviceState& s = device->State();
+    if (!s.renderTarget) return;
+    UpdateVertexLayout(s);
+    const VertexLayout& drawLayout = layout;
+    int lightIndices[kMaxGlLights] = {};
+    ProgramKey key = BuildKey(s, drawLayout, d, lightIndices);
+    GlProgram* program = lastProgram;
+    if (!program || std::memcmp(&key, &lastKey, sizeof key) != 0) {
+        program = ProgramFor(key);
+        if (!program) return;
+        lastKey = key;
+        lastProgram = program;
+    }
+    BindTargets(s.renderTarget, s.depthStencil);
+    if (currentProgram != program->program) {
+        glUseProgram(program->program);
+        currentProgram = program->program;
+    }
+    UploadTransformsAndLights(*program, s, key);
+
+    ApplyViewportAndScissor(s);
+    ApplyBlendState(s.renderStates);
+    ApplyDepthStencilState(s);
+    ApplyRasterState(s.renderStates);
+    BindStageTextures(s, key.stageCount);
 
     GLint first = 0;
     GLintptr indexOffset = 0;

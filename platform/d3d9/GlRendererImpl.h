@@ -173,6 +173,15 @@ private:
     GlProgram* ProgramFor(const ProgramKey& key);
 
     void UploadTransformsAndLights(GlProgram& p, const DeviceState& s, const ProgramKey& key);
+    // The steps of a draw, in order: the vertex layout of the current declaration or format, the
+    // viewport and scissor, blending, depth and stencil, culling with fill mode and colour mask,
+    // then the textures and samplers of the stages in use. Each touches OpenGL only for a change.
+    void UpdateVertexLayout(const DeviceState& s);
+    void ApplyViewportAndScissor(const DeviceState& s);
+    void ApplyBlendState(const DWORD* renderStates);
+    void ApplyDepthStencilState(const DeviceState& s);
+    void ApplyRasterState(const DWORD* renderStates);
+    void BindStageTextures(const DeviceState& s, UINT stageCount);
     ProgramKey BuildKey(const DeviceState& s, const VertexLayout& l, const DrawCall& d, int* lightIndices);
     void BindVertexData(const DeviceState& s, const VertexLayout& l, const DrawCall& d, GLint* firstVertex,
                         GLintptr* indexOffset, GLenum* indexType);

@@ -42,7 +42,10 @@ protected:
         g_SoundManager = new SoundManager();
         ASSERT_EQ(g_SoundManager->Initialize(nullptr, DSSCL_PRIORITY), S_OK);
         ASSERT_EQ(g_SoundManager->SetPrimaryFormat(2, 44100, 16), S_OK);
+        // Two fifths of the long track end inside its first audio page; three quarters keep that page
+        // whole and end inside the next.
         Bytes cut(t.longOgg.begin(), t.longOgg.begin() + static_cast<std::ptrdiff_t>(t.longOgg.size() * 2 / 5));
+        Bytes cutLate(t.longOgg.begin(), t.longOgg.begin() + static_cast<std::ptrdiff_t>(t.longOgg.size() * 3 / 4));
         Bytes junk(5000);
         for (std::size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<std::uint8_t>(i * 31 + 7);
         path = TempPath("music.zip");
@@ -50,7 +53,8 @@ protected:
                                          {"short.ogg", t.shortOgg},
                                          {"packed.ogg", t.shortOgg, true},
                                          {"junk.ogg", junk},
-                                         {"cut.ogg", cut}})));
+                                         {"cut.ogg", cut},
+                                         {"cut-late.ogg", cutLate}})));
         ArchiveManager::Instance()->Mount(path, 0);
     }
     void TearDown() override {
@@ -245,20 +249,41 @@ TEST_F(MusicStreamTest, LostBufferIsRestoredAtTheNextRefill) {
     EXPECT_EQ(Region(m, 0, 4096), Cyclic(pcm, decoded, 4096));
 }
 
-TEST_F(MusicStreamTest, TruncatedTrackLoadsOrFailsAndStopsCleanly) {
-    MusicStream* m = Acquire("cut.ogg");
-    if (!m) {
-        SUCCEED() << "the truncated track was refused";
-        return;
-    }
-    ASSERT_EQ(m->Play(0), DS_OK);
-    std::vector<std::int16_t> played = RunFrames(m, 300);
-    // What decodes plays where it belongs in the track; after that there is only silence.
+TEST_F(MusicStreamTest, TruncatedTrackLoadsAndPlaysItsWholePagesThenSilence) {
+    // A cut track keeps its headers, so the decoder opens it and the track loads. It plays the
+    // sound of the pages that are whole, where they belong in the track, and silence after them.
+    struct Case {
+        const char* name;
+        bool someSound;  // at least one audio page is whole
+    };
+    const Case cases[] = {{"cut.ogg", false}, {"cut-late.ogg", true}};
     const Bytes& pcm = SharedTracks().longPcm;
-    std::size_t wrong = 0;
-    for (std::size_t i = 0; i < played.size(); ++i) wrong += played[i] != 0 && played[i] != Sample(pcm, i);
-    EXPECT_EQ(wrong, 0u);
-    EXPECT_EQ(played.back(), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MusicStream* m = Acquire(c.name);
+        ASSERT_NE(m, nullptr);
+        ASSERT_EQ(m->Play(0), DS_OK);
+        std::vector<std::int16_t> played = RunFrames(m, 300);
+        ASSERT_GE(played.size(), pcm.size() / 2);  // the length of the whole track
+        std::size_t wrong = 0;
+        std::size_t heard = 0;
+        std::size_t lastHeard = 0;
+        for (std::size_t i = 0; i < played.size(); ++i) {
+            if (played[i] == 0) continue;
+            wrong += played[i] != Sample(pcm, i);
+            ++heard;
+            lastHeard = i;
+        }
+        EXPECT_EQ(wrong, 0u);
+        if (c.someSound) {
+            EXPECT_GT(heard, pcm.size() / 2 / 4);      // more than a quarter of the track
+            EXPECT_LT(lastHeard, pcm.size() / 2 - 1);  // the end of the track is missing
+        } else {
+            EXPECT_EQ(heard, 0u);
+        }
+        EXPECT_EQ(played.back(), 0);
+        m->Stop();
+    }
 }
 
 }  // namespace

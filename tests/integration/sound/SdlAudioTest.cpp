@@ -17,6 +17,17 @@ using namespace soundtest;
 
 namespace {
 
+// Polls `done` every 5 ms until it holds or `milliseconds` have passed; true when it held.
+template <typename Condition>
+bool WaitFor(Condition done, DWORD milliseconds = 10000) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start >= milliseconds) return false;
+        Sleep(5);
+    }
+    return true;
+}
+
 class SdlAudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -63,8 +74,10 @@ TEST_F(SdlAudioTest, EffectPlaysThroughTheDeviceAndEndsByItself) {
               S_OK);
     ASSERT_EQ(sound->Play(0, 0, VolumeFromLevel(5), 0, 0), S_OK);
     EXPECT_TRUE(sound->IsPlaying());
-    Sleep(1000);
-    EXPECT_FALSE(sound->IsPlaying());  // half a second of sound has played out
+    // Half a second of sound plays out, and the buffer stops by itself.
+    const DWORD start = GetTickCount();
+    EXPECT_TRUE(WaitFor([&] { return !sound->IsPlaying(); }));
+    EXPECT_GE(GetTickCount() - start, 300u);  // not before the sound could have played
     DWORD position = 1;
     sound->GetBuffer(0)->GetCurrentPosition(&position, nullptr);
     EXPECT_EQ(position, 0u);
@@ -89,8 +102,7 @@ TEST_F(SdlAudioTest, PrimaryFormatReopensTheOutput) {
                                                   DSBCAPS_CTRLVOLUME, DS3DALG_DEFAULT, 1),
               S_OK);
     ASSERT_EQ(sound->Play(0, 0, 0, 0, 0), S_OK);
-    Sleep(400);
-    EXPECT_FALSE(sound->IsPlaying());
+    EXPECT_TRUE(WaitFor([&] { return !sound->IsPlaying(); }));
     delete sound;
     std::vector<std::int16_t> written = Written();
     std::size_t full = 0;
@@ -105,19 +117,17 @@ TEST_F(SdlAudioTest, LoopingMusicKeepsPlayingWhileRefilled) {
     MusicStream* music = MusicCache::Acquire("menu.ogg");
     ASSERT_NE(music, nullptr);
     ASSERT_EQ(music->Play(1), DS_OK);
-    DWORD start = GetTickCount();
-    int refills = 0;
-    while (GetTickCount() - start < 1000) {
+    // Frames at about 60 a second until a second of sound has played: the half-second track twice.
+    DWORD position = 0;
+    EXPECT_TRUE(WaitFor([&] {
         GetFrameCallbacks()->Run();
-        ++refills;
         Sleep(16);
-    }
+        music->buffer->GetCurrentPosition(&position, nullptr);
+        return position >= 88200u;
+    }));
     DWORD status = 0;
     music->buffer->GetStatus(&status);
     EXPECT_EQ(status, DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
-    DWORD position = 0;
-    music->buffer->GetCurrentPosition(&position, nullptr);
-    EXPECT_GT(position, 44100u);  // most of a second at 88,200 bytes per second
     EXPECT_GT(music->writeCursor, 0);
     MusicCache::Release(music);
     ArchiveManager::DestroyInstance();

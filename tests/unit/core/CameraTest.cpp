@@ -4,7 +4,7 @@
 
 #include "engine/core/Camera.h"
 #include "platform/d3dx9/D3DX9Math.h"
-#include "tests/unit/core_render/RecordingDeviceFixture.h"
+#include "tests/unit/core/RecordingDeviceFixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "engine/core/Callback.h"
 #include "engine/core/RenderDevice.h"
-#include "tests/unit/core_render/RecordingDeviceFixture.h"
+#include "tests/unit/core/RecordingDeviceFixture.h"
 
 namespace {
 

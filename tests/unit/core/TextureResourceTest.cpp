@@ -2,7 +2,7 @@
 #include "engine/core/TextureResource.h"
 #include "platform/d3d9/Direct3D9.h"
 #include "tests/unit/archive/ArchiveFixtures.h"
-#include "tests/unit/core_render/RecordingDeviceFixture.h"
+#include "tests/unit/core/RecordingDeviceFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "engine/core/Callback.h"
 #include "engine/core/VertexBuffers.h"
-#include "tests/unit/core_render/RecordingDeviceFixture.h"
+#include "tests/unit/core/RecordingDeviceFixture.h"
 
 namespace {
 

@@ -57,26 +57,30 @@ function(skyvorn_integration_test name)
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
-# skyvorn_fuzz_target(NAME SOURCES... LIBS... [SECONDS n])   a libFuzzer target run for a bounded time
+# skyvorn_fuzz_target(NAME SOURCES... LIBS... [SECONDS n] [MAX_LEN bytes])   a libFuzzer target run for a
+# bounded time from its committed seeds (seeds/<NAME> beside it), with inputs of at most MAX_LEN bytes
 function(skyvorn_fuzz_target name)
-  cmake_parse_arguments(A "" "SECONDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "SECONDS;MAX_LEN" "SOURCES;LIBS" ${ARGN})
   if(NOT SKYVORN_FUZZ)
     return()
   endif()
   if(NOT A_SECONDS)
     set(A_SECONDS 20)
   endif()
+  if(NOT A_MAX_LEN)
+    set(A_MAX_LEN 4096)
+  endif()
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
-  file(MAKE_DIRECTORY ${corpus})
   set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/seeds/${name})
-  if(EXISTS ${seeds})
-    add_test(NAME ${name} COMMAND ${name} -max_total_time=${A_SECONDS} -rss_limit_mb=2048 ${corpus} ${seeds})
-  else()
-    add_test(NAME ${name} COMMAND ${name} -max_total_time=${A_SECONDS} -rss_limit_mb=2048 ${corpus})
+  if(NOT EXISTS ${seeds})
+    set(seeds "")
   endif()
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_COMMAND} -DFUZZER=$<TARGET_FILE:${name}> -DCORPUS=${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus
+      -DSEEDS=${seeds} -DSECONDS=${A_SECONDS} -DMAX_LEN=${A_MAX_LEN} -P ${CMAKE_SOURCE_DIR}/cmake/SkyvornFuzzRun.cmake
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600)
 endfunction()
 

@@ -66,6 +66,9 @@ bool DecodeImage(const void* data, std::size_t size, DecodedImage* out);
 
 // The individual decoders, each for its own format only (used by DecodeImage and by the fuzz tests).
 bool DecodePng(const std::uint8_t* data, std::size_t size, DecodedImage* out);
+// The PNG decoder with the chunk checksums (and the image data's Adler-32) not checked, for the fuzz
+// test: a mutated file then reaches the decoding instead of stopping at its first checksum.
+bool DecodePngIgnoringChecksums(const std::uint8_t* data, std::size_t size, DecodedImage* out);
 bool DecodeJpeg(const std::uint8_t* data, std::size_t size, DecodedImage* out);
 bool DecodeBmp(const std::uint8_t* data, std::size_t size, DecodedImage* out);
 bool DecodeTga(const std::uint8_t* data, std::size_t size, DecodedImage* out);

@@ -105,20 +105,34 @@ bool RunPngJob(PngJob* job) {
     return true;
 }
 
-}  // namespace
-
-bool DecodePng(const std::uint8_t* data, std::size_t size, DecodedImage* out) {
+bool DecodePngChecked(const std::uint8_t* data, std::size_t size, DecodedImage* out, bool checkChecksums) {
     if (data == nullptr || out == nullptr || size < 8 || png_sig_cmp(data, 0, 8) != 0) return false;
     PngJob job;
     job.source = PngSource{data, size, 8};
     job.out = out;
     job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
     if (job.png == nullptr) return false;
+    if (!checkChecksums) {
+        png_set_crc_action(job.png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+#ifdef PNG_IGNORE_ADLER32
+        png_set_option(job.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
+    }
     job.info = png_create_info_struct(job.png);
     bool ok = job.info != nullptr && RunPngJob(&job);
     png_destroy_read_struct(&job.png, job.info != nullptr ? &job.info : nullptr, nullptr);
     if (!ok) out->pixels.clear();
     return ok;
+}
+
+}  // namespace
+
+bool DecodePng(const std::uint8_t* data, std::size_t size, DecodedImage* out) {
+    return DecodePngChecked(data, size, out, true);
+}
+
+bool DecodePngIgnoringChecksums(const std::uint8_t* data, std::size_t size, DecodedImage* out) {
+    return DecodePngChecked(data, size, out, false);
 }
 
 }  // namespace d3dx9

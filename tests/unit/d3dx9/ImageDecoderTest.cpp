@@ -153,6 +153,18 @@ TEST(PngDecoderTest, DamagedChunksFail) {
     }
 }
 
+TEST(PngDecoderTest, WrongChecksumsAreIgnoredOnlyWhenAsked) {
+    const Picture picture = PatternPicture(6, 4);
+    Bytes bad = EncodePng(picture, {PngKind::Rgba, 8, false, false});
+    bad[8 + 8 + 13] ^= 0x01;      // the header chunk's CRC (after the signature, length, type and 13 data bytes)
+    bad[bad.size() - 1] ^= 0x01;  // the end chunk's CRC
+    DecodedImage image;
+    EXPECT_FALSE(DecodePng(bad.data(), bad.size(), &image));
+    EXPECT_TRUE(image.pixels.empty());
+    ASSERT_TRUE(DecodePngIgnoringChecksums(bad.data(), bad.size(), &image));
+    ExpectPixelsEqual(image, picture);
+}
+
 // A PNG signature and a header chunk with a correct CRC and the given size, nothing after it.
 Bytes PngHeaderOnly(std::uint32_t width, std::uint32_t height) {
     Bytes file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};

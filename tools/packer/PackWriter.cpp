@@ -88,6 +88,137 @@ bool WriteAll(std::FILE* out, const Bytes& bytes) {
     return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
 }
 
+// Checks each file's name and size, takes its CRC and deflates it unless a store pattern names it
+// (a deflated copy no smaller than the file is dropped: the file is stored). False with *error
+// for an unusable name, a file past 4 GB, a failed deflate or an archive that would pass 4 GB.
+bool PrepareFiles(const std::vector<PackFile>& files, const PackOptions& options, std::vector<Prepared>* prepared,
+                  std::string* error) {
+    const int level = std::clamp(options.level, 1, 9);
+    prepared->reserve(files.size());
+    std::uint64_t total = 0;
+    for (const PackFile& file : files) {
+        if (file.name.empty() || file.name.size() > kMaxNameLength || IsSeparator(file.name.back())) {
+            *error = "unusable archive name: '" + file.name + "'";
+            return false;
+        }
+        if (file.content.size() > 0xFFFFFFFFull) {
+            *error = "file too large: " + file.name;
+            return false;
+        }
+        Prepared p{&file, false, {}, 0};
+        p.crc = static_cast<std::uint32_t>(crc32_z(0, file.content.data(), file.content.size()));
+        if (!MatchesAny(options.storePatterns, file.name) && !file.content.empty()) {
+            Bytes deflated;
+            if (!RawDeflate(file.content, level, &deflated)) {
+                *error = "deflate failed: " + file.name;
+                return false;
+            }
+            if (deflated.size() < file.content.size()) {
+                p.compressed = true;
+                p.deflated = std::move(deflated);
+            }
+        }
+        total += p.Stored().size() + 64 + 2 * file.name.size();
+        prepared->push_back(std::move(p));
+    }
+    if (total > 0xFFFFFFF0ull) {
+        *error = "archive would pass 4 GB";
+        return false;
+    }
+    return true;
+}
+
+// The local header of one ZIP entry, its name included (the sizes are in the header, not after the data).
+Bytes ZipLocalHeader(const Prepared& p) {
+    const std::string& name = p.file->name;
+    Bytes local;
+    PutU32(local, 0x04034b50u);
+    PutU16(local, 20);  // version needed
+    PutU16(local, 0);   // flags: sizes are in this header
+    PutU16(local, p.compressed ? 8 : 0);
+    PutU16(local, 0);       // time 00:00
+    PutU16(local, 0x0021);  // date 1980-01-01
+    PutU32(local, p.crc);
+    PutU32(local, static_cast<std::uint32_t>(p.Stored().size()));
+    PutU32(local, static_cast<std::uint32_t>(p.file->content.size()));
+    PutU16(local, static_cast<std::uint32_t>(name.size()));
+    PutU16(local, 0);
+    local.insert(local.end(), name.begin(), name.end());
+    return local;
+}
+
+// Appends the central directory record of one ZIP entry whose local header starts at `offset`.
+void AppendZipCentralRecord(const Prepared& p, std::uint32_t offset, Bytes* central) {
+    const std::string& name = p.file->name;
+    PutU32(*central, 0x02014b50u);
+    PutU16(*central, 20);  // made by
+    PutU16(*central, 20);  // needed
+    PutU16(*central, 0);
+    PutU16(*central, p.compressed ? 8 : 0);
+    PutU16(*central, 0);
+    PutU16(*central, 0x0021);
+    PutU32(*central, p.crc);
+    PutU32(*central, static_cast<std::uint32_t>(p.Stored().size()));
+    PutU32(*central, static_cast<std::uint32_t>(p.file->content.size()));
+    PutU16(*central, static_cast<std::uint32_t>(name.size()));
+    PutU16(*central, 0);  // extra
+    PutU16(*central, 0);  // comment
+    PutU16(*central, 0);  // disk
+    PutU16(*central, 0);  // internal attributes
+    PutU32(*central, 0);  // external attributes
+    PutU32(*central, offset);
+    central->insert(central->end(), name.begin(), name.end());
+}
+
+// A ZIP archive: each entry's local header and stored bytes, then the central directory and the
+// end record. False when a write fails.
+bool WriteZip(std::FILE* out, const std::vector<Prepared>& prepared) {
+    bool ok = true;
+    Bytes central;
+    std::uint32_t offset = 0;
+    for (const Prepared& p : prepared) {
+        const Bytes local = ZipLocalHeader(p);
+        ok = ok && WriteAll(out, local) && WriteAll(out, p.Stored());
+        AppendZipCentralRecord(p, offset, &central);
+        offset += static_cast<std::uint32_t>(local.size()) + static_cast<std::uint32_t>(p.Stored().size());
+    }
+    Bytes end;
+    PutU32(end, 0x06054b50u);
+    PutU16(end, 0);
+    PutU16(end, 0);
+    PutU16(end, static_cast<std::uint32_t>(prepared.size()));
+    PutU16(end, static_cast<std::uint32_t>(prepared.size()));
+    PutU32(end, static_cast<std::uint32_t>(central.size()));
+    PutU32(end, offset);
+    PutU16(end, 0);  // no archive comment: the engine finds the end record 22 bytes from the end
+    return ok && WriteAll(out, central) && WriteAll(out, end);
+}
+
+// A packed archive: the "pKd8" directory (count, then per entry name length, compressed flag,
+// stored and full sizes, data offset and name), then every entry's stored bytes in order.
+bool WritePacked(std::FILE* out, const std::vector<Prepared>& prepared) {
+    Bytes directory = {'p', 'K', 'd', '8'};
+    PutU32(directory, static_cast<std::uint32_t>(prepared.size()));
+    std::uint32_t offset = 8;
+    for (const Prepared& p : prepared) {
+        offset += 15 + static_cast<std::uint32_t>(p.file->name.size());
+    }
+    for (const Prepared& p : prepared) {
+        PutU16(directory, static_cast<std::uint32_t>(p.file->name.size()));
+        directory.push_back(p.compressed ? 1 : 0);
+        PutU32(directory, static_cast<std::uint32_t>(p.Stored().size()));
+        PutU32(directory, static_cast<std::uint32_t>(p.file->content.size()));
+        PutU32(directory, offset);
+        directory.insert(directory.end(), p.file->name.begin(), p.file->name.end());
+        offset += static_cast<std::uint32_t>(p.Stored().size());
+    }
+    bool ok = WriteAll(out, directory);
+    for (const Prepared& p : prepared) {
+        ok = ok && WriteAll(out, p.Stored());
+    }
+    return ok;
+}
+
 }  // namespace
 
 bool MatchesPattern(std::string_view pattern, std::string_view path) {
@@ -166,122 +297,17 @@ bool WriteArchive(const std::string& outPath, const std::vector<PackFile>& files
         *error = "too many files for a ZIP archive";
         return false;
     }
-    const int level = std::clamp(options.level, 1, 9);
-
     std::vector<Prepared> prepared;
-    prepared.reserve(files.size());
-    std::uint64_t total = 0;
-    for (const PackFile& file : files) {
-        if (file.name.empty() || file.name.size() > kMaxNameLength || IsSeparator(file.name.back())) {
-            *error = "unusable archive name: '" + file.name + "'";
-            return false;
-        }
-        if (file.content.size() > 0xFFFFFFFFull) {
-            *error = "file too large: " + file.name;
-            return false;
-        }
-        Prepared p{&file, false, {}, 0};
-        p.crc = static_cast<std::uint32_t>(crc32_z(0, file.content.data(), file.content.size()));
-        if (!MatchesAny(options.storePatterns, file.name) && !file.content.empty()) {
-            Bytes deflated;
-            if (!RawDeflate(file.content, level, &deflated)) {
-                *error = "deflate failed: " + file.name;
-                return false;
-            }
-            if (deflated.size() < file.content.size()) {
-                p.compressed = true;
-                p.deflated = std::move(deflated);
-            }
-        }
-        total += p.Stored().size() + 64 + 2 * file.name.size();
-        prepared.push_back(std::move(p));
-    }
-    if (total > 0xFFFFFFF0ull) {
-        *error = "archive would pass 4 GB";
-        return false;
-    }
+    if (!PrepareFiles(files, options, &prepared, error)) return false;
 
+    // The archive is written beside its place and renamed over it only when complete.
     const std::string temporary = outPath + ".part";
     std::FILE* out = std::fopen(temporary.c_str(), "wb");
     if (!out) {
         *error = "cannot create " + temporary;
         return false;
     }
-    bool ok = true;
-    if (options.format == ArchiveFormat::Zip) {
-        Bytes central;
-        std::uint32_t offset = 0;
-        for (const Prepared& p : prepared) {
-            const std::string& name = p.file->name;
-            const std::uint32_t method = p.compressed ? 8 : 0;
-            const auto storedSize = static_cast<std::uint32_t>(p.Stored().size());
-            const auto fullSize = static_cast<std::uint32_t>(p.file->content.size());
-            Bytes local;
-            PutU32(local, 0x04034b50u);
-            PutU16(local, 20);  // version needed
-            PutU16(local, 0);   // flags: sizes are in this header
-            PutU16(local, method);
-            PutU16(local, 0);       // time 00:00
-            PutU16(local, 0x0021);  // date 1980-01-01
-            PutU32(local, p.crc);
-            PutU32(local, storedSize);
-            PutU32(local, fullSize);
-            PutU16(local, static_cast<std::uint32_t>(name.size()));
-            PutU16(local, 0);
-            local.insert(local.end(), name.begin(), name.end());
-            ok = ok && WriteAll(out, local) && WriteAll(out, p.Stored());
-
-            PutU32(central, 0x02014b50u);
-            PutU16(central, 20);  // made by
-            PutU16(central, 20);  // needed
-            PutU16(central, 0);
-            PutU16(central, method);
-            PutU16(central, 0);
-            PutU16(central, 0x0021);
-            PutU32(central, p.crc);
-            PutU32(central, storedSize);
-            PutU32(central, fullSize);
-            PutU16(central, static_cast<std::uint32_t>(name.size()));
-            PutU16(central, 0);  // extra
-            PutU16(central, 0);  // comment
-            PutU16(central, 0);  // disk
-            PutU16(central, 0);  // internal attributes
-            PutU32(central, 0);  // external attributes
-            PutU32(central, offset);
-            central.insert(central.end(), name.begin(), name.end());
-            offset += static_cast<std::uint32_t>(local.size()) + storedSize;
-        }
-        Bytes end;
-        PutU32(end, 0x06054b50u);
-        PutU16(end, 0);
-        PutU16(end, 0);
-        PutU16(end, static_cast<std::uint32_t>(prepared.size()));
-        PutU16(end, static_cast<std::uint32_t>(prepared.size()));
-        PutU32(end, static_cast<std::uint32_t>(central.size()));
-        PutU32(end, offset);
-        PutU16(end, 0);  // no archive comment: the engine finds the end record 22 bytes from the end
-        ok = ok && WriteAll(out, central) && WriteAll(out, end);
-    } else {
-        Bytes directory = {'p', 'K', 'd', '8'};
-        PutU32(directory, static_cast<std::uint32_t>(prepared.size()));
-        std::uint32_t offset = 8;
-        for (const Prepared& p : prepared) {
-            offset += 15 + static_cast<std::uint32_t>(p.file->name.size());
-        }
-        for (const Prepared& p : prepared) {
-            PutU16(directory, static_cast<std::uint32_t>(p.file->name.size()));
-            directory.push_back(p.compressed ? 1 : 0);
-            PutU32(directory, static_cast<std::uint32_t>(p.Stored().size()));
-            PutU32(directory, static_cast<std::uint32_t>(p.file->content.size()));
-            PutU32(directory, offset);
-            directory.insert(directory.end(), p.file->name.begin(), p.file->name.end());
-            offset += static_cast<std::uint32_t>(p.Stored().size());
-        }
-        ok = WriteAll(out, directory);
-        for (const Prepared& p : prepared) {
-            ok = ok && WriteAll(out, p.Stored());
-        }
-    }
+    bool ok = options.format == ArchiveFormat::Zip ? WriteZip(out, prepared) : WritePacked(out, prepared);
     ok = (std::fclose(out) == 0) && ok;
     std::error_code code;
     if (ok) {

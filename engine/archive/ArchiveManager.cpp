@@ -96,11 +96,6 @@ bool TakeZipSizes(const std::uint8_t* central, const std::uint8_t* local, ZipRec
     return true;
 }
 
-std::string_view NameKey(const std::string& name) {
-    std::string_view key(name);
-    return key.substr(0, key.find('\0'));
-}
-
 }  // namespace
 
 bool IsPackedArchive(const ArchiveFile& archive) {
@@ -148,7 +143,7 @@ ArchiveManager::~ArchiveManager() {
         CloseArchive(*archive);
     }
     archives.clear();
-    names.clear();
+    names.Clear();
 }
 
 void ArchiveManager::CloseArchive(ArchiveFile& archive) {
@@ -251,7 +246,7 @@ void ArchiveManager::Mount(const char* path, std::uint8_t keepMapped) {
 
 void ArchiveManager::InsertName(ArchiveEntry* entry) {
     // The first entry of a name stays: earlier archives and earlier records win.
-    names.try_emplace(std::string(NameKey(entry->name)), entry);
+    names.Insert(entry);
 }
 
 std::uint32_t ArchiveManager::ReadZipDirectory(ArchiveFile* archive) {
@@ -269,6 +264,7 @@ std::uint32_t ArchiveManager::ReadZipDirectory(ArchiveFile* archive) {
 
     // First pass: check every record; the usable ones are collected for the second step.
     std::vector<ZipRecord> usable;
+    usable.reserve(recordCount);
     std::uint64_t position = endPosition - directorySize;
     for (std::uint32_t i = 0; i < recordCount; ++i) {
         if (!InsideFile(position, kZipCentralRecordSize, fileSize)) {
@@ -325,6 +321,7 @@ std::uint32_t ArchiveManager::ReadZipDirectory(ArchiveFile* archive) {
     archive->entries.clear();
     archive->entries.resize(usable.size());
     archive->entryCount = static_cast<std::uint32_t>(usable.size());
+    names.Reserve(usable.size());
     for (std::size_t i = 0; i < usable.size(); ++i) {
         const ZipRecord& record = usable[i];
         ArchiveEntry& entry = archive->entries[i];
@@ -364,6 +361,7 @@ std::uint32_t ArchiveManager::ReadPackedDirectory(ArchiveFile* archive) {
         std::uint32_t nameLength;
     };
     std::vector<PackedHeader> usable;
+    usable.reserve(count);
     std::uint64_t position = 8;
     for (std::uint32_t i = 0; i < count; ++i) {
         if (!InsideFile(position, kPackedHeaderSize, fileSize)) {
@@ -392,6 +390,7 @@ std::uint32_t ArchiveManager::ReadPackedDirectory(ArchiveFile* archive) {
     archive->entries.clear();
     archive->entries.resize(usable.size());
     archive->entryCount = static_cast<std::uint32_t>(usable.size());
+    names.Reserve(usable.size());
     for (std::size_t i = 0; i < usable.size(); ++i) {
         const std::uint8_t* header = view + usable[i].position;
         ArchiveEntry& entry = archive->entries[i];
@@ -415,8 +414,7 @@ ArchiveEntry* ArchiveManager::FindEntry(const char* name) const {
     if (!name) {
         return nullptr;
     }
-    const auto found = names.find(std::string_view(name));
-    return found == names.end() ? nullptr : found->second;
+    return names.Find(std::string_view(name));
 }
 
 bool ArchiveManager::MapEntry(ArchiveEntry* entry) {

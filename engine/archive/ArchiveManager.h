@@ -21,16 +21,15 @@
 #pragma once
 
 #include "engine/archive/ArchiveEntry.h"
+#include "engine/archive/EntryNameTable.h"
 #include "platform/win32/Win32Types.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // ArchiveFile::flags
@@ -106,11 +105,7 @@ private:
     static void DestroyEntryResource(ArchiveEntry& entry);
     static void CloseArchive(ArchiveFile& archive);
 
-    struct NameHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-    };
-    std::unordered_map<std::string, ArchiveEntry*, NameHash, std::equal_to<>> names;
+    EntryNameTable names;
     std::vector<std::unique_ptr<ArchiveFile>> archives;
     std::mutex viewLock;  // guards viewCount and data of entries that are not kept mapped
 };

@@ -68,7 +68,7 @@ std::uint32_t ArchiveStream::Inflate(std::uint8_t* out, std::uint32_t n, bool* e
     return written;
 }
 
-std::uint32_t ArchiveStream::Read(void* buffer, std::uint32_t n) {
+std::uint32_t ArchiveStream::ReadMore(void* buffer, std::uint32_t n) {
     if (n == 0) {
         return 1;
     }

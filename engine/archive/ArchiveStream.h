@@ -9,6 +9,7 @@
 #include <zlib.h>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 class ArchiveStream {
@@ -28,7 +29,25 @@ public:
     //  - compressed entry: 1 when all n bytes were delivered, or when the deflate data ended
     //    during this request (fewer bytes delivered); 0 for damaged or truncated data and for
     //    every read after the end.
-    std::uint32_t Read(void* buffer, std::uint32_t n);
+    std::uint32_t Read(void* buffer, std::uint32_t n) {
+        // Small requests that the bytes inflated ahead (or the stored bytes) cover, with bytes to
+        // spare, are copied here without a call: readers take files field by field.
+        if (compressed) {
+            if (n < aheadEnd - aheadStart) {
+                std::memcpy(buffer, ahead.get() + aheadStart, n);
+                aheadStart += n;
+                delivered += n;
+                return 1;
+            }
+        } else if (n != 0 && n <= bytesLeft) {
+            std::memcpy(buffer, readPointer, n);
+            readPointer += n;
+            position += n;
+            bytesLeft -= n;
+            return n;
+        }
+        return ReadMore(buffer, n);
+    }
 
     // Stored entries: origin 0 from the start, 2 from the end, anything else from the current
     // position; the position is kept inside 0..size. Always returns 0.
@@ -43,6 +62,8 @@ public:
     ArchiveEntry* entry = nullptr;
 
 private:
+    // Read's other cases: the end of the entry, refilling the read-ahead block, large requests.
+    std::uint32_t ReadMore(void* buffer, std::uint32_t n);
     // Inflates into `out` with n bytes of room; the number of bytes written, and whether the
     // deflate data ended (`ended`) or turned out damaged or truncated (`broken`).
     std::uint32_t Inflate(std::uint8_t* out, std::uint32_t n, bool* ended, bool* broken);

@@ -1,8 +1,9 @@
 // Mounting a large directory, and reading a 50 MB deflated archive through ArchiveStream against
 // zlib inflating the same entries in one call each. The archives are generated into /tmp once.
-// Each benchmark runs five repetitions and states its goal in its label; read the medians.
+// Each benchmark states its goal beside its figure (make bench runs five repetitions: read the medians).
 #include "engine/archive/ArchiveManager.h"
 #include "engine/archive/ArchiveStream.h"
+#include "tests/bench/BenchGoal.h"
 #include "tests/unit/archive/ArchiveFixtures.h"
 
 #include <benchmark/benchmark.h>
@@ -164,11 +165,14 @@ void BM_MountArchive(benchmark::State& state) {
     const std::string& path = DirectoryArchive(count);
     ArchiveManager::DestroyInstance();
     std::size_t entries = 0;
+    double mountSeconds = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         ArchiveManager* manager = ArchiveManager::Instance();
         manager->Mount(path, 1);
         entries = manager->Archives().empty() ? 0 : manager->Archives()[0]->entryCount;
         benchmark::DoNotOptimize(manager->FindEntry("graphics\\set_00\\item_0000.bin"));
+        mountSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
         ArchiveManager::DestroyInstance();
         state.ResumeTiming();
@@ -176,13 +180,17 @@ void BM_MountArchive(benchmark::State& state) {
     state.counters["entries"] = static_cast<double>(entries);
     state.counters["time_per_entry"] = benchmark::Counter(
         static_cast<double>(entries), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.SetLabel(count == 5000 ? "goal: under 1 ms; time_per_entry as at 50,000 (linear)"
-                                 : "goal: time_per_entry as at 5,000 (linear)");
+    if (count == 5000) {
+        bench::ReportGoal(state, "ms per mount", mountSeconds * 1e3 / static_cast<double>(state.iterations()),
+                          bench::Bound::AtMost, 1.0);
+    } else {
+        bench::ReportNoGoal(state, "compare time_per_entry with the 5,000-entry mount (linear growth)");
+    }
     if (entries != static_cast<std::size_t>(count)) {
         state.SkipWithError("the archive did not mount every entry");
     }
 }
-BENCHMARK(BM_MountArchive)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_MountArchive)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // The reference the stream is measured against.
 void BM_ZlibOneCallInflate(benchmark::State& state) {
@@ -192,9 +200,9 @@ void BM_ZlibOneCallInflate(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Mounted().inflatedBytes));
     state.counters["stored_MB"] = static_cast<double>(Mounted().storedBytes) / 1e6;
-    state.SetLabel("reference for BM_ArchiveStreamRead (no goal)");
+    bench::ReportNoGoal(state, "the reference of BM_ArchiveStreamRead");
 }
-BENCHMARK(BM_ZlibOneCallInflate)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_ZlibOneCallInflate)->Unit(benchmark::kMillisecond);
 
 // Every entry through ArchiveStream in requests of `chunk` bytes (0: one request per entry),
 // each pass paired with a zlib one-call pass over the same entries, in alternating order; the
@@ -224,7 +232,7 @@ void BM_ArchiveStreamRead(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Mounted().inflatedBytes));
     state.counters["ratio_vs_zlib"] = streamTotal / zlibTotal;
-    state.SetLabel("goal: ratio_vs_zlib at most 1.10");
+    bench::ReportGoal(state, "ratio_vs_zlib", streamTotal / zlibTotal, bench::Bound::AtMost, 1.1);
 }
 BENCHMARK(BM_ArchiveStreamRead)
     ->Arg(0)
@@ -234,7 +242,6 @@ BENCHMARK(BM_ArchiveStreamRead)
     ->Arg(16)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(2)
-    ->Repetitions(5);
+    ->Iterations(2);
 
 }  // namespace

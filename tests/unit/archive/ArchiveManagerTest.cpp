@@ -291,6 +291,31 @@ TEST_F(ArchiveManagerTest, FirstMountAndEarlierRecordWin) {
     EXPECT_EQ(Manager()->Archives()[1]->entryCount, 2u);
 }
 
+// Several large directories, so that the name table grows between mounts: every name is found,
+// each at its own entry, and a name held by an earlier archive keeps that archive's entry.
+TEST_F(ArchiveManagerTest, NamesOfManyEntriesAcrossArchivesAreAllFound) {
+    constexpr int kPerArchive = 3000;
+    for (int a = 0; a < 3; ++a) {
+        ZipBuilder zip;
+        for (int i = 0; i < kPerArchive; ++i) {
+            zip.Add("set" + std::to_string(a) + "/item_" + std::to_string(i) + ".bin", std::to_string(a), 0);
+        }
+        zip.Add("shared.bin", std::to_string(a), 0);
+        Mount("many" + std::to_string(a) + ".vrk", zip.Build());
+    }
+    ASSERT_EQ(Manager()->Archives().size(), 3u);
+    for (int a = 0; a < 3; ++a) {
+        const ArchiveFile& archive = *Manager()->Archives()[a];
+        for (int i = 0; i < kPerArchive; ++i) {
+            const std::string name = "set" + std::to_string(a) + "\\item_" + std::to_string(i) + ".bin";
+            ASSERT_EQ(Manager()->FindEntry(name), &archive.entries[i]) << name;
+        }
+    }
+    EXPECT_EQ(Manager()->FindEntry("shared.bin"), &Manager()->Archives()[0]->entries[kPerArchive]);
+    EXPECT_EQ(Manager()->FindEntry("set0\\item_3000.bin"), nullptr);
+    EXPECT_EQ(Manager()->FindEntry(""), nullptr);
+}
+
 TEST_F(ArchiveManagerTest, SamePathMountsOnceAndAnotherSpellingIsLockedOut) {
     ZipBuilder zip;
     zip.Add("a.txt", "a", 0);

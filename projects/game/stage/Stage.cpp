@@ -3,6 +3,7 @@
 #include "engine/sound/SoundEffectResource.h"
 #include "engine/sound/SoundManager.h"
 #include "projects/game/objects/GameObject.h"
+#include "projects/game/visuals/ScorePopup.h"
 
 Stage* g_Stage = nullptr;
 
@@ -18,6 +19,7 @@ Stage::Stage(std::int32_t stageIndex, std::int32_t difficulty) : stageIndex(stag
 
 Stage::~Stage() {
     for (std::int32_t list = 0; list < ObjectList::Count; ++list) ClearList(list);
+    ClearScorePopups();
     if (g_Stage == this) g_Stage = nullptr;
 }
 

@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <functional>
 
+#include "engine/core/Camera.h"
+#include "platform/d3d9/D3D9Types.h"
+#include "platform/d3dx9/D3DX9Math.h"
 #include "projects/game/objects/GameMessage.h"
 
 struct InputState;
@@ -59,6 +62,17 @@ public:
     std::uint8_t state = StageState::Intro;
     // Receives every hit a collider or bullet reports, as (other, self).
     std::function<void(GameObject*, GameObject*)> collisionHandler;
+    // The view of play; the score popups project their points with it.
+    Camera camera{};
+    D3DXMATRIX projection{};
+    D3DVIEWPORT9 viewport{};
+    // The material of play: diffuse, ambient and specular white, power 30. A model visual lowers
+    // its power for a hit flash and restores it after drawing.
+    D3DMATERIAL9 material{{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {0, 0, 0, 0}, 30.0f};
+    float bonusRainTimer = -1.0f;  // seconds to the next rain pickup; -1 while no rain runs
+    std::int32_t bonusRainCount = 0;
+    // Receives the shockwave of a collected pickup until the collision rules exist.
+    std::function<void()> shockwaveHandler;
 
     // Makes this the current stage (g_Stage).
     Stage(std::int32_t stageIndex, std::int32_t difficulty);
@@ -90,6 +104,13 @@ public:
     void PlaySound(std::int32_t slot, std::int32_t ignored);
     // A hit found by `self`'s collider (or a bullet) against `other`.
     void OnCollision(GameObject* other, GameObject* self);
+
+    // Starts (or restarts) a bonus rain: 20 to 59 pickups, the first in 0.2 s.
+    void StartBonusRain();
+    // The shockwave of a collected pickup.
+    void Shockwave();
+    // Every homing rocket of the player's side that steers at `target` gives it up.
+    void RetargetMissiles(GameObject* target);
 };
 
 extern Stage* g_Stage;

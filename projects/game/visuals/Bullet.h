@@ -24,7 +24,8 @@ public:
         : kind(kind), x(x), z(z), dirX(dirX), dirZ(dirZ), speed(speed), damage(damage) {}
 
     bool Update(double dt, const InputState* input) override;
-    // The quad of the shot atlas is drawn with the shot lists (not built yet: draws nothing).
+    // One quad of the shot atlas ("shots.jpg", which the stage binds for the shot lists with its
+    // blending), shaped, sized and coloured by the kind; kinds without a look draw nothing.
     bool Draw() override;
     std::uint8_t GetGroup() override;
     // Kinds below 10 are player shots, the rest enemy shots.

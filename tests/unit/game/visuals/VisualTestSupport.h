@@ -47,6 +47,17 @@ public:
     };
     std::vector<Score> scores;
 
+    // Back to the values above, nothing recorded.
+    void Reset() {
+        health = 12.0f;
+        energy = 7.0f;
+        gunLevel = 1;
+        score = 0;
+        for (float& t : powerUpTimers) t = -1.0f;
+        messages.clear();
+        scores.clear();
+    }
+
     bool Update(double, const InputState*) override { return true; }
     bool Draw() override { return true; }
     std::uint8_t GetGroup() override { return ObjectGroup::Player; }

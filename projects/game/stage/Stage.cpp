@@ -3,25 +3,12 @@
 #include "engine/sound/SoundEffectResource.h"
 #include "engine/sound/SoundManager.h"
 #include "projects/game/objects/GameObject.h"
-#include "projects/game/visuals/ScorePopup.h"
-
-Stage* g_Stage = nullptr;
 
 namespace {
 
 bool ValidList(std::int32_t list) { return list >= 0 && list < ObjectList::Count; }
 
 }  // namespace
-
-Stage::Stage(std::int32_t stageIndex, std::int32_t difficulty) : stageIndex(stageIndex), difficulty(difficulty) {
-    g_Stage = this;
-}
-
-Stage::~Stage() {
-    for (std::int32_t list = 0; list < ObjectList::Count; ++list) ClearList(list);
-    ClearScorePopups();
-    if (g_Stage == this) g_Stage = nullptr;
-}
 
 void Stage::AddObject(GameObject* object) {
     if (!object) return;
@@ -120,10 +107,6 @@ void Stage::PlaySound(std::int32_t slot, std::int32_t) {
     SoundEffectResource* resource = sounds[slot];
     if (!resource || !resource->sound) return;
     resource->sound->Play(0, 0, VolumeFromLevel(soundVolume), 0, 0);
-}
-
-void Stage::OnCollision(GameObject* other, GameObject* self) {
-    if (collisionHandler) collisionHandler(other, self);
 }
 
 void DeleteObjectChain(GameObject* first) {

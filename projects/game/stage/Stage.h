@@ -2,9 +2,10 @@
 // player, the stage's difficulty and flow state, the director, and its sound slots. Every object,
 // wave, mover and visual reaches it through g_Stage.
 //
-// This is the part of the stage that the object model runs on. Construction with its assets,
-// the per-frame flow, the collision rules, drawing and the HUD are added on top of it; until the
-// collision rules exist, OnCollision hands each reported hit to `collisionHandler`.
+// The stage is a state of the engine's stack. Construction takes its sounds, textures, font and
+// music from the caches and sets up the view; the aiming and firing, the collision rules with
+// damage and scoring, and the drops live in their own files (StageAiming, StageCollisions,
+// StageDrops, StageSetup).
 #pragma once
 
 #include <array>
@@ -12,13 +13,19 @@
 #include <functional>
 
 #include "engine/core/Camera.h"
+#include "engine/core/State.h"
 #include "platform/d3d9/D3D9Types.h"
 #include "platform/d3dx9/D3DX9Math.h"
 #include "projects/game/objects/GameMessage.h"
 
 struct InputState;
 struct SoundEffectResource;
+struct TextureResource;
+class BitmapFont;
+class Enemy;
 class GameObject;
+class MusicStream;
+class StagePlayer;
 class Polygon;
 class WaveDirector;
 
@@ -47,8 +54,12 @@ constexpr std::int32_t Wings = 11;
 constexpr std::int32_t Count = 12;
 }  // namespace StageSound
 
-class Stage {
+class Stage : public State {
 public:
+    // Bullets fly, and the cursor aims, on the plane at this height.
+    static constexpr float AimPlaneHeight = 12.5f;
+    static constexpr float EyeHeight = 1000.0f;
+
     GameObject* player = nullptr;                                  // also linked in the PlayerSide list
     std::array<GameObject*, ObjectList::Count> lists{};            // list heads
     std::array<SoundEffectResource*, StageSound::Count> sounds{};  // null slots play nothing
@@ -56,11 +67,13 @@ public:
     std::array<std::int32_t, StageSound::Count> soundRequests{};
     std::int32_t soundVolume = 10;  // the profile's sound volume, 0..10
     float stateTime = 0.0f;
-    WaveDirector* director = nullptr;  // not owned yet
+    WaveDirector* director = nullptr;  // owned; null while none runs
     std::int32_t stageIndex;
     std::int32_t difficulty;
     std::uint8_t state = StageState::Intro;
-    // Receives every hit a collider or bullet reports, as (other, self).
+    // When set, receives every hit a collider or bullet reports, as (tester, owner), in place of
+    // the collision rules: tests and benchmarks of the object model use it to see hits without
+    // their consequences. Empty in play.
     std::function<void(GameObject*, GameObject*)> collisionHandler;
     // The view of play; the score popups project their points with it.
     Camera camera{};
@@ -71,13 +84,53 @@ public:
     D3DMATERIAL9 material{{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {0, 0, 0, 0}, 30.0f};
     float bonusRainTimer = -1.0f;  // seconds to the next rain pickup; -1 while no rain runs
     std::int32_t bonusRainCount = 0;
-    // Receives the shockwave of a collected pickup until the collision rules exist.
+    // When set, replaces the shockwave (tests of the pickups count it). Empty in play.
     std::function<void()> shockwaveHandler;
 
-    // Makes this the current stage (g_Stage).
+    // The current profile's settings as the stage uses them (0..10 each; clamped where used).
+    std::int32_t musicVolume = 10;
+    std::int32_t mouseSensitivity = 5;
+
+    TextureResource* shotsTexture = nullptr;
+    TextureResource* guiTexture = nullptr;
+    TextureResource* captionTexture = nullptr;
+    TextureResource* shockTexture = nullptr;
+    TextureResource* playerTexture = nullptr;
+    TextureResource* enemiesTexture = nullptr;
+    BitmapFont* font = nullptr;
+    MusicStream* music = nullptr;
+
+    // Aiming, lock and firing.
+    float cursorX = 0.0f, cursorY = 0.0f;  // screen pixels
+    D3DXVECTOR3 aimPoint{0.0f, AimPlaneHeight, 0.0f};
+    float aimDirX = 0.0f, aimDirZ = 1.0f;  // from the muzzle to the aim point, as found this frame
+    float gunCooldown = -1.0f;
+    std::int32_t barrelIndex = 0;
+    float shotSoundCooldown = -1.0f;
+    float scoreFlash = 0.0f;
+    GameObject* lockedTarget = nullptr;
+    float lockAlpha = 0.0f;
+    std::int32_t lockedHp = 0;
+    std::int32_t lockedMaxHp = 0;
+    float lockHoldTime = 0.0f;
+    float lockGraceTime = 0.0f;
+    GameObject* lastLockedTarget = nullptr;
+    std::uint8_t rocketSide = 1;
+
+    // Statistics of the stage.
+    std::int32_t kills = 0;
+    std::int32_t gunShots = 0;
+    std::int32_t missilesFired = 0;
+    std::int32_t gunHits = 0;
+    std::int32_t missileHits = 0;
+
+    // Makes this the current stage (g_Stage) and builds it: sounds, player, textures, font, the
+    // stage's assets, music, view, aiming state, the fade-in. Resources that cannot be had are
+    // held as null.
     Stage(std::int32_t stageIndex, std::int32_t difficulty);
-    // Deletes every object of every list; g_Stage is cleared when it still points here.
-    ~Stage();
+    // Stops the music, deletes every object, releases every resource it took and the director;
+    // g_Stage is cleared when it still points here.
+    ~Stage() override;
     Stage(const Stage&) = delete;
     Stage& operator=(const Stage&) = delete;
 
@@ -111,9 +164,64 @@ public:
     void Shockwave();
     // Every homing rocket of the player's side that steers at `target` gives it up.
     void RetargetMissiles(GameObject* target);
+
+    // State: a frame of play (cursor, aiming, firing, particles, popups, the lists) and its drawing
+    // (the lists with their textures and blending).
+    bool Update(double dt, InputState* input) override;
+    bool Draw() override;
+    // Camera, projection, material, ambient light, viewport (the cursor recentred), light and
+    // sampling set on the device again.
+    void OnDeviceReset() override;
+    void OnActivate() override;
+    void OnDeactivate() override;
+    // Statistics zeroed and the player placed for a stage start.
+    void ResetPlayerAndStats();
+
+    // The player as the stage's rules see it; null when there is none or it does not offer them.
+    StagePlayer* GetStagePlayer();
+
+    // Aiming, lock and firing, in their order within a frame.
+    void MoveCursor(const InputState* input);
+    void UpdateAim(double dt);
+    void FireWeapons(double dt, const InputState* input);
+    // The locked target's hit points over its maximum, 0..1 (0 without a maximum).
+    float LockFraction() const;
+
+    // Every enemy outside the boss phase damaged by 500, scored and dropped; the flash and sound
+    // always. KillAllEnemies: the same with 10000 and no boss-phase test.
+    void KillAllEnemies();
+    // True while a director runs in its boss phase.
+    bool InBossPhase() const;
+
+    // Drops and flashes.
+    void SpawnKillDrops(float x, float z);
+    void SpawnMidBossDrops(float x, float z);
+    void SpawnBonusRing(float x, float z);
+    void SpawnFlash(float x, float z, float duration, float size, float fromR, float fromG, float fromB, float fromA,
+                    float toR, float toG, float toB, float toA);
+    // A pickup of `kind` worth `value`: the single form at (x, z) falling at 50, radius 22.
+    void SpawnSinglePickup(float x, float z, std::uint8_t kind, std::int32_t value);
+
+private:
+    void DamageEveryEnemy(std::int32_t damage);
+    // The screen flash, the flashes at the player and the sounds that end a shockwave.
+    void FinishMassDamage();
+    void KillEffects(GameObject* enemy, float x, float z, bool byRocket);
+    void LoadSounds();
+    void AcquireTextures();
+    void ReleaseResources();
+    void FireRocket();
+    void FireBullet();
 };
 
 extern Stage* g_Stage;
+// The enemy of the current mid-boss or boss (the main part of a boss); null when there is none.
+extern GameObject* g_CurrentBoss;
+
+// The barrel of sweep step `index` over m barrels: 0, 1, .., m - 1 and back.
+std::int32_t GunBarrel(std::int32_t index, std::int32_t m);
+// The bullet kind (1 to 3) of `barrel` at `gunLevel`.
+std::uint8_t GunBulletKind(std::int32_t gunLevel, std::int32_t barrel);
 
 // Deletes `first` and every object after it, the last one first.
 void DeleteObjectChain(GameObject* first);

@@ -1,5 +1,5 @@
-// The stage operations that visuals call: the bonus rain a pickup starts, the shockwave a pickup
-// sets off, and the retargeting of the player's rockets when their target starts to die.
+// The stage operations that visuals call: the bonus rain a pickup starts and the retargeting of
+// the player's rockets when their target starts to die.
 #include "platform/crt/CRand.h"
 #include "projects/game/enemies/Enemy.h"
 #include "projects/game/enemies/HomingMover.h"
@@ -8,10 +8,6 @@
 void Stage::StartBonusRain() {
     bonusRainTimer = 0.2f;
     bonusRainCount = 20 + crt::rand() % 40;
-}
-
-void Stage::Shockwave() {
-    if (shockwaveHandler) shockwaveHandler();
 }
 
 void Stage::RetargetMissiles(GameObject* target) {

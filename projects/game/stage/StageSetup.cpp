@@ -86,6 +86,9 @@ Stage::~Stage() {
     }
     for (std::int32_t list = 0; list < ObjectList::Count; ++list) ClearList(list);
     player = nullptr;
+    // The boss, if any, was one of the deleted objects.
+    g_CurrentBoss = nullptr;
+    lockedTarget = lastLockedTarget = nullptr;
     ReleaseResources();
     ReleaseStageAssets(stageIndex);
     ClearScorePopups();

@@ -68,7 +68,11 @@ TEST_F(StageLifeTest, ConstructionTakesItsResourcesAndTeardownGivesThemAllBack) 
     EXPECT_GE(stage->gunShots, 1);
     const std::vector<std::string> held = HeldEntries();
     EXPECT_NE(std::find(held.begin(), held.end(), "missile.avr2"), held.end()) << "the rocket holds its model";
+    Enemy* boss = StandingEnemy(0.0f, 300.0f, 10.0f, 100);
+    stage->AddObject(boss);
+    g_CurrentBoss = boss;
     stage.reset();
+    EXPECT_EQ(g_CurrentBoss, nullptr) << "no boss outlives its stage";
     EXPECT_EQ(HeldEntries(), std::vector<std::string>{});
     EXPECT_EQ(g_Stage, nullptr);
 }

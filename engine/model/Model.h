@@ -133,7 +133,8 @@ public:
     bool ReadEmitterFromStream(ModelEmitter* emitter, ArchiveStream* stream);
     bool ReadEmitterFromFile(ModelEmitter* emitter, std::FILE* file);
 
-    // Attaches an instance: its emitter states and tag frames. An instance that is already bound
+    // Attaches an instance: its emitter states and tag frames (all zero until the first draw
+    // writes them, also after a rebinding). An instance that is already bound
     // first gives its particles back to its earlier model's pool and frees its earlier arrays; its
     // registration, flags and playback fields are kept.
     void BindInstance(ModelInstance* instance);

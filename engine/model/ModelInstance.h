@@ -16,12 +16,14 @@ class Model;
 struct Particle;
 
 // The world frame of one tag as the last draw left it: its origin and the first three rows of
-// its world matrix (so the axes carry the model's rotation and scale).
+// its world matrix (so the axes carry the model's rotation and scale). A frame that no draw has
+// written yet is all zero, however it was allocated, so that reading it before the first draw
+// (or while the device is lost and nothing draws) gives defined values.
 struct ModelTagFrame {
-    D3DXVECTOR3 origin;
-    D3DXVECTOR3 axisX;
-    D3DXVECTOR3 axisY;
-    D3DXVECTOR3 axisZ;
+    D3DXVECTOR3 origin{};
+    D3DXVECTOR3 axisX{};
+    D3DXVECTOR3 axisY{};
+    D3DXVECTOR3 axisZ{};
 };
 
 struct EmitterState {
@@ -49,7 +51,7 @@ public:
     float duration = 0.0f;                          // length of the current transition in seconds
     float keyframeTime = 0.0f;                      // seconds spent in it
     float clock = 0.0f;                             // the animation clock of the emitter windows
-    std::unique_ptr<ModelTagFrame[]> tagFrames;     // tagCount + 1 entries; 0 = the model itself
+    std::unique_ptr<ModelTagFrame[]> tagFrames;     // tagCount + 1 entries; 0 = the model itself; zero until drawn
     std::unique_ptr<EmitterState[]> emitterStates;  // emitterCount entries
     std::uint32_t drawnSinceAdvance = 0;
     std::uint8_t instanceFlags = 0;  // ModelInstanceFlags

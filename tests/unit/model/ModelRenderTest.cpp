@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "engine/model/ParticleAffector.h"
 #include "tests/unit/model/ModelTestSupport.h"
@@ -232,6 +233,30 @@ TEST_F(ModelRender, TagFramesFollowTheWorldAndScaleTwoDoublesTheAxes) {
     i->Render(0, 0, 0, 0);
     const float c = std::cos(kPi / 4);
     ExpectVec(i->tagFrames[1].axisZ, c, 0, c);
+}
+
+// Tag frames are read before any draw (a first update, or updates while the device is lost and
+// nothing draws): they must hold zeros then, not whatever the memory held.
+TEST_F(ModelRender, TagFramesAreZeroUntilTheFirstDrawAlsoAfterRebinding) {
+    auto expectZero = [](const ModelTagFrame& f, const char* what) {
+        for (const D3DXVECTOR3* v : {&f.origin, &f.axisX, &f.axisY, &f.axisZ}) {
+            EXPECT_EQ(v->x, 0.0f) << what;
+            EXPECT_EQ(v->y, 0.0f) << what;
+            EXPECT_EQ(v->z, 0.0f) << what;
+        }
+    };
+    // However a frame is allocated (default-initialised here, over dirty memory).
+    alignas(ModelTagFrame) unsigned char storage[sizeof(ModelTagFrame)];
+    std::memset(storage, 0xAB, sizeof storage);
+    expectZero(*new (storage) ModelTagFrame, "default-initialised frame");
+
+    Model* model = Build(SpawnModel());
+    ModelInstance* i = Play(model, 0);
+    for (unsigned k = 0; k <= model->tagCount; ++k) expectZero(i->tagFrames[k], "bound, not drawn");
+    i->Render(5, 6, 7, 0);
+    ASSERT_FLOAT_EQ(i->tagFrames[0].origin.x, 5.0f);
+    model->BindInstance(i);  // a rebinding starts again from zero frames
+    for (unsigned k = 0; k <= model->tagCount; ++k) expectZero(i->tagFrames[k], "rebound, not drawn");
 }
 
 TEST_F(ModelRender, ScaledModelScalesEmitterOffsetsVelocitiesAndForces) {

@@ -5,18 +5,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <utility>
 
+#include "engine/base/FastMath.h"
 #include "engine/model/Model.h"
 #include "engine/model/ModelCache.h"
 #include "engine/model/ParticleSystem.h"
 #include "projects/game/objects/GameMessage.h"
 #include "projects/game/stage/Stage.h"
+#include "projects/game/visuals/ScorePopup.h"
 
 namespace {
-
-// The gun level at which the shot cost's divisor 20.7 - 0.9 x level is still positive (0.9).
-constexpr std::int32_t HighestDrainLevel = 22;
 
 ParticleSystem* PoolOf(const Model* model) {
     return model && model->particleSystem ? model->particleSystem : ParticleSystem::Instance();
@@ -173,20 +173,44 @@ std::int32_t Player::OnMessage(std::int32_t message, std::int32_t param, void* d
     return 0;
 }
 
-float Player::GetGunInterval() const { return energy > 1.0f ? 0.05f : 0.4f; }
+float Player::GetGunInterval() { return energy > 1.0f ? 0.05f : 0.4f; }
 
 void Player::DrainEnergy(float amount) {
     if (PowerUpRunning(PowerUpTimer::UnlimitedEnergy)) return;
     energy = std::max(energy - amount, 0.0f);
 }
 
-float Player::GetShotEnergyDrain(std::int32_t barrels) const {
-    const float level = static_cast<float>(std::clamp(gunLevel, 1, HighestDrainLevel));
-    const float count = static_cast<float>(std::max(barrels, 1));
-    return 30.0f / ((20.7f - 0.9f * level) * count * 20.0f);
+float Player::Health() { return health; }
+float Player::Energy() { return energy; }
+std::int32_t Player::GunLevel() { return gunLevel; }
+std::int32_t Player::Rockets() { return rockets; }
+std::int32_t Player::HealthRegen() { return healthRegen; }
+std::int32_t Player::EnergyRegen() { return energyRegen; }
+bool Player::IsDying() { return dying != 0; }
+
+void Player::GetVelocity(float* vx, float* vz) {
+    *vx = velocityX;
+    *vz = velocityZ;
 }
 
-std::int32_t Player::GetBarrelCount() const { return std::clamp(gunLevel, 1, 5); }
+void Player::SetAimAngle(float angle) { aimAngle = angle; }
+
+void Player::SetPosition(float px, float pz) {
+    x = px;
+    z = pz;
+}
+
+void Player::SetStagePoints(std::int32_t points) { stagePoints = points; }
+void Player::SetHealth(float value) { health = value; }
+void Player::SetEnergy(float value) { energy = value; }
+
+void Player::RaiseGunLevel() {
+    if (gunLevel < std::numeric_limits<std::int32_t>::max()) gunLevel += 1;
+}
+
+void Player::SetPowerUpTimer(std::int32_t timer, float seconds) {
+    if (timer >= 0 && timer < PowerUpTimer::Count) powerUpTimers[timer] = seconds;
+}
 
 void Player::StoreProgress(ProfileRecord& record) const {
     record.score = score;
@@ -231,12 +255,12 @@ void Player::GetRocketPodPosition(float* outX, float* outZ, std::int32_t podInde
     *outZ = tag.origin.z;
 }
 
-float Player::GetSpreadAngle(std::int32_t barrel) const {
+float Player::GetSpreadAngle(std::int32_t barrel) {
     static constexpr float rows[5][5] = {
         {0.0f, 0.0f, 0.0f, 0.0f, 0.0f},       {0.02f, -0.02f, 0.0f, 0.0f, 0.0f},    {0.03f, 0.0f, -0.03f, 0.0f, 0.0f},
         {0.05f, 0.02f, -0.02f, -0.05f, 0.0f}, {0.07f, 0.03f, 0.0f, -0.03f, -0.07f},
     };
-    const std::int32_t barrels = GetBarrelCount();
+    const std::int32_t barrels = std::clamp(gunLevel, 1, 5);
     if (barrel < 0 || barrel >= barrels) return 0.0f;
     return rows[barrels - 1][barrel];
 }
@@ -254,8 +278,13 @@ bool Player::IsPowerUpVisible(std::int32_t timer, bool playSound) {
     return true;
 }
 
-void Player::AddScore(std::int32_t points, float, float, float) {
-    // The score popup that points of 10 and more raise at (x, y, z) is not built yet.
+void Player::AddScore(std::int32_t points, float atX, float atY, float atZ) {
     score += points;
     stagePoints += points;
+    if (points < 10) return;
+    const float dx = 5.0f * RandomSigned();
+    const float dz = 5.0f * RandomSigned();
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", points);
+    new ScorePopup(atX + dx, atY, atZ + dz, text);  // the popup list owns it
 }

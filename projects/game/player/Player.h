@@ -21,24 +21,16 @@
 #include "projects/game/objects/GameObject.h"
 #include "projects/game/objects/Polygon.h"
 #include "projects/game/player/ProfileRecord.h"
+#include "projects/game/stage/StagePlayer.h"
 
 class Model;
 
-// Index of the player's power-up timers. A timer runs while above 0; at or below 0 it has
-// expired, and -1 means off.
-namespace PowerUpTimer {
-constexpr std::int32_t Shield = 0;
-constexpr std::int32_t UnlimitedEnergy = 1;
-constexpr std::int32_t FreeRockets = 2;
-constexpr std::int32_t Count = 3;
-}  // namespace PowerUpTimer
-
-class Player : public GameObject {
+// The power-up timers (PowerUpTimer) run while above 0; at or below 0 a timer has expired, and -1
+// means off.
+class Player : public GameObject, public StagePlayer {
 public:
-    static constexpr float StartX = 0.0f;
-    static constexpr float StartZ = -300.0f;
-    static constexpr float MaxHealth = 30.0f;
-    static constexpr float MaxEnergy = 30.0f;
+    static constexpr float MaxHealth = FullHealth;
+    static constexpr float MaxEnergy = FullEnergy;
     static constexpr std::int32_t MaxRegenLevel = 9;
     static constexpr std::int32_t MaxLives = 9;
     // Tag frames of the creature: the rider seat and gun mount, the two rocket pods.
@@ -95,30 +87,47 @@ public:
     // EnergyRegenUp and ExtraLife; always 0.
     std::int32_t OnMessage(std::int32_t message, std::int32_t param, void* data) override;
 
+    // StagePlayer: what the stage's aiming, firing, rules and stage start read and set.
+    float Health() override;
+    float Energy() override;
+    std::int32_t GunLevel() override;
+    std::int32_t Rockets() override;
+    std::int32_t HealthRegen() override;
+    std::int32_t EnergyRegen() override;
+    bool IsDying() override;
+    void GetVelocity(float* vx, float* vz) override;
+    void SetAimAngle(float angle) override;
+    void SetPosition(float px, float pz) override;
+    void SetStagePoints(std::int32_t points) override;
+    // The gun muzzle in world space: the seat tag + 10 along its Y axis - 10 along its Z axis.
+    void GetMuzzlePosition(float* outX, float* outY, float* outZ) override;
+    // Pod 0: the left pod tag's x and z; any other value: the right one's.
+    void GetRocketPodPosition(float* outX, float* outZ, std::int32_t podIndex) override;
+    // Radians added to the aim angle for one barrel, by gun level (a level below 1 counts as 1); a
+    // barrel outside the row gives 0.
+    float GetSpreadAngle(std::int32_t barrel) override;
     // Seconds between two shots: 0.05 with energy above 1, else 0.4.
-    float GetGunInterval() const;
+    float GetGunInterval() override;
     // Takes energy unless unlimited energy runs; energy does not go below 0.
-    void DrainEnergy(float amount);
-    // The energy one shot of a volley of `barrels` costs: 30 / ((20.7 - 0.9 x gun level) x barrels x 20).
-    // The gun level is taken as at most 22 so that the divisor stays positive, and at least 1.
-    float GetShotEnergyDrain(std::int32_t barrels) const;
-    // The number of barrels of the gun: the gun level, 1 to 5.
-    std::int32_t GetBarrelCount() const;
+    void DrainEnergy(float amount) override;
+    // Is a power-up shown: above 3 s always, expired never, else blinking (sin(25 t) > 0); a shown
+    // blink with playSound plays the warning sound.
+    bool IsPowerUpVisible(std::int32_t timer, bool playSound) override;
+
+    // PickupReceiver. AddScore adds to the score and the stage points; 10 points or more raise a
+    // score popup near (x, y, z).
+    void AddScore(std::int32_t points, float atX, float atY, float atZ) override;
+    void SetHealth(float value) override;
+    void SetEnergy(float value) override;
+    // One level higher; the level has no upper bound (short of the integer's end).
+    void RaiseGunLevel() override;
+    // An index outside the three timers is ignored.
+    void SetPowerUpTimer(std::int32_t timer, float seconds) override;
+
     void StoreProgress(ProfileRecord& record) const;
     // Regeneration levels and gun level one lower (not below 1), rockets halved, 3 lives, alive
     // with full health and energy.
     void ApplyDeathPenalty();
-    // The gun muzzle in world space: the seat tag + 10 along its Y axis - 10 along its Z axis.
-    void GetMuzzlePosition(float* outX, float* outY, float* outZ);
-    // Pod 0: the left pod tag's x and z; any other value: the right one's.
-    void GetRocketPodPosition(float* outX, float* outZ, std::int32_t podIndex);
-    // Radians added to the aim angle for one barrel, by gun level; a barrel outside the row gives 0.
-    float GetSpreadAngle(std::int32_t barrel) const;
-    // Is a power-up shown: above 3 s always, expired never, else blinking (sin(25 t) > 0); a shown
-    // blink with playSound plays the warning sound.
-    bool IsPowerUpVisible(std::int32_t timer, bool playSound);
-    // Adds to the score and the stage points.
-    void AddScore(std::int32_t points, float atX, float atY, float atZ);
 
     // Is the timer running (above 0)? At or below 0 it has expired.
     bool PowerUpRunning(std::int32_t timer) const;

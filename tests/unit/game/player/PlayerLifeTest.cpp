@@ -2,6 +2,7 @@
 // exactly 0; the messages the player answers; profile values brought into range; the death
 // penalty; the gun's spread and the energy a shot costs.
 #include <cmath>
+#include <limits>
 
 #include "tests/unit/game/player/PlayerTestSupport.h"
 
@@ -204,8 +205,6 @@ TEST_F(PlayerLife, ProfileValuesOutOfRangeAreBroughtIntoIt) {
         EXPECT_EQ(player->rockets, c.wantRockets) << c.rockets;
         EXPECT_EQ(player->healthRegen, c.wantHealthRegen) << c.healthRegen;
         EXPECT_EQ(player->energyRegen, c.wantEnergyRegen) << c.energyRegen;
-        EXPECT_GE(player->GetBarrelCount(), 1);
-        EXPECT_TRUE(std::isfinite(player->GetShotEnergyDrain(player->GetBarrelCount())));
         ProfileRecord back;
         player->StoreProgress(back);
         EXPECT_EQ(back.score, 1234);
@@ -264,25 +263,25 @@ TEST_F(PlayerLife, SpreadAnglesByGunLevel) {
     }
 }
 
+// The stage's gun costs 30 / ((20.7 - 0.9 x gun level) x barrels x 20) energy a shot; the divisor
+// would reach 0 at level 23 and turn negative beyond, so the level it uses is held at 22.
 TEST_F(PlayerLife, TheShotCostStaysPositiveAtEveryGunLevel) {
-    Player* player = MakePlayer();
+    Player* player = MakeListedPlayer();
     struct Case {
-        std::int32_t gunLevel, barrels;
+        std::int32_t gunLevel;
         float cost;
     } cases[] = {
-        {1, 1, 30.0f / (19.8f * 20.0f)},       {3, 3, 30.0f / (18.0f * 3 * 20.0f)}, {5, 5, 30.0f / (16.2f * 5 * 20.0f)},
-        {22, 5, 30.0f / (0.9f * 5 * 20.0f)},   {23, 5, 30.0f / (0.9f * 5 * 20.0f)}, {24, 5, 30.0f / (0.9f * 5 * 20.0f)},
-        {1000, 5, 30.0f / (0.9f * 5 * 20.0f)}, {0, 1, 30.0f / (19.8f * 20.0f)},     {2, 0, 30.0f / (18.9f * 20.0f)},
+        {1, 30.0f / (19.8f * 1 * 20.0f)},   {3, 30.0f / (18.0f * 3 * 20.0f)}, {5, 30.0f / (16.2f * 5 * 20.0f)},
+        {22, 30.0f / (0.9f * 5 * 20.0f)},   {23, 30.0f / (0.9f * 5 * 20.0f)}, {24, 30.0f / (0.9f * 5 * 20.0f)},
+        {1000, 30.0f / (0.9f * 5 * 20.0f)}, {0, 30.0f / (19.8f * 1 * 20.0f)}, {-4, 30.0f / (19.8f * 1 * 20.0f)},
     };
+    input.mouseButtons[MouseLeft] = KeyHeld;
     for (const Case& c : cases) {
         player->gunLevel = c.gunLevel;
-        const float cost = player->GetShotEnergyDrain(c.barrels);
-        EXPECT_NEAR(cost, c.cost, 1e-5f) << c.gunLevel;
-        player->powerUpTimers[PowerUpTimer::UnlimitedEnergy] = -1.0f;
         player->energy = 10.0f;
-        player->DrainEnergy(cost);
-        EXPECT_LT(player->energy, 10.0f) << c.gunLevel;  // a shot never gives energy back
-        EXPECT_GE(player->energy, 0.0f);
+        stage->gunCooldown = -1.0f;
+        stage->FireWeapons(kStep, &input);
+        EXPECT_NEAR(10.0f - player->energy, c.cost, 1e-5f) << c.gunLevel;
     }
     player->energy = 0.1f;
     player->DrainEnergy(5.0f);
@@ -290,16 +289,48 @@ TEST_F(PlayerLife, TheShotCostStaysPositiveAtEveryGunLevel) {
     EXPECT_FLOAT_EQ(player->GetGunInterval(), 0.4f);
     player->energy = 1.01f;
     EXPECT_FLOAT_EQ(player->GetGunInterval(), 0.05f);
+    player->gunLevel = std::numeric_limits<std::int32_t>::max();
+    player->RaiseGunLevel();
+    EXPECT_EQ(player->gunLevel, std::numeric_limits<std::int32_t>::max());
 }
 
-TEST_F(PlayerLife, ScoreAddsToTheTotalAndTheStagePoints) {
+TEST_F(PlayerLife, ScoreAddsToTheTotalAndTheStagePointsWithAPopupFromTenUp) {
     ProfileRecord record;
     record.score = 100;
     Player* player = MakePlayer(record);
-    player->AddScore(25, 0, 0, 0);
     player->AddScore(5, 0, 0, 0);
+    EXPECT_EQ(g_ScorePopups, nullptr);
+    player->AddScore(25, 10.0f, 12.5f, 20.0f);
     EXPECT_EQ(player->score, 130);
     EXPECT_EQ(player->stagePoints, 30);
+    ASSERT_NE(g_ScorePopups, nullptr);
+    EXPECT_EQ(g_ScorePopups->text, "25");
+    EXPECT_EQ(g_ScorePopups->next, nullptr);
+}
+
+TEST_F(PlayerLife, TheStageSetsAndReadsThePlayerThroughItsInterface) {
+    Player* player = MakeListedPlayer();
+    ASSERT_EQ(stage->GetStagePlayer(), player);
+    player->SetPosition(50.0f, 60.0f);
+    player->SetHealth(3.0f);
+    player->SetPowerUpTimer(PowerUpTimer::FreeRockets, 4.0f);
+    player->SetPowerUpTimer(5, 4.0f);  // no such timer: ignored
+    player->SetStagePoints(70);
+    stage->ResetPlayerAndStats();  // the stage start: place, health, energy, timers, points
+    EXPECT_FLOAT_EQ(player->x, 0.0f);
+    EXPECT_FLOAT_EQ(player->z, -300.0f);
+    EXPECT_FLOAT_EQ(player->Health(), 30.0f);
+    EXPECT_FLOAT_EQ(player->powerUpTimers[PowerUpTimer::Shield], 5.0f);
+    EXPECT_FLOAT_EQ(player->powerUpTimers[PowerUpTimer::FreeRockets], -1.0f);
+    EXPECT_EQ(player->stagePoints, 0);
+    player->RaiseGunLevel();
+    EXPECT_EQ(player->GunLevel(), 2);
+    player->velocityX = 7.0f;
+    float vx = 0.0f, vz = 1.0f;
+    player->GetVelocity(&vx, &vz);
+    EXPECT_FLOAT_EQ(vx, 7.0f);
+    EXPECT_FLOAT_EQ(vz, 0.0f);
+    EXPECT_FALSE(player->IsDying());
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/dinput/DirectInput8.h"
 #include "projects/game/player/Player.h"
 #include "projects/game/stage/Stage.h"
+#include "projects/game/visuals/ScorePopup.h"
 #include "tests/unit/archive/ArchiveFixtures.h"
 #include "tests/unit/model/ModelTestSupport.h"
 
@@ -97,6 +98,7 @@ protected:
     void TearDown() override {
         stage.reset();  // deletes a listed player
         owned.reset();
+        ClearScorePopups();
         ArchiveManager::Instance()->ReleaseCachedResources();
         ArchiveManager::DestroyInstance();
         ParticleSystem::DestroyInstance();

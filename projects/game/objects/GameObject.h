@@ -13,6 +13,10 @@ class GameObject {
 public:
     GameObject* next = nullptr;  // towards the tail of the list, null at the tail
     GameObject* prev = nullptr;  // towards the head, null at the head
+    // Where the stage's hit grid filed this object: the grid build and the object's list position
+    // in it. Written by HitGrid::Build only.
+    std::uint64_t hitGridBuild = 0;
+    std::int32_t hitGridSlot = -1;
 
     GameObject() = default;
     GameObject(const GameObject&) = delete;

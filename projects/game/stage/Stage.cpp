@@ -1,8 +1,11 @@
 #include "projects/game/stage/Stage.h"
 
+#include <cmath>
+
 #include "engine/sound/SoundEffectResource.h"
 #include "engine/sound/SoundManager.h"
 #include "projects/game/objects/GameObject.h"
+#include "projects/game/objects/Polygon.h"
 
 namespace {
 
@@ -14,6 +17,7 @@ void Stage::AddObject(GameObject* object) {
     if (!object) return;
     const std::int32_t list = object->GetListIndex();
     if (!ValidList(list)) return;
+    if (list == ObjectList::Enemies) InvalidateHitGrid();
     object->prev = nullptr;
     object->next = lists[list];
     if (lists[list]) lists[list]->prev = object;
@@ -24,6 +28,7 @@ void Stage::AppendObject(GameObject* object) {
     if (!object) return;
     const std::int32_t list = object->GetListIndex();
     if (!ValidList(list)) return;
+    if (list == ObjectList::Enemies) InvalidateHitGrid();
     object->next = nullptr;
     GameObject* tail = lists[list];
     if (!tail) {
@@ -40,6 +45,7 @@ void Stage::RemoveObject(GameObject* object) {
     if (!object) return;
     const std::int32_t list = object->GetListIndex();
     if (!ValidList(list)) return;
+    if (list == ObjectList::Enemies) InvalidateHitGrid();
     if (object->prev) {
         object->prev->next = object->next;
     } else if (lists[list] == object) {
@@ -50,6 +56,8 @@ void Stage::RemoveObject(GameObject* object) {
 
 void Stage::UpdateList(double dt, const InputState* input, std::int32_t list) {
     if (!ValidList(list)) return;
+    InvalidateHitGrid();
+    if (++updateDepth == 1) updatingList = list;
     GameObject* object = lists[list];
     while (object) {
         // The next link is read after the update, so that an object appended behind the tail
@@ -62,15 +70,21 @@ void Stage::UpdateList(double dt, const InputState* input, std::int32_t list) {
         }
         object = following;
     }
+    if (--updateDepth == 0) updatingList = -1;
+    InvalidateHitGrid();
 }
 
 void Stage::DrawList(std::int32_t list) {
     if (!ValidList(list)) return;
+    InvalidateHitGrid();
     for (GameObject* object = lists[list]; object; object = object->next) object->Draw();
 }
 
 bool Stage::TestPointList(std::int32_t list, float x, float z, std::int32_t flag, GameObject* other) {
     if (!ValidList(list)) return false;
+    if (list == ObjectList::Enemies && UseHitGrid() && std::isfinite(x) && std::isfinite(z)) {
+        return TestPointGrid(x, z, flag, other);
+    }
     bool hit = false;
     for (GameObject* object = lists[list]; object; object = object->next) {
         if (object->TestPoint(x, z, flag, other)) hit = true;
@@ -80,6 +94,13 @@ bool Stage::TestPointList(std::int32_t list, float x, float z, std::int32_t flag
 
 bool Stage::TestPolygonList(std::int32_t list, Polygon* shape, GameObject* other) {
     if (!ValidList(list)) return false;
+    if (list == ObjectList::Enemies && shape && UseHitGrid()) {
+        const HitBox box{shape->minX, shape->minZ, shape->maxX, shape->maxZ};
+        if (std::isfinite(box.minX) && std::isfinite(box.minZ) && std::isfinite(box.maxX) && std::isfinite(box.maxZ) &&
+            box.minX <= box.maxX && box.minZ <= box.maxZ) {
+            return TestPolygonGrid(shape, other);
+        }
+    }
     bool hit = false;
     for (GameObject* object = lists[list]; object; object = object->next) {
         if (object->TestPolygon(shape, other)) hit = true;
@@ -96,6 +117,7 @@ GameObject* Stage::GetObjectAt(std::int32_t list, std::int32_t index) {
 
 void Stage::ClearList(std::int32_t list) {
     if (!ValidList(list)) return;
+    InvalidateHitGrid();
     GameObject* head = lists[list];
     lists[list] = nullptr;
     DeleteObjectChain(head);
@@ -107,6 +129,72 @@ void Stage::PlaySound(std::int32_t slot, std::int32_t) {
     SoundEffectResource* resource = sounds[slot];
     if (!resource || !resource->sound) return;
     resource->sound->Play(0, 0, VolumeFromLevel(soundVolume), 0, 0);
+}
+
+void Stage::InvalidateHitGrid() {
+    hitGridValid = false;
+    if (gridTestActive) gridTestDisturbed = true;
+}
+
+bool Stage::UseHitGrid() const {
+    return hitGridEnabled && updateDepth == 1 && updatingList != ObjectList::Enemies && !gridTestActive;
+}
+
+void Stage::RefreshHitShape(GameObject* object) {
+    if (!hitGridValid || !hitGrid.Holds(object)) return;
+    const std::int32_t slot = hitGrid.SlotOf(object);
+    hitGrid.Refresh(slot);
+    // The candidates of a test under way were picked before; an enemy it has still to reach may
+    // have moved into the test.
+    if (gridTestActive && slot > gridTestSlot) gridTestDisturbed = true;
+}
+
+template <typename Test, typename Changed>
+bool Stage::AskCandidates(Test test, Changed testChanged) {
+    gridTestActive = true;
+    gridTestDisturbed = false;
+    bool hit = false;
+    for (const std::int32_t slot : candidates) {
+        GameObject* object = hitGrid.ObjectAt(slot);
+        gridTestSlot = slot;
+        if (test(object)) hit = true;
+        if (gridTestDisturbed || testChanged()) {
+            // The rest as the plain walk does it, from the object after this one.
+            for (GameObject* rest = object->next; rest; rest = rest->next) {
+                if (test(rest)) hit = true;
+            }
+            break;
+        }
+    }
+    gridTestActive = false;
+    return hit;
+}
+
+bool Stage::TestPointGrid(float x, float z, std::int32_t flag, GameObject* other) {
+    if (!hitGridValid) {
+        hitGrid.Build(lists[ObjectList::Enemies]);
+        hitGridValid = true;
+    }
+    candidates.clear();
+    hitGrid.PointCandidates(x, z, candidates);
+    return AskCandidates([&](GameObject* object) { return object->TestPoint(x, z, flag, other); },
+                         [] { return false; });
+}
+
+bool Stage::TestPolygonGrid(Polygon* shape, GameObject* other) {
+    if (!hitGridValid) {
+        hitGrid.Build(lists[ObjectList::Enemies]);
+        hitGridValid = true;
+    }
+    const HitBox box{shape->minX, shape->minZ, shape->maxX, shape->maxZ};
+    candidates.clear();
+    hitGrid.BoxCandidates(box, candidates);
+    // A hit rule may also change the shape being tested; the candidates were picked by its box.
+    return AskCandidates([&](GameObject* object) { return object->TestPolygon(shape, other); },
+                         [&] {
+                             return shape->minX != box.minX || shape->minZ != box.minZ || shape->maxX != box.maxX ||
+                                    shape->maxZ != box.maxZ;
+                         });
 }
 
 void DeleteObjectChain(GameObject* first) {

@@ -11,12 +11,14 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "engine/core/Camera.h"
 #include "engine/core/State.h"
 #include "platform/d3d9/D3D9Types.h"
 #include "platform/d3dx9/D3DX9Math.h"
 #include "projects/game/objects/GameMessage.h"
+#include "projects/game/objects/HitGrid.h"
 
 struct InputState;
 struct SoundEffectResource;
@@ -75,6 +77,9 @@ public:
     // the collision rules: tests and benchmarks of the object model use it to see hits without
     // their consequences. Empty in play.
     std::function<void(GameObject*, GameObject*)> collisionHandler;
+    // Whether tests of the Enemies list made while another list is updated go through the hit
+    // grid (see InvalidateHitGrid) or walk the whole list. Both give the same hits in the same order.
+    bool hitGridEnabled = true;
     // The view of play; the score popups project their points with it.
     Camera camera{};
     D3DXMATRIX projection{};
@@ -155,8 +160,20 @@ public:
 
     // Plays a slot at the profile's sound volume; the second argument has no effect.
     void PlaySound(std::int32_t slot, std::int32_t ignored);
-    // A hit found by `self`'s collider (or a bullet) against `other`.
+    // A hit found by `self`'s collider (or a bullet) against `other`. After the rules (or the
+    // handler) have run, both objects are re-filed in the hit grid: a hit may move, stop or end them.
     void OnCollision(GameObject* other, GameObject* self);
+
+    // The hit grid. While a list other than Enemies is updated (the player's side, the player's
+    // shots, ...), its objects test the Enemies list again and again while the enemies stand
+    // still; those tests ask only the enemies whose hit box covers the test, in list order, from a
+    // grid built at the first test of the pass. Within such a pass an enemy changes only by the
+    // hits the tests report, which OnCollision re-files. Anything else that changes an enemy's
+    // position, outline, activity or collider during such a pass (damage to every enemy, code
+    // that moves one directly) calls this, so that the next test rebuilds the grid and a test
+    // under way finishes by walking the list. Changes of the Enemies list through the operations
+    // above, and every UpdateList, DrawList and ClearList, do it by themselves.
+    void InvalidateHitGrid();
 
     // Starts (or restarts) a bonus rain: 20 to 59 pickups, the first in 0.2 s.
     void StartBonusRain();
@@ -203,6 +220,26 @@ public:
     void SpawnSinglePickup(float x, float z, std::uint8_t kind, std::int32_t value);
 
 private:
+    // The collision rules of OnCollision.
+    void ApplyCollisionRules(GameObject* tester, GameObject* owner);
+    bool UseHitGrid() const;
+    void RefreshHitShape(GameObject* object);
+    bool TestPointGrid(float x, float z, std::int32_t flag, GameObject* other);
+    bool TestPolygonGrid(Polygon* shape, GameObject* other);
+    // Runs `test` on the candidates in order; once a hit may have changed an enemy not reached
+    // yet, or `testChanged` says the test itself changed, the rest of the list is walked.
+    template <typename Test, typename Changed>
+    bool AskCandidates(Test test, Changed testChanged);
+
+    HitGrid hitGrid;
+    bool hitGridValid = false;
+    std::int32_t updateDepth = 0;    // UpdateList calls under way
+    std::int32_t updatingList = -1;  // the list of the outermost one
+    bool gridTestActive = false;     // a test through the grid is under way (they do not nest)
+    bool gridTestDisturbed = false;  // ... and an enemy it has not reached yet may have changed
+    std::int32_t gridTestSlot = -1;  // the slot it is asking
+    std::vector<std::int32_t> candidates;
+
     void DamageEveryEnemy(std::int32_t damage);
     // The screen flash, the flashes at the player and the sounds that end a shockwave.
     void FinishMassDamage();

@@ -45,8 +45,14 @@ void Stage::OnCollision(GameObject* tester, GameObject* owner) {
     if (!tester || !owner) return;
     if (collisionHandler) {
         collisionHandler(tester, owner);
-        return;
+    } else {
+        ApplyCollisionRules(tester, owner);
     }
+    RefreshHitShape(owner);
+    if (tester != owner) RefreshHitShape(tester);
+}
+
+void Stage::ApplyCollisionRules(GameObject* tester, GameObject* owner) {
     const std::uint8_t testerGroup = tester->GetGroup();
     const std::uint8_t ownerGroup = owner->GetGroup();
     StagePlayer* pilot = GetStagePlayer();
@@ -179,6 +185,7 @@ void Stage::DamageEveryEnemy(std::int32_t damage) {
         SpawnFlash(p.x, p.z, 0.8f + 0.4f * r1, 450.0f + 200.0f * r2, 0.5f, 0.4f, 0.1f, 1.0f, 0.5f, 0.1f, 0.0f, 0.0f);
         ++kills;
     }
+    InvalidateHitGrid();  // every enemy was pushed by its damage
 }
 
 void Stage::FinishMassDamage() {

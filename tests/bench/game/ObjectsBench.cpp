@@ -2,6 +2,8 @@
 // controller and collider and rebuilds its outline; 500 player shots each ask every enemy whether
 // they hit it; and the player's outline is tested against every enemy and every enemy shot, all
 // through the stage's list operations. Microseconds per frame on one core; the goal is 500.
+// Every scene first plays 640 frames (10 s): the enemy shots live up to about 6 s, so only then
+// does their number (and the work of the frame) stop growing with the frames already played.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -26,6 +28,7 @@ namespace {
 
 constexpr int PlayerShots = 500;
 constexpr double FrameTime = 1.0 / 64.0;
+constexpr int WarmUpFrames = 640;
 
 // Five tags (the enemy and a square around it) placed at every drawing, as a model's would be.
 class BenchVisual : public Visual {
@@ -101,10 +104,11 @@ struct Scene {
     Polygon outline{9};
     long hits = 0;
 
-    explicit Scene(int enemies) {
+    explicit Scene(int enemies, bool hitGrid = true) {
         FillRandomTables(2024);
         crt::srand(1);
         stage = std::make_unique<Stage>(0, 0);
+        stage->hitGridEnabled = hitGrid;
         stage->collisionHandler = [this](GameObject*, GameObject*) {
             ++hits;
         };  // no damage: the load stays
@@ -144,7 +148,7 @@ struct Scene {
 void BM_ObjectFrame(benchmark::State& state) {
     const int enemies = static_cast<int>(state.range(0));
     Scene scene(enemies);
-    for (int i = 0; i < 64; ++i) {  // let the weapons reach their steady stream of shots
+    for (int i = 0; i < WarmUpFrames; ++i) {  // let the weapons reach their steady stream of shots
         scene.Frame();
         scene.TopUpShots();
     }
@@ -165,12 +169,58 @@ void BM_ObjectFrame(benchmark::State& state) {
 void BM_ObjectFrameWithoutShots(benchmark::State& state) {
     const int enemies = static_cast<int>(state.range(0));
     Scene scene(enemies);
-    for (int i = 0; i < 64; ++i) scene.Frame(false);
+    for (int i = 0; i < WarmUpFrames; ++i) scene.Frame(false);
     for (auto _ : state) scene.Frame(false);
     state.counters["enemies"] = enemies;
     state.counters["goal_us"] = 500;
 }
+// The player's shots' pass of the frame alone (the rest of the frame runs untimed): what the 500
+// point tests over the enemy list cost, hit grid included.
+void BM_PlayerShotsPass(benchmark::State& state) {
+    const int enemies = static_cast<int>(state.range(0));
+    Scene scene(enemies);
+    for (int i = 0; i < WarmUpFrames; ++i) {
+        scene.Frame();
+        scene.TopUpShots();
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.stage->UpdateList(FrameTime, nullptr, ObjectList::Enemies);
+        state.ResumeTiming();
+        scene.stage->UpdateList(FrameTime, nullptr, ObjectList::PlayerShots);
+        state.PauseTiming();
+        scene.stage->TestPolygonList(ObjectList::Enemies, &scene.outline, scene.player);
+        scene.stage->TestPolygonList(ObjectList::EnemyShots, &scene.outline, scene.player);
+        scene.stage->UpdateList(FrameTime, nullptr, ObjectList::EnemyShots);
+        scene.stage->DrawList(ObjectList::Enemies);
+        scene.TopUpShots();
+        state.ResumeTiming();
+    }
+    state.counters["enemies"] = enemies;
+    state.SetLabel("no goal of its own: the shots' share of the frame");
+}
+BENCHMARK(BM_PlayerShotsPass)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_ObjectFrameWithoutShots)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMicrosecond);
+
+// The frame with every list test walking the whole list (hit grid off), for comparison.
+void BM_ObjectFrameListWalk(benchmark::State& state) {
+    Scene scene(static_cast<int>(state.range(0)), false);
+    for (int i = 0; i < WarmUpFrames; ++i) {
+        scene.Frame();
+        scene.TopUpShots();
+    }
+    for (auto _ : state) {
+        scene.Frame();
+        state.PauseTiming();
+        scene.TopUpShots();
+        state.ResumeTiming();
+    }
+    state.counters["enemies"] = static_cast<double>(state.range(0));
+    state.counters["goal_us"] = 500;
+    state.SetLabel("reference without the hit grid");
+}
+BENCHMARK(BM_ObjectFrameListWalk)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_ObjectFrame)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMicrosecond);
 

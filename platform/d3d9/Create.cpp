@@ -36,6 +36,7 @@ void D3D9DefaultTestConfig(D3D9TestConfig* config) {
     config->depthFormats = {D3DFMT_D16, D3DFMT_D24S8, D3DFMT_D24X8};
     config->failingCreateDeviceCalls = 0;
     config->recordVertexData = true;
+    config->recordMode = D3D9RecordMode::Full;
 }
 
 IDirect3D9* Direct3DCreate9Recording(const D3D9TestConfig& config) {
@@ -65,6 +66,7 @@ void D3D9ClearRecording(IDirect3DDevice9* device) {
         rec->draws.clear();
         rec->clears.clear();
         rec->stretches.clear();
+        rec->drawCount = rec->clearCount = 0;
         rec->beginSceneCount = rec->endSceneCount = rec->presentCount = rec->resetCount = 0;
     }
 }

@@ -32,6 +32,12 @@ IDirect3D9* Direct3DCreate9(UINT sdkVersion);
 // Recording back end
 // ---------------------------------------------------------------------------------------------
 
+// How a recording device keeps its draws and clears.
+enum class D3D9RecordMode {
+    Full,   // each one appended to the record with the state in force (what tests inspect)
+    Counts  // only counted: the device's work without the log (benchmarks)
+};
+
 // What a recording Direct3D object reports and accepts.
 struct D3D9TestConfig {
     D3DCAPS9 caps;                        // reported by IDirect3D9::GetDeviceCaps and the device
@@ -41,11 +47,13 @@ struct D3D9TestConfig {
     std::vector<D3DFORMAT> depthFormats;  // accepted automatic depth-stencil formats
     UINT failingCreateDeviceCalls;        // this many CreateDevice calls fail first (D3DERR_NOTAVAILABLE)
     bool recordVertexData;                // copy the vertices each draw reads into the record
+    D3D9RecordMode recordMode;            // Full unless a benchmark asks for Counts
 };
 
 // Fills a configuration like a capable hardware device: vertex tweening, point sprites (maximum
 // size 64, point size in the vertex format), linear stretch filtering, one adapter with a 1920 x 1200
-// X8R8G8B8 desktop, the usual 16- and 32-bit modes, depth formats D16, D24S8, D24X8 (no D32).
+// X8R8G8B8 desktop, the usual 16- and 32-bit modes, depth formats D16, D24S8, D24X8 (no D32); every
+// draw and clear recorded in full, with its vertices.
 void D3D9DefaultTestConfig(D3D9TestConfig* config);
 
 // A recording Direct3D object with the given configuration (copied).
@@ -112,8 +120,10 @@ struct D3D9RecordedStretch {
 };
 
 struct D3D9Recording {
-    std::vector<D3D9RecordedDraw> draws;
-    std::vector<D3D9RecordedClear> clears;
+    std::vector<D3D9RecordedDraw> draws;    // D3D9RecordMode::Full only
+    std::vector<D3D9RecordedClear> clears;  // D3D9RecordMode::Full only
+    UINT drawCount;                         // draws made, in either mode
+    UINT clearCount;                        // clears made, in either mode
     std::vector<D3D9RecordedStretch> stretches;
     UINT beginSceneCount;
     UINT endSceneCount;

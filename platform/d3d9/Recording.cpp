@@ -1,9 +1,9 @@
 // The recording back end: resources in memory, draws recorded with the state in force, device
 // loss and capabilities chosen by the test.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
-#include <cstdio>
 #include "platform/d3d9/DeviceObjects.h"
 
 namespace d3d9impl {
@@ -12,12 +12,14 @@ namespace {
 
 class RecordingRenderer final : public Renderer {
 public:
-    explicit RecordingRenderer(bool recordVertexData) : recordVertexData(recordVertexData) {}
+    RecordingRenderer(bool recordVertexData, D3D9RecordMode mode) : recordVertexData(recordVertexData), mode(mode) {}
 
     HRESULT Configure(const D3DPRESENT_PARAMETERS&) override { return D3D_OK; }
     bool LossCondition(bool) override { return lossHeld; }
 
     void Clear(const ClearCall& c) override {
+        ++recording.clearCount;
+        if (mode == D3D9RecordMode::Counts) return;
         D3D9RecordedClear r;
         r.rects.assign(c.rects, c.rects + c.count);
         r.flags = c.flags;
@@ -29,9 +31,30 @@ public:
     }
 
     void Draw(const DrawCall& d) override {
-        Device& dev = *device;
+        ++recording.drawCount;
+        if (mode == D3D9RecordMode::Counts) return;
+        FillRecord(d, recording.draws.emplace_back());
+    }
+
+    HRESULT Present() override { return D3D_OK; }
+    void StretchToTarget(Surface*, const RECT&, Surface*, const RECT&, D3DTEXTUREFILTERTYPE) override {}
+    void ReadTarget(Surface*) override {}
+    void TargetMemoryWritten(Surface*) override {}
+    void BufferUnlocked(ResourceCore&, BufferData&) override {}
+    bool RendersTargets() const override { return false; }
+    D3D9Recording* Recording() override { return &recording; }
+    bool SetTestLoss(bool lost) override {
+        lossHeld = lost;
+        return true;
+    }
+
+    bool lossHeld = false;
+
+private:
+    // Writes the draw and the state in force into a new record.
+    void FillRecord(const DrawCall& d, D3D9RecordedDraw& r) const {
+        const Device& dev = *device;
         const DeviceState& s = dev.State();
-        D3D9RecordedDraw r{};
         r.primitiveType = d.primitiveType;
         r.indexed = d.indexed;
         r.userPointer = d.userVertices != nullptr;
@@ -60,24 +83,8 @@ public:
         r.softwareVertexProcessing = s.softwareVertexProcessing;
         r.insideScene = dev.InsideScene();
         if (recordVertexData) CopyVertexData(d, s, r);
-        recording.draws.push_back(std::move(r));
     }
 
-    HRESULT Present() override { return D3D_OK; }
-    void StretchToTarget(Surface*, const RECT&, Surface*, const RECT&, D3DTEXTUREFILTERTYPE) override {}
-    void ReadTarget(Surface*) override {}
-    void TargetMemoryWritten(Surface*) override {}
-    void BufferUnlocked(ResourceCore&, BufferData&) override {}
-    bool RendersTargets() const override { return false; }
-    D3D9Recording* Recording() override { return &recording; }
-    bool SetTestLoss(bool lost) override {
-        lossHeld = lost;
-        return true;
-    }
-
-    bool lossHeld = false;
-
-private:
     static void CopyVertexData(const DrawCall& d, const DeviceState& s, D3D9RecordedDraw& r) {
         const BYTE* vertices = nullptr;
         size_t available = 0;
@@ -130,6 +137,7 @@ private:
     }
 
     bool recordVertexData;
+    D3D9RecordMode mode;
     D3D9Recording recording{};
 };
 
@@ -157,7 +165,7 @@ public:
     }
     std::unique_ptr<Renderer> CreateRenderer(HWND, const D3DPRESENT_PARAMETERS&, HRESULT* result) override {
         *result = D3D_OK;
-        return std::make_unique<RecordingRenderer>(config.recordVertexData);
+        return std::make_unique<RecordingRenderer>(config.recordVertexData, config.recordMode);
     }
 
 private:

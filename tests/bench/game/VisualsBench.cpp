@@ -1,8 +1,10 @@
 // One frame of the stage's shots and pickups on the recording device: 2,000 bullets of every
 // kind that has a look (a tenth of them the player's, asking the enemy list for hits) and 200
 // pickups of every kind are updated and drawn through the stage's list operations; bullets that
-// leave the field are replaced, as weapons keep firing. Microseconds of the benchmark thread's
-// processor time per frame; the goal is 300.
+// leave the field are replaced, as weapons keep firing. The device only counts its draws
+// (D3D9RecordMode::Counts): the frame pays for the device's work, not for a test log of some
+// 2,600 full records. Microseconds of the benchmark thread's processor time per
+// frame; the goal is 300.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -53,6 +55,7 @@ struct Scene {
                                  nullptr);
         D3D9TestConfig config;
         D3D9DefaultTestConfig(&config);
+        config.recordMode = D3D9RecordMode::Counts;
         D3D9UseRecordingBackend(&config);
         CreateDirect3D();
         CreateRenderDevice(window, 0, 0, 640, 480, 0, 24, 2);
@@ -92,7 +95,8 @@ struct Scene {
         }
     }
 
-    void Frame() {
+    // Draws of the last frame.
+    UINT Frame() {
         stage->UpdateList(FrameTime, nullptr, ObjectList::PlayerShots);
         stage->UpdateList(FrameTime, nullptr, ObjectList::EnemyShots);
         stage->UpdateList(FrameTime, nullptr, ObjectList::Pickups);
@@ -100,13 +104,21 @@ struct Scene {
         stage->DrawList(ObjectList::PlayerShots);
         stage->DrawList(ObjectList::EnemyShots);
         stage->DrawList(ObjectList::Pickups);
+        const UINT draws = D3D9GetRecording(GetDevice())->drawCount;
         D3D9ClearRecording(GetDevice());
+        return draws;
     }
 };
 
 void BM_BulletsAndPickupsFrame(benchmark::State& state) {
     Scene scene;
-    for (int warm = 0; warm < 64; ++warm) scene.Frame();
+    UINT draws = 0;
+    for (int warm = 0; warm < 64; ++warm) draws = scene.Frame();
+    // Every shot and every pickup icon and halo is drawn.
+    if (draws < Bullets + 2 * Pickups) {
+        state.SkipWithError("the frame drew less than every shot and pickup");
+        return;
+    }
     const double cpuStart = ThreadCpuSeconds();
     for (auto _ : state) scene.Frame();
     const double cpu = ThreadCpuSeconds() - cpuStart;

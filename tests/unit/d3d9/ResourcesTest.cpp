@@ -304,4 +304,39 @@ TEST_F(Recording, ClearsAreRecordedWithTheirTarget) {
     bb->Release();
 }
 
+// A device that only counts makes the same draws and clears, fails the same calls and keeps no
+// records; clearing the recording resets the counts in both modes.
+class RecordModes : public RecordingDeviceTest, public ::testing::WithParamInterface<D3D9RecordMode> {
+    void Customize(D3D9TestConfig& c) override { c.recordMode = GetParam(); }
+};
+
+TEST_P(RecordModes, DrawsAndClearsAreCountedAndRecordedOnlyInFull) {
+    IDirect3DVertexBuffer9* vb = MakeVertexBuffer(28 * 4, D3DPOOL_DEFAULT, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY);
+    device->SetFVF(0x144);
+    device->SetStreamSource(0, vb, 0, 28);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 1, 2), D3DERR_INVALIDCALL);  // past the end: not counted
+    ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
+    device->EndScene();
+
+    const bool full = GetParam() == D3D9RecordMode::Full;
+    EXPECT_EQ(Rec().drawCount, 2u);
+    EXPECT_EQ(Rec().clearCount, 1u);
+    EXPECT_EQ(Rec().draws.size(), full ? 2u : 0u);
+    EXPECT_EQ(Rec().clears.size(), full ? 1u : 0u);
+    EXPECT_EQ(Rec().beginSceneCount, 1u);
+
+    D3D9ClearRecording(device);
+    EXPECT_EQ(Rec().drawCount, 0u);
+    EXPECT_EQ(Rec().clearCount, 0u);
+    device->SetStreamSource(0, nullptr, 0, 0);
+    vb->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothModes, RecordModes, ::testing::Values(D3D9RecordMode::Full, D3D9RecordMode::Counts));
+
+TEST_F(Recording, TheDefaultConfigurationRecordsInFull) { EXPECT_EQ(config.recordMode, D3D9RecordMode::Full); }
+
 }  // namespace

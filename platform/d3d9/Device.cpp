@@ -29,17 +29,6 @@ HRESULT Guarded(F&& create) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-DeviceLock::DeviceLock(Device* device) : device(device) {
-    device->mutex.lock();
-    device->renderer->EnterThread();
-}
-
-DeviceLock::~DeviceLock() {
-    device->renderer->LeaveThread();
-    device->mutex.unlock();
-}
-
-// ---------------------------------------------------------------------------------------------
 Device::Device(Direct3D* d3d, std::unique_ptr<Renderer> backend, UINT adapter, D3DDEVTYPE type, HWND focus, DWORD flags,
                const D3DPRESENT_PARAMETERS& params, const D3DCAPS9& caps, const D3DDISPLAYMODE& desktop)
     : d3d(d3d),
@@ -50,7 +39,8 @@ Device::Device(Direct3D* d3d, std::unique_ptr<Renderer> backend, UINT adapter, D
       behaviorFlags(flags),
       params(params),
       deviceCaps(caps),
-      desktop(desktop) {
+      desktop(desktop),
+      handsOverThreads(renderer->handsOverThreads) {
     d3d->AddRef();
     renderer->device = this;
 }

@@ -317,7 +317,8 @@ public:
     virtual void EndScene() {}
     // Whether render targets are rendered by the back end (true) or plain memory (false).
     virtual bool RendersTargets() const = 0;
-    // Around every device call from another thread than the device's (OpenGL context hand-over).
+    // Around every device call (OpenGL context hand-over to and from other threads than the
+    // device's); called only for a back end that sets handsOverThreads.
     virtual void EnterThread() {}
     virtual void LeaveThread() {}
     // A resource goes: the back end disposes of its object (at once, or later on its own thread).
@@ -327,6 +328,9 @@ public:
     virtual bool SetTestLoss(bool) { return false; }
 
     Device* device = nullptr;  // set by the device that owns the back end
+    // False for a back end with no context to hand over: every device call then skips the two
+    // calls above (the device reads it once, when it takes the back end).
+    bool handsOverThreads = true;
 };
 
 class Direct3D;  // the IDirect3D9 implementation
@@ -478,15 +482,23 @@ private:
     LostState lost = LostState::Operational;
     bool inScene = false;
     std::recursive_mutex mutex;
+    bool handsOverThreads;  // the back end's flag
     std::mutex registryMutex;
     std::set<ResourceCore*> resources;
 };
 
-// Locks the device for one call and hands the back end's context to a foreign thread.
+// Locks the device for one call and hands the back end's context to a foreign thread. Taken by
+// every device call, so it is inline and asks the back end only when it has a context to hand.
 class DeviceLock {
 public:
-    explicit DeviceLock(Device* device);
-    ~DeviceLock();
+    explicit DeviceLock(Device* device) : device(device) {
+        device->mutex.lock();
+        if (device->handsOverThreads) device->renderer->EnterThread();
+    }
+    ~DeviceLock() {
+        if (device->handsOverThreads) device->renderer->LeaveThread();
+        device->mutex.unlock();
+    }
     DeviceLock(const DeviceLock&) = delete;
     DeviceLock& operator=(const DeviceLock&) = delete;
 

@@ -12,7 +12,10 @@ namespace {
 
 class RecordingRenderer final : public Renderer {
 public:
-    RecordingRenderer(bool recordVertexData, D3D9RecordMode mode) : recordVertexData(recordVertexData), mode(mode) {}
+    // Nothing to hand between threads: the record is guarded by the device's lock alone.
+    RecordingRenderer(bool recordVertexData, D3D9RecordMode mode) : recordVertexData(recordVertexData), mode(mode) {
+        handsOverThreads = false;
+    }
 
     HRESULT Configure(const D3DPRESENT_PARAMETERS&) override { return D3D_OK; }
     bool LossCondition(bool) override { return lossHeld; }

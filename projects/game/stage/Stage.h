@@ -28,6 +28,7 @@ class Enemy;
 class GameObject;
 class MusicStream;
 class StagePlayer;
+struct ProfileRecord;
 class Polygon;
 class WaveDirector;
 
@@ -131,8 +132,10 @@ public:
 
     // Makes this the current stage (g_Stage) and builds it: sounds, player, textures, font, the
     // stage's assets, music, view, aiming state, the fade-in. Resources that cannot be had are
-    // held as null.
-    Stage(std::int32_t stageIndex, std::int32_t difficulty);
+    // held as null. The player is made from a copy of `profile`, whose settings the stage takes
+    // too; without a profile the stage has no player until its creator links one.
+    Stage(std::int32_t stageIndex, std::int32_t difficulty, const ProfileRecord* profile);
+    Stage(std::int32_t stageIndex, std::int32_t difficulty) : Stage(stageIndex, difficulty, nullptr) {}
     // Stops the music, deletes every object, releases every resource it took and the director;
     // g_Stage is cleared when it still points here.
     ~Stage() override;

@@ -13,6 +13,7 @@
 #include "projects/game/content/StageContent.h"
 #include "projects/game/menus/ScreenFader.h"
 #include "projects/game/objects/GameObject.h"
+#include "projects/game/player/Player.h"
 #include "projects/game/stage/Stage.h"
 #include "projects/game/stage/StagePlayer.h"
 #include "projects/game/visuals/ScorePopup.h"
@@ -59,10 +60,20 @@ void ReleaseTexture(TextureResource*& texture) {
 
 }  // namespace
 
-Stage::Stage(std::int32_t stageIndex, std::int32_t difficulty) : stageIndex(stageIndex), difficulty(difficulty) {
+Stage::Stage(std::int32_t stageIndex, std::int32_t difficulty, const ProfileRecord* profile)
+    : stageIndex(stageIndex), difficulty(difficulty) {
     g_Stage = this;
+    if (profile) {
+        // Clamped where they are used (the cursor, PlaySound, the music volume).
+        mouseSensitivity = profile->mouseSensitivity;
+        soundVolume = profile->soundVolume;
+        musicVolume = profile->musicVolume;
+    }
     LoadSounds();
-    // The player comes from the current profile; the stage's creator links it (see StagePlayer).
+    if (profile) {
+        player = new Player(*profile);
+        AddObject(player);
+    }
     AcquireTextures();
     PreloadStageAssets(stageIndex);
     if (stageIndex >= 0 && stageIndex < 4) {

@@ -4,6 +4,8 @@
 
 #include "engine/core/TextureResource.h"
 #include "engine/sound/SoundEffectResource.h"
+#include "projects/game/player/Player.h"
+#include "projects/game/player/ProfileRecord.h"
 #include "tests/unit/game/stage/StageScene.h"
 
 namespace stagetest {
@@ -175,6 +177,53 @@ TEST_F(StageLifeTest, DrawBindsEachListsTexture) {
     }
     EXPECT_EQ(shotDraws, 2) << "both shot lists with the shot atlas";
     EXPECT_GE(pickupDraws, 1);
+}
+
+}  // namespace
+}  // namespace stagetest
+
+namespace stagetest {
+namespace {
+
+TEST_F(StageLifeTest, AProfileGivesTheStageTheGamesPlayerAndItsSettings) {
+    stage.reset();
+    ProfileRecord profile;
+    profile.gunLevel = 4;
+    profile.rockets = 7;
+    profile.mouseSensitivity = 10;
+    profile.soundVolume = 3;
+    profile.musicVolume = 40;  // outside 0..10: clamped where it is used
+    stage = std::make_unique<Stage>(0, 0, &profile);
+    auto* real = dynamic_cast<Player*>(stage->player);
+    ASSERT_NE(real, nullptr);
+    EXPECT_EQ(stage->lists[ObjectList::PlayerSide], real);
+    EXPECT_EQ(stage->soundVolume, 3);
+    EXPECT_EQ(stage->mouseSensitivity, 10);
+    EXPECT_EQ(real->gunLevel, 4);
+    EXPECT_EQ(real->x, 0.0f);
+    EXPECT_EQ(real->z, -300.0f);
+    EXPECT_EQ(real->powerUpTimers[PowerUpTimer::Shield], 5.0f);
+
+    StagePlayer* pilot = stage->GetStagePlayer();
+    ASSERT_NE(pilot, nullptr);
+    EXPECT_EQ(pilot->Rockets(), 7);
+    AimAt(real->x + 100.0f, real->z + 100.0f);
+    stage->UpdateAim(0.01);
+    EXPECT_GT(real->aimAngle, 0.0f) << "the aim turns the real player's gun";
+    input.mouseButtons[MouseLeft] = KeyHeld;
+    input.mouseButtons[MouseRight] = KeyPressed;
+    stage->FireWeapons(0.01, &input);
+    EXPECT_EQ(stage->gunShots, 1);
+    EXPECT_EQ(stage->missilesFired, 1);
+    EXPECT_EQ(real->rockets, 6);
+    EXPECT_LT(real->energy, 30.0f);
+
+    real->health = 10.0f;
+    Enemy* pickup = StandingPickup(0.0f, 0.0f, BonusKind::Health);
+    stage->AddObject(pickup);
+    stage->OnCollision(real, pickup);
+    stage->UpdateList(0.01, nullptr, ObjectList::Pickups);
+    EXPECT_EQ(real->health, 30.0f) << "a pickup reaches the real player";
 }
 
 }  // namespace

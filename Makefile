@@ -6,7 +6,7 @@ JOBS       ?= $(shell nproc)
 GAME_DIR   := $(BUILD)/game
 
 # What `make run` builds: the program and data.vrk beside it, not the tests and benchmarks.
-PROGRAM_TARGETS ?= skyvorn_engine_demo data_archive
+PROGRAM_TARGETS ?= skyvorn skyvorn_engine_demo data_archive
 
 .PHONY: run test deps configure build program san-build tsan-build bench clean
 

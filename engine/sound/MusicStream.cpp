@@ -92,6 +92,14 @@ bool MusicStream::LoadFromStream(ArchiveStream* stream) {
         return false;
     }
     FillBuffer();
+    if (decoderFailed) {
+        // The decoder could not be set up for the start of the track (a codebook that cannot be built).
+        buffer->Release();
+        buffer = nullptr;
+        ov_clear(&vorbisFile);
+        decoderOpen = false;
+        return false;
+    }
     writeCursor = 0;
     return true;
 }
@@ -100,6 +108,7 @@ DWORD MusicStream::Decode(BYTE* out, DWORD bytes) {
     DWORD got = 0;
     int holes = 0;
     bool restartedEmpty = false;
+    if (decoderFailed) ended = true;
     while (got < bytes && !ended) {
         long r = ov_read(&vorbisFile, reinterpret_cast<char*>(out + got), static_cast<int>(bytes - got), 0, 2, 1,
                          &bitstream);
@@ -117,6 +126,15 @@ DWORD MusicStream::Decode(BYTE* out, DWORD bytes) {
             }
         } else if (r == OV_HOLE && ++holes <= kHolesTolerated) {
             continue;
+        } else if (r == OV_EBADLINK) {
+            // The decoder could not be set up for this link. libvorbis builds a link's codebooks at
+            // the first set-up and keeps them for the later ones; when a codebook of the setup header
+            // does not make a whole prefix code, that first set-up fails but leaves the books behind,
+            // zeroed from the bad one on, and the next set-up (at the next read, or after a seek
+            // back) takes them as built: decoding then divides by the zero dimension of a residue's
+            // partition book. So the decoder is never asked for this track again.
+            decoderFailed = true;
+            ended = true;
         } else {
             // A decoder error ends the track: what follows is silence.
             ended = true;
@@ -244,6 +262,7 @@ void MusicStream::Close() {
     linked = false;
     if (decoderOpen) ov_clear(&vorbisFile);
     decoderOpen = false;
+    decoderFailed = false;
     delete oggStream;
     oggStream = nullptr;
     if (mapped && entry) ArchiveManager::Instance()->UnmapEntry(entry);

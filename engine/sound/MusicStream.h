@@ -20,8 +20,8 @@ public:
     MusicStream(const MusicStream&) = delete;
     MusicStream& operator=(const MusicStream&) = delete;
 
-    // The music cache's reader: false for a compressed entry, an undecodable track or a buffer that
-    // cannot be made.
+    // The music cache's reader: false for a compressed entry, an undecodable track (also one whose
+    // decoder cannot be set up for its start) or a buffer that cannot be made.
     bool LoadFromStream(ArchiveStream* stream);
     // Links the refill (once) and plays the buffer looping; -1 when nothing is loaded.
     HRESULT Play(std::uint8_t loop);
@@ -54,6 +54,7 @@ private:
     bool mapped = false;          // the load mapped the entry (unmapped by Close)
     bool decoderOpen = false;     // ov_open_callbacks succeeded (ov_clear only then)
     bool ended = false;           // an unlooped track or a broken one has nothing more to give
+    bool decoderFailed = false;   // a decoder set-up failed: the decoder is not read again (see Decode)
     bool hitEnd = false;          // the decoder reached the end of the track
     bool fillReachedEnd = false;  // the last whole-buffer fill reached the end of the track
     std::uint8_t fillLoop = 0;    // the loop flag that fill was made with

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "engine/archive/ArchiveManager.h"
@@ -26,6 +28,17 @@ const Tracks& SharedTracks() {
     return tracks;
 }
 
+Bytes ReadFixture(const char* name) {
+    std::ifstream in(std::string(SOUND_FIXTURES_DIR) + "/" + name, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Bytes Concat(const Bytes& a, const Bytes& b) {
+    Bytes out(a);
+    out.insert(out.end(), b.begin(), b.end());
+    return out;
+}
+
 int CountFrameNodes() {
     int n = 0;
     for (Callback* c = GetFrameCallbacks()->first; c; c = c->next) ++n;
@@ -46,6 +59,9 @@ protected:
         // whole and end inside the next.
         Bytes cut(t.longOgg.begin(), t.longOgg.begin() + static_cast<std::ptrdiff_t>(t.longOgg.size() * 2 / 5));
         Bytes cutLate(t.longOgg.begin(), t.longOgg.begin() + static_cast<std::ptrdiff_t>(t.longOgg.size() * 3 / 4));
+        // The fixture: see TrackWithACodebookThatCannotBeBuiltDoesNotLoad.
+        Bytes damaged = ReadFixture("incomplete-codebook.ogg");
+        ASSERT_EQ(damaged.size(), 3439u);
         Bytes junk(5000);
         for (std::size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<std::uint8_t>(i * 31 + 7);
         path = TempPath("music.zip");
@@ -53,6 +69,8 @@ protected:
                                          {"short.ogg", t.shortOgg},
                                          {"packed.ogg", t.shortOgg, true},
                                          {"junk.ogg", junk},
+                                         {"damaged.ogg", damaged},
+                                         {"then-damaged.ogg", Concat(t.longOgg, damaged)},
                                          {"cut.ogg", cut},
                                          {"cut-late.ogg", cutLate}})));
         ArchiveManager::Instance()->Mount(path, 0);
@@ -120,6 +138,41 @@ TEST_F(MusicStreamTest, CompressedOrUndecodableTracksDoNotLoad) {
     EXPECT_EQ(idle.Rewind(), -1);
     EXPECT_EQ(idle.GetVolume(), 0);
     EXPECT_EQ(CountFrameNodes(), before);
+}
+
+TEST_F(MusicStreamTest, TrackWithACodebookThatCannotBeBuiltDoesNotLoad) {
+    // A short track whose setup header has one codebook damaged: its first two codeword lengths
+    // leave the prefix code incomplete. The headers read, so the decoder opens; decoding used to
+    // fail once and then, at the replay after the loop flag changed the fill, divide by zero.
+    MusicStream* m = Acquire("damaged.ogg");
+    if (m) {
+        m->Play(1);
+        RunFrames(m, 10);
+    }
+    EXPECT_EQ(m, nullptr);
+    EXPECT_EQ(ArchiveManager::Instance()->FindEntry("damaged.ogg")->viewCount, 0);
+    // The sound tracks of the same archives still load.
+    EXPECT_NE(Acquire("short.ogg"), nullptr);
+}
+
+TEST_F(MusicStreamTest, ChainedTrackPlaysUpToALinkThatCannotBeDecodedThenSilence) {
+    // A track longer than the buffer followed by the damaged one as a second link: the first link
+    // plays, the second ends the track, and neither a rewind nor a looped play asks the decoder for
+    // it again.
+    MusicStream* m = Acquire("then-damaged.ogg");
+    ASSERT_NE(m, nullptr);
+    const Bytes& pcm = SharedTracks().longPcm;
+    ASSERT_EQ(m->Play(0), DS_OK);
+    std::vector<std::int16_t> played = RunFrames(m, 360);
+    ASSERT_GT(played.size(), pcm.size() / 2);
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < pcm.size() / 2; ++i) wrong += played[i] != Sample(pcm, i);
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(played.back(), 0);
+    EXPECT_EQ(m->Rewind(), DS_OK);
+    EXPECT_EQ(m->Play(1), DS_OK);
+    played = RunFrames(m, 360);
+    EXPECT_EQ(played.back(), 0);
 }
 
 TEST_F(MusicStreamTest, LoadFillsTheBufferAndPlayLinksTheRefillOnce) {

@@ -1,6 +1,6 @@
 // Key tables: SDL scancodes (USB usage codes) to the PC keyboard's set-1 scan codes that
 // DirectInput uses as key codes, and those to Windows virtual keys.
-#include "platform/dinput/DirectInput8.h"
+#include "platform/win32/KeyCodes.h"
 #include "platform/win32/Win32WindowInternal.h"
 
 #include <SDL.h>

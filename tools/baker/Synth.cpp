@@ -61,6 +61,12 @@ void Signal::Normalise(float peak) {
     if (m > 1e-9f) Gain(peak / m);
 }
 
+float Signal::Peak() const {
+    float m = 0;
+    for (float s : samples) m = std::max(m, std::fabs(s));
+    return m;
+}
+
 void Signal::LowPass(float cutoffHz) {
     const float a = 1.0f - std::exp(-kTwoPi * cutoffHz / rate);
     float y = 0;
@@ -114,6 +120,24 @@ void ApplyExpDecay(Signal& s, float steepness) {
         const float t = static_cast<float>(i) / std::max<std::size_t>(n, 1);
         s.samples[i] *= std::exp(-steepness * t) * (1.0f - t);
     }
+}
+
+void FadeEdges(Signal& s, float seconds) {
+    const std::size_t n = s.samples.size();
+    const std::size_t fade = std::min(static_cast<std::size_t>(std::max(0.0f, seconds) * s.rate), n / 2);
+    for (std::size_t i = 0; i < fade; ++i) {
+        const float g = static_cast<float>(i) / fade;
+        s.samples[i] *= g;
+        s.samples[n - 1 - i] *= g;
+    }
+}
+
+void WrapTail(Signal& s, float tailSeconds) {
+    const std::size_t n = s.samples.size();
+    const std::size_t tail = std::min(static_cast<std::size_t>(std::max(0.0f, tailSeconds) * s.rate), n);
+    const std::size_t keep = n - tail;
+    for (std::size_t i = 0; i < tail && i < keep; ++i) s.samples[i] += s.samples[keep + i];
+    s.samples.resize(keep);
 }
 
 std::vector<std::uint8_t> EncodeWave16(const Signal& s, int channels) {

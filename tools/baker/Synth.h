@@ -22,6 +22,8 @@ struct Signal {
     void Gain(float g);
     // Scales so that the largest magnitude is `peak`.
     void Normalise(float peak = 0.9f);
+    // The largest magnitude of any sample (0 for an empty signal).
+    float Peak() const;
     // One-pole low-pass and high-pass filters (cutoff in Hz).
     void LowPass(float cutoffHz);
     void HighPass(float cutoffHz);
@@ -34,6 +36,12 @@ Signal Tone(Wave wave, float seconds, float f0, float f1, std::uint32_t seed = 1
 void ApplyEnvelope(Signal& s, float attack, float decay, float sustain, float release);
 // Exponential fade from 1 to 0 over the signal's length, with the given steepness (larger = faster).
 void ApplyExpDecay(Signal& s, float steepness);
+// Linear fades over the first and the last `seconds` (shorter when the signal is), so that a sound starts
+// and ends at silence without a click.
+void FadeEdges(Signal& s, float seconds = 0.003f);
+// Mixes the signal's last `tailSeconds` onto its start and then cuts them off: a loop that restarts at 0
+// carries the decaying notes of its end over the seam.
+void WrapTail(Signal& s, float tailSeconds);
 
 // 16-bit PCM RIFF WAVE file bytes (mono or duplicated to stereo).
 std::vector<std::uint8_t> EncodeWave16(const Signal& s, int channels = 1);

@@ -105,4 +105,44 @@ TEST(Synth, NoteNamesAndSequencedLengths) {
     EXPECT_EQ(restPeak, 0.0f);
 }
 
+TEST(Synth, EdgeFadesStartAndEndAtSilence) {
+    baker::Signal s(0.1f);
+    std::fill(s.samples.begin(), s.samples.end(), 1.0f);
+    baker::FadeEdges(s, 0.003f);
+    const std::size_t n = s.samples.size(), fade = 132;
+    EXPECT_EQ(s.samples[0], 0.0f);
+    EXPECT_EQ(s.samples[n - 1], 0.0f);
+    EXPECT_NEAR(s.samples[fade / 2], 0.5f, 0.01f);
+    EXPECT_NEAR(s.samples[n - 1 - fade / 2], 0.5f, 0.01f);
+    EXPECT_EQ(s.samples[fade], 1.0f);
+    EXPECT_EQ(s.samples[n - 1 - fade], 1.0f);
+
+    // A signal shorter than both fades is faded over its halves, never past its own length.
+    baker::Signal shortOne(0.0f);
+    shortOne.samples.assign(10, 1.0f);
+    baker::FadeEdges(shortOne, 0.003f);
+    EXPECT_EQ(shortOne.samples.front(), 0.0f);
+    EXPECT_EQ(shortOne.samples.back(), 0.0f);
+    EXPECT_NEAR(shortOne.samples[4], 0.8f, 1e-6f);
+    EXPECT_NEAR(shortOne.samples[5], 0.8f, 1e-6f);
+    baker::Signal empty(0.0f);
+    baker::FadeEdges(empty, 0.003f);
+    EXPECT_TRUE(empty.samples.empty());
+}
+
+TEST(Synth, WrappedTailLandsOnTheStart) {
+    baker::Signal s(0.0f, 10);
+    s.samples = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    baker::WrapTail(s, 0.3f);  // 3 samples at 10 Hz
+    const std::vector<float> expected = {9, 11, 13, 4, 5, 6, 7};
+    EXPECT_EQ(s.samples, expected);
+    EXPECT_NEAR(s.Peak(), 13.0f, 0);
+
+    // A tail longer than the signal leaves nothing to loop.
+    baker::Signal tiny(0.0f, 10);
+    tiny.samples = {1, 2};
+    baker::WrapTail(tiny, 1.0f);
+    EXPECT_TRUE(tiny.samples.empty());
+}
+
 }  // namespace

@@ -47,7 +47,30 @@ bool GlRenderer::Start() {
     glFrontFace(GL_CCW);  // Direct3D's clockwise on screen, in top-row-first storage
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    targetFormat = ChooseTargetFormat();
     return glGetError() == GL_NO_ERROR;
+}
+
+// Target colour is stored with 8 bits per channel in the order the pixels are handed over and read
+// back (B, G, R, A in memory). The unsized format lets the driver pick that order: Mesa's software
+// rasteriser (llvmpipe) picks it and then copies the back buffer into the window at presentation
+// on a fast path, 0.4 instead of 3 ms of processor time per 1024 x 768 frame on one thread (RGBA8
+// storage takes its general shader path for the flipped copy). A driver that would store the
+// unsized format with other than 8 bits per channel gets RGBA8.
+GLenum GlRenderer::ChooseTargetFormat() {
+    GLuint probe = 0;
+    glGenTextures(1, &probe);
+    glBindTexture(GL_TEXTURE_2D, probe);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+    bool eightBits = true;
+    for (GLenum size : {GL_TEXTURE_RED_SIZE, GL_TEXTURE_GREEN_SIZE, GL_TEXTURE_BLUE_SIZE, GL_TEXTURE_ALPHA_SIZE}) {
+        GLint bits = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, size, &bits);
+        eightBits = eightBits && bits == 8;
+    }
+    glDeleteTextures(1, &probe);
+    boundTextures[activeUnit] = ~0u;
+    return eightBits ? GL_RGBA : GL_RGBA8;
 }
 
 HRESULT GlRenderer::Configure(const D3DPRESENT_PARAMETERS& p) {
@@ -376,8 +399,8 @@ GlSurface* GlRenderer::TargetOf(Surface* s) {
         } else {
             glGenTextures(1, &g->texture);
             glBindTexture(GL_TEXTURE_2D, g->texture);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(s->width), static_cast<GLsizei>(s->height), 0,
-                         GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+            glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(targetFormat), static_cast<GLsizei>(s->width),
+                         static_cast<GLsizei>(s->height), 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
             boundTextures[activeUnit] = ~0u;
         }

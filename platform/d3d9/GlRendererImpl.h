@@ -153,6 +153,9 @@ private:
     }
 
     // ---- targets and textures ---------------------------------------------------------------
+    // The internal format of target colour textures (see the definition).
+    GLenum ChooseTargetFormat();
+
     GlSurface* TargetOf(Surface* s);
 
     // A plain (memory) surface used as a copy source: its pixels in a texture with a framebuffer.
@@ -209,6 +212,7 @@ private:
     bool windowed = true;
     MonotonicPacingClock pacingClock;
     FramePacer pacer{pacingClock};  // one frame per refresh where the swap interval is not honoured
+    GLenum targetFormat = GL_RGBA8;
     GLuint vao = 0, white = 0, streamVertices = 0, streamIndices = 0;
     size_t streamVertexHead = 0, streamIndexHead = 0;
     std::unordered_map<std::string, GlProgram> programs;

@@ -27,7 +27,7 @@ SDL_Window* BenchWindow(HWND h) { return h == kWindow ? g_window : nullptr; }
 bool Focused(HWND) { return true; }
 bool NotMinimized(HWND) { return false; }
 
-IDirect3DDevice9* MakeDevice(IDirect3D9** d3dOut, bool recording) {
+IDirect3DDevice9* MakeDevice(IDirect3D9** d3dOut, bool recording, UINT width = 640, UINT height = 480) {
     IDirect3D9* d3d = nullptr;
     if (recording) {
         D3D9TestConfig config;
@@ -36,7 +36,8 @@ IDirect3DDevice9* MakeDevice(IDirect3D9** d3dOut, bool recording) {
         d3d = Direct3DCreate9Recording(config);
     } else {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
-        g_window = SDL_CreateWindow("bench", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        g_window = SDL_CreateWindow("bench", 0, 0, static_cast<int>(width), static_cast<int>(height),
+                                    SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (!g_window) return nullptr;
         static const d3d9impl::WindowQueries queries{&BenchWindow, &Focused, &NotMinimized};
         d3d9impl::SetWindowQueries(&queries);
@@ -44,8 +45,8 @@ IDirect3DDevice9* MakeDevice(IDirect3D9** d3dOut, bool recording) {
     }
     if (!d3d) return nullptr;
     D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = 640;
-    p.BackBufferHeight = 480;
+    p.BackBufferWidth = width;
+    p.BackBufferHeight = height;
     p.BackBufferCount = 1;
     p.SwapEffect = D3DSWAPEFFECT_DISCARD;
     p.hDeviceWindow = kWindow;
@@ -209,5 +210,62 @@ BENCHMARK(BM_DeviceSubmission_OpenGL)->Unit(benchmark::kMillisecond)->MeasurePro
 
 void BM_LitMeshesWithWorldMatrices_OpenGL(benchmark::State& state) { SubmitLit(state, false); }
 BENCHMARK(BM_LitMeshesWithWorldMatrices_OpenGL)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// Each iteration is one 1024 x 768 frame: cleared, `layers` screen-filling quads blended over it
+// with a filtered 256 x 256 texture (the cost of layered backgrounds), then presented. With no
+// layers it is the cost of clearing and presenting a frame.
+void FullScreenLayers(benchmark::State& state) {
+    const int layers = static_cast<int>(state.range(0));
+    IDirect3D9* d3d = nullptr;
+    IDirect3DDevice9* device = MakeDevice(&d3d, false, 1024, 768);
+    if (!device) {
+        state.SkipWithError("no device on this machine");
+        return;
+    }
+    IDirect3DTexture9* texture = nullptr;
+    device->CreateTexture(256, 256, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr);
+    D3DLOCKED_RECT locked{};
+    texture->LockRect(0, &locked, nullptr, 0);
+    for (int y = 0; y < 256; ++y) {
+        auto* row = reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch);
+        for (int x = 0; x < 256; ++x) row[x] = 0x80000000u | static_cast<DWORD>(x << 16 | y << 8 | (x ^ y));
+    }
+    texture->UnlockRect(0);
+    device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    device->SetTexture(0, texture);
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    int frame = 0;
+    for (auto _ : state) {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        device->BeginScene();
+        for (int i = 0; i < layers; ++i) {
+            // Each layer scrolls at its own speed, as backgrounds do.
+            const float shift = static_cast<float>((frame * (i + 1)) % 256) / 256.0f;
+            const Vertex quad[4] = {{0, 0, 0, 1, 0xFFFFFFFF, shift, 0},
+                                    {1024, 0, 0, 1, 0xFFFFFFFF, shift + 4, 0},
+                                    {0, 768, 0, 1, 0xFFFFFFFF, shift, 3},
+                                    {1024, 768, 0, 1, 0xFFFFFFFF, shift + 4, 3}};
+            device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex));
+        }
+        device->EndScene();
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+        ++frame;
+    }
+    bench::ReportNoGoal(state, "frame cost reference");
+    device->SetTexture(0, nullptr);
+    texture->Release();
+    ReleaseDevice(d3d, device);
+}
+BENCHMARK(FullScreenLayers)
+    ->Name("BM_FullScreenLayers1024x768_OpenGL")
+    ->Arg(0)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 }  // namespace

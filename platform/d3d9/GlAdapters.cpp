@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "platform/d3d9/GlBackend.h"
 #include "platform/win32/WindowBackend.h"
@@ -119,7 +121,32 @@ public:
 void SetWindowQueries(const WindowQueries* queries) { g_queries = queries ? *queries : DefaultQueries(); }
 const WindowQueries& CurrentWindowQueries() { return g_queries; }
 
+// Mesa's software rasteriser (llvmpipe) starts one rasteriser thread per processor. For frames
+// as light as ours the hand-over to many threads costs more than it saves, yet one thread is too
+// few for screens filled several times over. Measured at 1024 x 768 on 15 busy processors:
+//   rasteriser threads                        0     1     2     4     8    15 (Mesa's choice)
+//   cleared frame: ms of processor time      0.38  0.39  0.63  0.87  1.3   1.7
+//   4 blended full-screen layers: processor  23    23    24    25    27    28
+//                                 wall       23    23    13    7.0   5.5   5.6
+//   engine demonstration at 60 frames per second, processor cores (three runs of 20 s each):
+//     0.32-0.38 (0 threads), 0.33-0.42 (1), 0.38-0.42 (2), 0.45 (4), 0.57-0.60 (15)
+// Four threads keep the layered frame at well under half a 60 Hz period and halve the light
+// frame's cost. Mesa reads LP_NUM_THREADS when it opens the display for OpenGL (the first OpenGL
+// window), so it is set here, at Direct3DCreate9, which the engine calls before it makes its
+// window (a program that makes an OpenGL window first keeps Mesa's choice). It is never set over
+// the user's own value, nor to more threads than Mesa would start itself; hardware drivers ignore
+// the variable.
+int SoftwareRasteriserThreads(const char* userValue, int processors) {
+    constexpr int kThreads = 4;
+    if (userValue || processors <= kThreads) return 0;
+    return kThreads;
+}
+
 std::unique_ptr<AdapterSource> CreateGlAdapterSource() {
+    if (int threads = SoftwareRasteriserThreads(std::getenv("LP_NUM_THREADS"), SDL_GetCPUCount())) {
+        const std::string value = std::to_string(threads);
+        setenv("LP_NUM_THREADS", value.c_str(), 0);
+    }
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
     return std::make_unique<GlAdapterSource>();
 }

@@ -19,6 +19,11 @@ struct WindowQueries {
 void SetWindowQueries(const WindowQueries* queries);  // null: the window family's
 const WindowQueries& CurrentWindowQueries();
 
+// The rasteriser thread count to ask of Mesa's software rasteriser (LP_NUM_THREADS) given the
+// user's own setting (null when unset) and the processor count; 0 leaves Mesa's choice. The OpenGL
+// adapter source sets it when it starts, before the first OpenGL window.
+int SoftwareRasteriserThreads(const char* userValue, int processors);
+
 // The renderer for one device on the SDL window; null with *result set when it cannot start.
 std::unique_ptr<Renderer> CreateGlRenderer(SDL_Window* window, HWND hwnd, const D3DPRESENT_PARAMETERS& params,
                                            HRESULT* result);

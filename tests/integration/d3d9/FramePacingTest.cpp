@@ -31,7 +31,9 @@ protected:
         g_window = nullptr;
     }
     void TearDown() override {
-        if (device) EXPECT_EQ(device->Release(), 0u);
+        if (device) {
+            EXPECT_EQ(device->Release(), 0u);
+        }
         if (d3d) d3d->Release();
     }
 

@@ -207,6 +207,20 @@ public:
     // The locked target's hit points over its maximum, 0..1 (0 without a maximum).
     float LockFraction() const;
 
+    // Drawing (StageDraw, StageHud). The head-up display, laid out for a 1280 x 1024 screen and
+    // scaled to the real one; Draw calls it after the lists and the particles.
+    void DrawHud();
+    // The texture and blending of additive sprites: "shock.jpg", source alpha onto the screen,
+    // no depth writes, no culling (the in-game menu's fireworks).
+    void BeginAdditiveSprites();
+
+    // The stage's music (StageMusic). StartStageMusic gives back the music held (rewound), takes
+    // the stage's track from the music cache, sets its volume from musicVolume and plays it
+    // looping; ApplyMusicVolume sets the volume of the music held from musicVolume again (the
+    // in-game menu's options change it). A level outside 0..10 is clamped.
+    void StartStageMusic();
+    void ApplyMusicVolume();
+
     // Every enemy outside the boss phase damaged by 500, scored and dropped; the flash and sound
     // always. KillAllEnemies: the same with 10000 and no boss-phase test.
     void KillAllEnemies();

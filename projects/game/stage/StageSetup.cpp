@@ -51,8 +51,6 @@ const char* EnemyTextureOf(std::int32_t stageIndex) {
     return stageIndex >= 0 && stageIndex < 4 ? EnemyTextures[stageIndex] : nullptr;
 }
 
-const char* const StageMusic[] = {"stage_1.ogg", "stage_2.ogg", "stage_3.ogg", "stage_4.ogg"};
-
 void ReleaseTexture(TextureResource*& texture) {
     TextureCache::Release(texture);
     texture = nullptr;
@@ -76,13 +74,7 @@ Stage::Stage(std::int32_t stageIndex, std::int32_t difficulty, const ProfileReco
     }
     AcquireTextures();
     PreloadStageAssets(stageIndex);
-    if (stageIndex >= 0 && stageIndex < 4) {
-        music = MusicCache::Acquire(StageMusic[stageIndex]);
-        if (music) {
-            music->SetVolume(VolumeFromLevel(musicVolume));
-            music->Play(1);
-        }
-    }
+    StartStageMusic();
     OnDeviceReset();
     state = StageState::Intro;
     if (g_ScreenFader) g_ScreenFader->StartFade(FaderMode::FadeIn, 2.0f);

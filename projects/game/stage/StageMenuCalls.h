@@ -5,9 +5,10 @@
 
 class Stage;
 
-// Rewinds the stage's music and plays it looping at the stage's music volume; nothing without music.
+// The stage's StartStageMusic: its track taken anew and played looping from its start at the
+// stage's music volume; nothing for a null stage or one without a track.
 void StartStageMusic(Stage* stage);
-// Sets the stage's music to the stage's music volume (0..10 through VolumeFromLevel).
+// The stage's ApplyMusicVolume (0..10 through VolumeFromLevel); nothing for a null stage.
 void ApplyStageMusicVolume(Stage* stage);
 
 // Set by the stage flow when the last stage of a difficulty has been cleared; the stage-clear menu

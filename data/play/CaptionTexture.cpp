@@ -28,7 +28,7 @@ struct Caption {
     float capHeight;  // wanted letter height in texels
 };
 constexpr Caption kCaptions[] = {
-    {"GET READY", 0, 90, 50},  {"STAGE CLEARED", 90, 180, 46}, {"YOU ARE DOWN", 180, 283, 52},
+    {"GET READY", 0, 90, 52},  {"STAGE CLEARED", 90, 180, 52}, {"YOU ARE DOWN", 180, 283, 58},
     {"WARNING", 283, 417, 74}, {"STAGE CLEAR", 417, 512, 50},
 };
 constexpr float kMaxWidth = 470;  // of 512: a margin either side
@@ -48,7 +48,7 @@ void Over(Colour& dst, Colour src, float a) {
 // The caption's letters at the size that gives the wanted height and fits the width.
 TextMask Letters(const Caption& c) {
     const auto render = [&](float size) {
-        return baker::RenderText("DejaVu Sans", true, size, c.text, kMargin, 0.08f * size);
+        return baker::RenderText("DejaVu Sans Condensed", true, size, c.text, kMargin, 0.05f * size);
     };
     const TextMask trial = render(100);
     if (trial.Empty()) return trial;

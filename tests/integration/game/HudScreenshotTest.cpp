@@ -61,6 +61,9 @@ void SavePng(const std::string& name, const enginedemo::Screenshot& s) {
 // leads the other two clearly.
 struct BoxSurvey {
     int pixels = 0, lit = 0, red = 0, blue = 0;
+    double sumRed = 0, sumGreen = 0;  // channel sums
+    // The box's red over its green on the whole: well above 1 for a red, near 1 for a pale colour.
+    double RedOverGreen() const { return sumRed / (sumGreen + 1.0); }
 };
 
 BoxSurvey Survey(const enginedemo::Screenshot& s, float x0, float y0, float x1, float y1) {
@@ -71,6 +74,8 @@ BoxSurvey Survey(const enginedemo::Screenshot& s, float x0, float y0, float x1, 
             const std::uint32_t rgb = s.Rgb(x, y);
             const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, bl = rgb & 0xFF;
             ++b.pixels;
+            b.sumRed += r;
+            b.sumGreen += g;
             if (r + g + bl > 100) ++b.lit;
             if (r > g + 40 && r > bl + 40) ++b.red;
             if (bl > r + 30 && bl > g + 15) ++b.blue;
@@ -148,12 +153,15 @@ TEST(HudScreenshot, TheHudShowsAtItsScaledPlacesOverTheStage) {
     EXPECT_GT(at(10, 3, 61, 57).lit, 200) << "the lives icon";
     EXPECT_EQ(at(300, 200, 420, 400).lit, 0) << "the play field left of the caption stays clear";
 
-    // The boss bar: red up to a quarter, pale behind it, outlined.
+    // The boss bar, faint by design: red up to a quarter, pale behind it (its name is printed
+    // over the middle, so the pale part is surveyed clear of it).
     const BoxSurvey bossRed = at(445, 63, 535, 87);
-    EXPECT_GT(bossRed.red, bossRed.pixels / 2) << "the boss's hit points are red";
+    EXPECT_GT(bossRed.RedOverGreen(), 2.0) << "the boss's hit points are red";
     const BoxSurvey bossRest = at(560, 63, 600, 87);
-    EXPECT_LT(bossRest.red, bossRest.pixels / 10) << "the lost hit points are pale";
-    EXPECT_GT(bossRest.lit, 0);
+    EXPECT_LT(bossRest.RedOverGreen(), 1.4) << "the lost hit points are pale";
+    EXPECT_GT(bossRest.sumGreen / bossRest.pixels, 30.0) << "the lost hit points show";
+    const BoxSurvey bossBeyond = at(860, 63, 960, 87);
+    EXPECT_EQ(bossBeyond.lit, 0) << "the bar ends at its box";
     // The warning caption across the middle.
     EXPECT_GT(at(390, 447, 890, 577).lit, 2000) << "the warning caption";
 

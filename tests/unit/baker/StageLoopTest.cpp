@@ -1,0 +1,85 @@
+// The first stage's music as baked: mono 44,100 Hz Ogg Vorbis of whole bars (80 s), its peak within range, and a
+// loop whose end runs into its start without a click and without a drop to silence.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <vorbis/vorbisfile.h>
+
+namespace {
+
+struct MemoryFile {
+    std::vector<std::uint8_t> bytes;
+    std::size_t pos = 0;
+};
+
+std::size_t ReadMemory(void* out, std::size_t size, std::size_t count, void* source) {
+    auto* f = static_cast<MemoryFile*>(source);
+    const std::size_t n = std::min(size * count, f->bytes.size() - f->pos);
+    std::memcpy(out, f->bytes.data() + f->pos, n);
+    f->pos += n;
+    return size ? n / size : 0;
+}
+
+struct Decoded {
+    int channels = 0;
+    long rate = 0;
+    std::vector<float> samples;
+};
+
+bool Decode(const std::string& name, Decoded* out) {
+    std::ifstream file(std::string(SKYVORN_DATA_STAGING) + "/" + name, std::ios::binary);
+    MemoryFile memory{
+        std::vector<std::uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>())};
+    OggVorbis_File vf;
+    ov_callbacks callbacks{ReadMemory, nullptr, nullptr, nullptr};
+    if (memory.bytes.empty() || ov_open_callbacks(&memory, &vf, nullptr, 0, callbacks) != 0) return false;
+    const vorbis_info* info = ov_info(&vf, -1);
+    out->channels = info->channels;
+    out->rate = info->rate;
+    float** pcm = nullptr;
+    int section = 0;
+    long n;
+    while ((n = ov_read_float(&vf, &pcm, 4096, &section)) > 0)
+        out->samples.insert(out->samples.end(), pcm[0], pcm[0] + n);
+    ov_clear(&vf);
+    return n == 0;
+}
+
+double Rms(const std::vector<float>& s, std::size_t from, std::size_t count) {
+    double e = 0;
+    for (std::size_t i = from; i < from + count; ++i) e += double(s[i]) * s[i];
+    return std::sqrt(e / count);
+}
+
+TEST(StageLoop, FirstStageMusicLoopsCleanly) {
+    Decoded d;
+    ASSERT_TRUE(Decode("stage_1.ogg", &d));
+    EXPECT_EQ(d.channels, 1);
+    EXPECT_EQ(d.rate, 44100);
+    // 40 bars of 2 s at 120 beats per minute, to the sample.
+    ASSERT_EQ(d.samples.size(), 80u * 44100);
+    float peak = 0;
+    for (float v : d.samples) peak = std::max(peak, std::fabs(v));
+    EXPECT_LE(peak, 0.9f);
+    EXPECT_GE(peak, 0.5f);  // scaled to 0.6 before encoding
+
+    // The seam: the step from the last sample to the first is no larger than the steps the music takes anyway
+    // (the 99.9th percentile of all sample-to-sample steps).
+    std::vector<float> steps(d.samples.size() - 1);
+    for (std::size_t i = 0; i + 1 < d.samples.size(); ++i) steps[i] = std::fabs(d.samples[i + 1] - d.samples[i]);
+    std::nth_element(steps.begin(), steps.begin() + steps.size() * 999 / 1000, steps.end());
+    const float typicalStep = steps[steps.size() * 999 / 1000];
+    EXPECT_LE(std::fabs(d.samples.front() - d.samples.back()), typicalStep);
+    // And the start carries the sound of the end on (the folded tail): no gap of silence at the loop point.
+    const std::size_t window = 44100 / 20;
+    EXPECT_GT(Rms(d.samples, 0, window), 0.2 * Rms(d.samples, d.samples.size() - window, window));
+}
+
+}  // namespace

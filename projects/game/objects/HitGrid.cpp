@@ -112,43 +112,66 @@ void HitGrid::Examine(Entry& entry) {
     if (entry.extent != HitExtent::Box) entry.box = NothingBox;
 }
 
+namespace {
+
+// How far the build's walk runs ahead of the examination of the shapes: an object's components
+// are fetched when the walk reaches it and read this many objects later.
+constexpr std::size_t ExamineLag = 8;
+
+// Fetches the components an object's hit extent is read from (only addresses are used here; the
+// object is a member of the list being built, so its pointers are sound).
+void PrefetchComponents(GameObject* object) {
+    if (&typeid(*object) != &typeid(Enemy)) return;
+    const Enemy* enemy = static_cast<const Enemy*>(object);
+    __builtin_prefetch(enemy->mover.get());
+    __builtin_prefetch(enemy->collider.get());
+}
+
+}  // namespace
+
+void HitGrid::File(std::int32_t slot) {
+    Entry& entry = entries[slot];
+    Examine(entry);
+    if (entry.extent == HitExtent::Unbounded) unbounded.push_back(slot);
+    if (entry.extent != HitExtent::Box) return;
+    entry.firstColumn = static_cast<std::int16_t>(Column(entry.box.minX));
+    entry.lastColumn = static_cast<std::int16_t>(Column(entry.box.maxX));
+    entry.firstRow = static_cast<std::int16_t>(Row(entry.box.minZ));
+    entry.lastRow = static_cast<std::int16_t>(Row(entry.box.maxZ));
+    for (std::int32_t row = entry.firstRow; row <= entry.lastRow; ++row) {
+        for (std::int32_t column = entry.firstColumn; column <= entry.lastColumn; ++column) {
+            ++cellStart[row * Columns + column + 1];
+        }
+    }
+}
+
 void HitGrid::Build(GameObject* head) {
     Clear();
     build = ++g_LastBuild;
     // Counting sort: count each cell's objects, turn the counts into starts, then place the slots
     // in ascending order, so every cell lists its objects in list order.
-    // The walk waits on each link in turn. The list seldom changes much between two builds, so the
-    // objects the last build found a little further on are fetched ahead (only their addresses
-    // are used: a prefetch of an object deleted since is harmless).
+    // The walk waits on each link in turn, and the shapes sit in each object's components. So the
+    // walk fetches the components of each object it reaches and examines the object ExamineLag
+    // places behind, whose components have arrived by then. The list seldom changes much between
+    // two builds, so the objects the last build found a little further on are fetched ahead too
+    // (only their addresses are used: a prefetch of an object deleted since is harmless).
     const std::size_t lastCount = lastObjects.size();
     for (GameObject* object = head; object; object = object->next) {
         const std::size_t ahead = entries.size() + 16;
-        if (ahead < lastCount) __builtin_prefetch(lastObjects[ahead]);
+        if (ahead < lastCount) {
+            const char* line = reinterpret_cast<const char*>(lastObjects[ahead]);
+            __builtin_prefetch(line);
+            __builtin_prefetch(line + 64);  // an enemy's components and activity lie past its first line
+        }
         object->hitGridBuild = build;
         object->hitGridSlot = static_cast<std::int32_t>(entries.size());
         entries.emplace_back().object = object;
-        // The enemy's components are fetched for the second walk, which reads the shapes.
-        if (&typeid(*object) == &typeid(Enemy)) {
-            const Enemy* enemy = static_cast<const Enemy*>(object);
-            __builtin_prefetch(enemy->mover.get());
-            __builtin_prefetch(enemy->collider.get());
-        }
+        PrefetchComponents(object);
+        if (entries.size() > ExamineLag) File(static_cast<std::int32_t>(entries.size() - 1 - ExamineLag));
     }
-    const std::int32_t count = static_cast<std::int32_t>(entries.size());
-    for (std::int32_t slot = 0; slot < count; ++slot) {
-        Entry& entry = entries[slot];
-        Examine(entry);
-        if (entry.extent == HitExtent::Unbounded) unbounded.push_back(slot);
-        if (entry.extent != HitExtent::Box) continue;
-        entry.firstColumn = static_cast<std::int16_t>(Column(entry.box.minX));
-        entry.lastColumn = static_cast<std::int16_t>(Column(entry.box.maxX));
-        entry.firstRow = static_cast<std::int16_t>(Row(entry.box.minZ));
-        entry.lastRow = static_cast<std::int16_t>(Row(entry.box.maxZ));
-        for (std::int32_t row = entry.firstRow; row <= entry.lastRow; ++row) {
-            for (std::int32_t column = entry.firstColumn; column <= entry.lastColumn; ++column) {
-                ++cellStart[row * Columns + column + 1];
-            }
-        }
+    const std::size_t count = entries.size();
+    for (std::size_t slot = count > ExamineLag ? count - ExamineLag : 0; slot < count; ++slot) {
+        File(static_cast<std::int32_t>(slot));
     }
     lastObjects.clear();
     for (const Entry& entry : entries) lastObjects.push_back(entry.object);

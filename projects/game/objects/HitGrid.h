@@ -76,6 +76,8 @@ private:
 
     // Sets the entry's extent and check box from the object as it stands.
     void Examine(Entry& entry);
+    // Examines the entry and counts it in the cells its box covers (the first half of the filing).
+    void File(std::int32_t slot);
     bool FiledByBuild(const Entry& entry, std::int32_t column, std::int32_t row) const;
 
     std::vector<Entry> entries;

@@ -174,7 +174,11 @@ std::uint8_t Bullet::GetGroup() { return ObjectGroup::Shot; }
 std::int32_t Bullet::GetListIndex() { return kind < 10 ? ObjectList::PlayerShots : ObjectList::EnemyShots; }
 
 bool Bullet::TestPolygon(Polygon* shape, GameObject* other) {
-    if (!shape || !shape->ContainsPoint(x, z)) return false;
+    if (!shape) return false;
+    // The outline's own box check, made here first: most shots are far from the outline, and this
+    // spares them the call (ContainsPoint repeats it, so the answer is the same).
+    if (shape->count <= 0 || x < shape->minX || x > shape->maxX || z < shape->minZ || z > shape->maxZ) return false;
+    if (!shape->ContainsPoint(x, z)) return false;
     if (g_Stage) g_Stage->OnCollision(other, this);
     dead = 1;
     return true;

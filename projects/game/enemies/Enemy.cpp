@@ -126,7 +126,18 @@ void Enemy::StrikeAsRocket() {
     }
 }
 
+void Enemy::PrefetchParts() const {
+    // Each part is a separate allocation read through a virtual call; asking for all of them at
+    // once lets their fetches overlap instead of following one another.
+    __builtin_prefetch(mover.get());
+    __builtin_prefetch(visual.get());
+    __builtin_prefetch(controller.get());
+    __builtin_prefetch(collider.get());
+    __builtin_prefetch(weapons.data());
+}
+
 bool Enemy::Update(double dt, const InputState* input) {
+    PrefetchParts();
     if (weaponsEnabled && active && FireWeapons(dt) && g_Stage) g_Stage->PlaySound(StageSound::EnemyShoot, -1);
     if (listIndex == ObjectList::PlayerSide && active) StrikeAsRocket();
     if (mover && !mover->Update(dt, this)) return false;
@@ -137,6 +148,7 @@ bool Enemy::Update(double dt, const InputState* input) {
 }
 
 bool Enemy::Draw() {
+    PrefetchParts();
     D3DXQUATERNION rotation(0.0f, 0.0f, 0.0f, 1.0f);
     if (controller) controller->GetRotation(&rotation);
     D3DXVECTOR3 position(0.0f, 0.0f, 0.0f);

@@ -62,6 +62,8 @@ public:
                    std::uint8_t aimMode, float startAngle, float angleStep, std::int32_t shots, std::int32_t damage,
                    float initialTimer);
 
+    // Starts fetching the parts (mover, visual, controller, collider, weapons) into the cache.
+    void PrefetchParts() const;
     // Weapons, the shoot sound, the rocket strike, then the four components.
     bool Update(double dt, const InputState* input) override;
     bool Draw() override;

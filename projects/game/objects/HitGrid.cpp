@@ -42,6 +42,13 @@ std::int32_t Row(float z) { return CellIndex(z, HitGrid::FieldMinZ, HitGrid::Row
 // A box no check passes (every comparison with it fails).
 constexpr HitBox NothingBox{INFINITY, INFINITY, -INFINITY, -INFINITY};
 
+// The box of a filed entry covers no more than two columns and two rows (the common case of
+// small shapes, filed without loops).
+template <typename Entry>
+bool SmallSpan(const Entry& entry) {
+    return entry.lastColumn - entry.firstColumn <= 1 && entry.lastRow - entry.firstRow <= 1;
+}
+
 constexpr std::size_t CellCount = static_cast<std::size_t>(HitGrid::Columns) * HitGrid::Rows;
 
 // Inserts the slot in its place unless it is there already; true when it was inserted.
@@ -115,7 +122,8 @@ void HitGrid::Examine(Entry& entry) {
 namespace {
 
 // How far the build's walk runs ahead of the examination of the shapes: an object's components
-// are fetched when the walk reaches it and read this many objects later.
+// are fetched when the walk reaches it, a polygon collider's outline half this many objects
+// later, and the shape is read this many objects later.
 constexpr std::size_t ExamineLag = 8;
 
 // Fetches the components an object's hit extent is read from (only addresses are used here; the
@@ -125,6 +133,15 @@ void PrefetchComponents(GameObject* object) {
     const Enemy* enemy = static_cast<const Enemy*>(object);
     __builtin_prefetch(enemy->mover.get());
     __builtin_prefetch(enemy->collider.get());
+}
+
+// Fetches the outline of an enemy with a polygon collider (read once the collider has arrived).
+void PrefetchOutline(GameObject* object) {
+    if (&typeid(*object) != &typeid(Enemy)) return;
+    Collider* collider = static_cast<const Enemy*>(object)->collider.get();
+    if (collider && &typeid(*collider) == &typeid(PolygonCollider)) {
+        __builtin_prefetch(static_cast<PolygonCollider*>(collider)->polygon.get());
+    }
 }
 
 }  // namespace
@@ -138,9 +155,47 @@ void HitGrid::File(std::int32_t slot) {
     entry.lastColumn = static_cast<std::int16_t>(Column(entry.box.maxX));
     entry.firstRow = static_cast<std::int16_t>(Row(entry.box.minZ));
     entry.lastRow = static_cast<std::int16_t>(Row(entry.box.maxZ));
+    if (SmallSpan(entry)) {
+        // At most two columns by two rows, counted without branches (a repeated cell adds 0).
+        const std::int32_t wide = entry.lastColumn - entry.firstColumn;
+        const std::int32_t tall = entry.lastRow - entry.firstRow;
+        std::int32_t* first = &cellStart[entry.firstRow * Columns + entry.firstColumn + 1];
+        std::int32_t* second = &cellStart[entry.lastRow * Columns + entry.firstColumn + 1];
+        first[0] += 1;
+        first[wide] += wide;
+        second[0] += tall;
+        second[wide] += wide & tall;
+        return;
+    }
     for (std::int32_t row = entry.firstRow; row <= entry.lastRow; ++row) {
         for (std::int32_t column = entry.firstColumn; column <= entry.lastColumn; ++column) {
             ++cellStart[row * Columns + column + 1];
+        }
+    }
+}
+
+void HitGrid::Place(std::int32_t slot) {
+    const Entry& entry = entries[slot];
+    if (entry.lastColumn < entry.firstColumn) return;  // not filed
+    if (SmallSpan(entry)) {
+        // As File counts them: a repeated cell writes the spare element past the filing instead.
+        const std::int32_t wide = entry.lastColumn - entry.firstColumn;
+        const std::int32_t tall = entry.lastRow - entry.firstRow;
+        const std::int32_t spare = static_cast<std::int32_t>(cellSlots.size()) - 1;
+        std::int32_t* first = &cursor[entry.firstRow * Columns + entry.firstColumn];
+        std::int32_t* second = &cursor[entry.lastRow * Columns + entry.firstColumn];
+        cellSlots[first[0]++] = slot;
+        cellSlots[wide ? first[wide] : spare] = slot;
+        first[wide] += wide;
+        cellSlots[tall ? second[0] : spare] = slot;
+        second[0] += tall;
+        cellSlots[wide & tall ? second[wide] : spare] = slot;
+        second[wide] += wide & tall;
+        return;
+    }
+    for (std::int32_t row = entry.firstRow; row <= entry.lastRow; ++row) {
+        for (std::int32_t column = entry.firstColumn; column <= entry.lastColumn; ++column) {
+            cellSlots[cursor[row * Columns + column]++] = slot;
         }
     }
 }
@@ -161,12 +216,15 @@ void HitGrid::Build(GameObject* head) {
         if (ahead < lastCount) {
             const char* line = reinterpret_cast<const char*>(lastObjects[ahead]);
             __builtin_prefetch(line);
-            __builtin_prefetch(line + 64);  // an enemy's components and activity lie past its first line
+            // An enemy's component pointers and activity lie past its first line.
+            __builtin_prefetch(line + 64);
+            __builtin_prefetch(line + 128);
         }
         object->hitGridBuild = build;
         object->hitGridSlot = static_cast<std::int32_t>(entries.size());
         entries.emplace_back().object = object;
         PrefetchComponents(object);
+        if (entries.size() > ExamineLag / 2) PrefetchOutline(entries[entries.size() - 1 - ExamineLag / 2].object);
         if (entries.size() > ExamineLag) File(static_cast<std::int32_t>(entries.size() - 1 - ExamineLag));
     }
     const std::size_t count = entries.size();
@@ -179,15 +237,9 @@ void HitGrid::Build(GameObject* head) {
         cellStart[cell + 1] += cellStart[cell];
         cursor[cell] = cellStart[cell];
     }
-    cellSlots.resize(static_cast<std::size_t>(cellStart[CellCount]));
-    for (std::int32_t slot = 0; slot < static_cast<std::int32_t>(entries.size()); ++slot) {
-        const Entry& entry = entries[slot];
-        for (std::int32_t row = entry.firstRow; row <= entry.lastRow; ++row) {
-            for (std::int32_t column = entry.firstColumn; column <= entry.lastColumn; ++column) {
-                cellSlots[cursor[row * Columns + column]++] = slot;
-            }
-        }
-    }
+    // One spare element past the filing takes the writes of Place that fill no cell.
+    cellSlots.resize(static_cast<std::size_t>(cellStart[CellCount]) + 1);
+    for (std::int32_t slot = 0; slot < static_cast<std::int32_t>(entries.size()); ++slot) Place(slot);
 }
 
 bool HitGrid::Holds(const GameObject* object) const {

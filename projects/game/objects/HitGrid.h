@@ -78,6 +78,8 @@ private:
     void Examine(Entry& entry);
     // Examines the entry and counts it in the cells its box covers (the first half of the filing).
     void File(std::int32_t slot);
+    // Writes the slot of a filed entry into its cells (the second half, once the starts are known).
+    void Place(std::int32_t slot);
     bool FiledByBuild(const Entry& entry, std::int32_t column, std::int32_t row) const;
 
     std::vector<Entry> entries;

@@ -11,6 +11,23 @@ namespace {
 
 bool ValidList(std::int32_t list) { return list >= 0 && list < ObjectList::Count; }
 
+// Besides the read-ahead by the latest walk's order (which knows nothing of objects new since),
+// the object after the current one is fetched while the current one is worked on. Only the
+// address is used: should it be unlinked and deleted meanwhile, the walk still reads the link
+// anew afterwards.
+void PrefetchFollowing(const GameObject* object) {
+    const char* following = reinterpret_cast<const char*>(object->next);
+    if (!following) return;
+    __builtin_prefetch(following);
+    __builtin_prefetch(following + 64);
+}
+
+// One step of a walk: the read-ahead (when this walk has it) and the fetch of the next object.
+void StepWalk(WalkAhead& ahead, bool reading, const GameObject* object) {
+    if (reading) ahead.Step(object);
+    PrefetchFollowing(object);
+}
+
 }  // namespace
 
 void Stage::AddObject(GameObject* object) {
@@ -58,10 +75,13 @@ void Stage::UpdateList(double dt, const InputState* input, std::int32_t list) {
     if (!ValidList(list)) return;
     InvalidateHitGrid();
     if (++updateDepth == 1) updatingList = list;
+    WalkAhead& ahead = walkAhead[list];
+    const bool reading = ahead.Begin();
     GameObject* object = lists[list];
     while (object) {
         // The next link is read after the update, so that an object appended behind the tail
         // during the update is updated in this pass too (a removed object keeps its links).
+        StepWalk(ahead, reading, object);
         const bool keep = object->Update(dt, input);
         GameObject* following = object->next;
         if (!keep) {
@@ -70,6 +90,7 @@ void Stage::UpdateList(double dt, const InputState* input, std::int32_t list) {
         }
         object = following;
     }
+    if (reading) ahead.End();
     if (--updateDepth == 0) updatingList = -1;
     InvalidateHitGrid();
 }
@@ -77,7 +98,13 @@ void Stage::UpdateList(double dt, const InputState* input, std::int32_t list) {
 void Stage::DrawList(std::int32_t list) {
     if (!ValidList(list)) return;
     InvalidateHitGrid();
-    for (GameObject* object = lists[list]; object; object = object->next) object->Draw();
+    WalkAhead& ahead = walkAhead[list];
+    const bool reading = ahead.Begin();
+    for (GameObject* object = lists[list]; object; object = object->next) {
+        StepWalk(ahead, reading, object);
+        object->Draw();
+    }
+    if (reading) ahead.End();
 }
 
 bool Stage::TestPointList(std::int32_t list, float x, float z, std::int32_t flag, GameObject* other) {
@@ -85,10 +112,14 @@ bool Stage::TestPointList(std::int32_t list, float x, float z, std::int32_t flag
     if (list == ObjectList::Enemies && UseHitGrid() && std::isfinite(x) && std::isfinite(z)) {
         return TestPointGrid(x, z, flag, other);
     }
+    WalkAhead& ahead = walkAhead[list];
+    const bool reading = ahead.Begin();
     bool hit = false;
     for (GameObject* object = lists[list]; object; object = object->next) {
+        StepWalk(ahead, reading, object);
         if (object->TestPoint(x, z, flag, other)) hit = true;
     }
+    if (reading) ahead.End();
     return hit;
 }
 
@@ -101,10 +132,14 @@ bool Stage::TestPolygonList(std::int32_t list, Polygon* shape, GameObject* other
             return TestPolygonGrid(shape, other);
         }
     }
+    WalkAhead& ahead = walkAhead[list];
+    const bool reading = ahead.Begin();
     bool hit = false;
     for (GameObject* object = lists[list]; object; object = object->next) {
+        StepWalk(ahead, reading, object);
         if (object->TestPolygon(shape, other)) hit = true;
     }
+    if (reading) ahead.End();
     return hit;
 }
 

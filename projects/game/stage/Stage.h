@@ -19,6 +19,7 @@
 #include "platform/d3dx9/D3DX9Math.h"
 #include "projects/game/objects/GameMessage.h"
 #include "projects/game/objects/HitGrid.h"
+#include "projects/game/objects/WalkAhead.h"
 
 struct InputState;
 struct SoundEffectResource;
@@ -249,6 +250,8 @@ private:
     bool AskCandidates(Test test, Changed testChanged);
 
     HitGrid hitGrid;
+    // The read-ahead of the walks of each list (UpdateList, DrawList and the list tests).
+    WalkAhead walkAhead[ObjectList::Count];
     bool hitGridValid = false;
     std::int32_t updateDepth = 0;    // UpdateList calls under way
     std::int32_t updatingList = -1;  // the list of the outermost one

@@ -113,6 +113,42 @@ TEST(HitGridTest, PointCandidatesHoldEveryExactHitAtTheRim) {
     EXPECT_GT(hits, probes / 4);  // the probes really straddle the rims
 }
 
+// The filing itself, across one and several cells, on cell edges and past the field: a point's
+// candidates are exactly the filed objects whose box holds it, each once and in list order, with
+// nothing left over from a neighbouring cell's filing.
+TEST(HitGridTest, PointCandidatesAreExactlyTheBoxesThatHoldThePoint) {
+    Stage stage(0, 0);
+    const float radii[] = {1.0f, 9.0f, 15.99f, 16.0f, 31.0f, 70.0f};
+    std::vector<HitBox> boxes;
+    for (int i = 0; i < 240; ++i) {
+        // Centres on a lattice whose step is not a multiple of the cell size, some on cell edges.
+        const float x = -640.0f + static_cast<float>(i % 20) * 67.0f + (i % 7 == 0 ? 0.0f : 0.5f);
+        const float z = -590.0f + static_cast<float>(i / 20) * 101.0f;
+        stage.AppendObject(MakeEnemy(x, z, new CircleCollider(radii[i % 6])));
+        HitBox box;
+        ASSERT_EQ(ObjectHitExtent(stage.GetObjectAt(ObjectList::Enemies, i), &box), HitExtent::Box);
+        boxes.push_back(box);
+    }
+    HitGrid grid;
+    grid.Build(stage.lists[ObjectList::Enemies]);
+    std::vector<std::int32_t> candidates;
+    int nonEmpty = 0;
+    for (float x = -700.0f; x <= 700.0f; x += 8.0f) {
+        for (float z = -650.0f; z <= 650.0f; z += 8.0f) {
+            candidates.clear();
+            grid.PointCandidates(x, z, candidates);
+            std::vector<std::int32_t> expected;
+            for (std::int32_t slot = 0; slot < static_cast<std::int32_t>(boxes.size()); ++slot) {
+                const HitBox& b = boxes[slot];
+                if (x >= b.minX && x <= b.maxX && z >= b.minZ && z <= b.maxZ) expected.push_back(slot);
+            }
+            ASSERT_EQ(candidates, expected) << "at (" << x << ", " << z << ")";
+            if (!expected.empty()) ++nonEmpty;
+        }
+    }
+    EXPECT_GT(nonEmpty, 1000);  // the probes do land in boxes
+}
+
 TEST(HitGridTest, RefreshFollowsAnObjectIntoOtherCellsAndOutOfTheOldOnes) {
     Stage stage(0, 0);
     Enemy* mover = MakeEnemy(-300.0f, -300.0f, new CircleCollider(10.0f));

@@ -26,7 +26,12 @@ GAME_ORDER = ["objects", "enemies", "visuals", "waves", "player", "stage", "menu
 # The stage is the hub: every area may include its header, and the interface it declares for the player.
 GAME_HUB = ["projects/game/stage/Stage.h", "projects/game/stage/StagePlayer.h"]
 # Headers one area reaches above itself by design: the stage reaches the content only through its entry points.
-GAME_ENTRY_POINTS = {("stage", "projects/game/content/StageContent.h")}
+# The stage flow pushes the in-game menu, saves the profiles and drives the background's boss effect
+# through the backgrounds' common base.
+GAME_ENTRY_POINTS = {("stage", "projects/game/content/StageContent.h"),
+                     ("stage", "projects/game/menus/InGameMenuState.h"),
+                     ("stage", "projects/game/frontend/SaveFile.h"),
+                     ("stage", "projects/game/backgrounds/StageBackground.h")}
 # Includes against the game's order that the tree still has, each with the way out. They are listed, not
 # passed over: the check names them on every run, fails on any other, and fails on a listed one that is gone
 # (delete its line then), so the list only shrinks.
@@ -46,6 +51,8 @@ GAME_PENDING = {
     ("projects/game/objects/HitGrid.cpp", "projects/game/enemies/Mover.h"):
         "the hit grid files enemies by their position; to be given it by the enemy",
     ("projects/game/stage/StageCollisions.cpp", "projects/game/menus/ScreenFader.h"):
+        "the stage drives the screen fader of menus/; the fader to sit at or below the stage",
+    ("projects/game/stage/StageFlow.cpp", "projects/game/menus/ScreenFader.h"):
         "the stage drives the screen fader of menus/; the fader to sit at or below the stage",
     ("projects/game/stage/StageSetup.cpp", "projects/game/menus/ScreenFader.h"):
         "the stage drives the screen fader of menus/; the fader to sit at or below the stage",

@@ -1,5 +1,6 @@
 // The game: until the front end exists it starts the engine and enters stage 1 directly, with a
-// player made from a fresh profile. Escape or closing the window ends it. Exits with 1 when the
+// player made from a fresh profile. The pause menu's exit (Escape, then its exit button) or closing the
+// window ends it. Exits with 1 when the
 // engine cannot start or data.vrk cannot be mounted, saying why.
 #include <cerrno>
 #include <cstdio>

@@ -32,6 +32,7 @@ class StagePlayer;
 struct ProfileRecord;
 class Polygon;
 class WaveDirector;
+class StageBackground;
 
 namespace StageState {
 constexpr std::uint8_t Play = 0;
@@ -93,6 +94,9 @@ public:
     std::int32_t bonusRainCount = 0;
     // When set, replaces the shockwave (tests of the pickups count it). Empty in play.
     std::function<void()> shockwaveHandler;
+    // When set, makes the director of a stage index in place of the stage's content (the stage
+    // runner's test directors). Empty in play.
+    std::function<WaveDirector*(std::int32_t)> directorFactory;
 
     // The current profile's settings as the stage uses them (0..10 each; clamped where used).
     std::int32_t musicVolume = 10;
@@ -186,8 +190,13 @@ public:
     // Every homing rocket of the player's side that steers at `target` gives it up.
     void RetargetMissiles(GameObject* target);
 
-    // State: a frame of play (cursor, aiming, firing, particles, popups, the lists) and its drawing
-    // (the lists with their textures and blending).
+    // State: a frame of play, in its order: the cursor; the pause key (the progress saved and the
+    // pause menu pushed); the flow with the director (warnings, the stage cleared, the player out
+    // of lives, the fades, the stage change and the game over, each of which pushes the in-game
+    // menu); the bonus rain; aiming and firing; particles and popups; the seven lists; the danger
+    // sound of a warning; the background's boss effect; the power-up warnings. False when it
+    // pushed a menu (the states below then wait a frame). Drawing: the lists with their textures
+    // and blending.
     bool Update(double dt, InputState* input) override;
     bool Draw() override;
     // Camera, projection, material, ambient light, viewport (the cursor recentred), light and
@@ -237,7 +246,21 @@ public:
     // A pickup of `kind` worth `value`: the single form at (x, z) falling at 50, radius 22.
     void SpawnSinglePickup(float x, float z, std::uint8_t kind, std::int32_t value);
 
+    // Stage flow (StageFlow.cpp). The player's progress into the current profile, the best stage
+    // and difficulty raised, and the profiles saved; nothing without a current profile.
+    void SaveProgress();
+    // One rain pickup at a random place, with its burst and sound.
+    void SpawnRainPickup();
+    // The background directly below the stage on the stack; null when the state there is none.
+    StageBackground* Background() const;
+
 private:
+    // The director's part of the frame; false when the frame ends there (a menu was pushed).
+    bool UpdateFlow(double dt);
+    void GameOver();
+    void ChangeStage();
+    void DeleteRocketsAndShots(bool allObjectLists);
+
     // The collision rules of OnCollision.
     void ApplyCollisionRules(GameObject* tester, GameObject* owner);
     bool UseHitGrid() const;
@@ -272,6 +295,16 @@ private:
 };
 
 extern Stage* g_Stage;
+// The director of a stage whose player ran out of lives, kept (its waves' objects still name it)
+// until the lists are cleared at the game over; null otherwise. A stage deleted before that
+// deletes it.
+extern WaveDirector* g_EndedStageDirector;
+// The enemy texture of a stage index (0..3); null outside.
+const char* StageEnemyTexture(std::int32_t stageIndex);
+// The best-stage rule: at a difficulty below the profile's best nothing changes; at the same one
+// the best stage becomes the larger of the two; at a higher one the stage becomes the best stage.
+// The best difficulty then becomes `difficulty`.
+void ApplyBestStage(ProfileRecord& profile, std::int32_t stageIndex, std::int32_t difficulty);
 // The enemy of the current mid-boss or boss (the main part of a boss); null when there is none.
 extern GameObject* g_CurrentBoss;
 

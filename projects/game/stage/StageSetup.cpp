@@ -58,6 +58,8 @@ void ReleaseTexture(TextureResource*& texture) {
 
 }  // namespace
 
+const char* StageEnemyTexture(std::int32_t stageIndex) { return EnemyTextureOf(stageIndex); }
+
 Stage::Stage(std::int32_t stageIndex, std::int32_t difficulty, const ProfileRecord* profile)
     : stageIndex(stageIndex), difficulty(difficulty) {
     g_Stage = this;
@@ -97,6 +99,10 @@ Stage::~Stage() {
     ClearScorePopups();
     delete director;
     director = nullptr;
+    // A director parked at the loss of the last life and not yet given up by a game over (play
+    // left during the fade-out) goes with the stage.
+    delete g_EndedStageDirector;
+    g_EndedStageDirector = nullptr;
     if (g_Stage == this) g_Stage = nullptr;
 }
 

@@ -1,0 +1,15 @@
+#include "projects/game/backgrounds/PlainBackdrop.h"
+
+#include "engine/core/RenderDevice.h"
+#include "platform/d3d9/Direct3D9.h"
+
+bool PlainBackdrop::Update(double, InputState*) { return true; }
+
+bool PlainBackdrop::Draw() {
+    if (IDirect3DDevice9* device = GetDevice()) {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_XRGB(8, 10, 24), 1.0f, 0);
+    }
+    return true;
+}
+
+StageBackground* CreateStageBackground(std::int32_t) { return new PlainBackdrop; }

@@ -90,6 +90,11 @@ protected:
         archive_fixtures::ZipBuilder zip;
         zip.Add("gui.png", PngBytes(), 0);
         zip.Add("napisy.png", PngBytes(), 0);
+        // The textures of the lists (stage index 1 draws its enemies with "enemies_2.png"); the
+        // loader goes by the bytes, not the name.
+        for (const char* name : {"vorna_tex.jpg", "enemies_2.png", "shots.jpg", "shock.jpg"}) {
+            zip.Add(name, PngBytes(), 0);
+        }
         const std::vector<std::uint8_t> font = FontBytes();
         zip.Add("vorna.gly", archive_fixtures::Bytes(font.begin(), font.end()), 0);
         ArchiveManager::Instance()->Mount(scratch.Write("data.vrk", zip.Build()), 1);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "engine/archive/ArchiveManager.h"
 #include "engine/base/FastMath.h"
@@ -93,9 +94,22 @@ bool StageRunner::Open(const RunnerOptions& runnerOptions) {
     crt::srand(1);
     ArchiveManager::DestroyInstance();
     ArchiveManager* archives = ArchiveManager::Instance();
-    archives->Mount(options.archive.c_str(), 1);
+    // A mounted archive is held unshared and test programs run side by side, so a runner with a work
+    // folder mounts its own copy there.
+    std::string mounted = options.archive;
+    if (!options.workDir.empty()) {
+        std::error_code copyError;
+        mounted = (std::filesystem::path(options.workDir) / "data.vrk").string();
+        std::filesystem::copy_file(options.archive, mounted, std::filesystem::copy_options::overwrite_existing,
+                                   copyError);
+        if (copyError) {
+            error = "cannot copy " + options.archive + " to " + mounted + ": " + copyError.message();
+            return false;
+        }
+    }
+    archives->Mount(mounted.c_str(), 1);
     if (archives->Archives().empty()) {
-        error = "cannot mount " + options.archive;
+        error = "cannot mount " + mounted;
         return false;
     }
 

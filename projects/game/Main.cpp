@@ -1,7 +1,7 @@
-// The game: until the front end exists it starts the engine and enters stage 1 directly, with a
-// player made from a fresh profile. The pause menu's exit (Escape, then its exit button) or closing the
-// window ends it. Exits with 1 when the
-// engine cannot start or data.vrk cannot be mounted, saying why.
+// The game: until the front end exists it starts the engine and enters stage 1 directly, with the
+// first profile of "save.dat" (a new one when it holds none). The pause menu's exit (Escape, then
+// its exit button) or closing the window ends it. Exits with 1, saying why, when the engine cannot
+// start, data.vrk cannot be mounted, or save.dat cannot be read or kept aside when damaged.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -64,6 +64,29 @@ int main() {
         MessageBoxA(nullptr, error.c_str(), Title, MB_OK | MB_ICONERROR);
         StopEngine();
         return 1;
+    }
+    // The profiles hold what the player has earned: a save file that cannot be read, or a damaged one
+    // that could not be kept aside, is not played over.
+    switch (SelectPlayProfile(SaveFileName)) {
+    case ProfileLoadResult::Unreadable:
+        MessageBoxA(nullptr,
+                    "save.dat exists but cannot be read. Check its permissions, or move it away to start anew.", Title,
+                    MB_OK | MB_ICONERROR);
+        StopEngine();
+        return 1;
+    case ProfileLoadResult::DamagedNotMoved:
+        MessageBoxA(nullptr, "save.dat is damaged and could not be renamed to keep it. Move it away to start anew.",
+                    Title, MB_OK | MB_ICONERROR);
+        StopEngine();
+        return 1;
+    case ProfileLoadResult::Damaged:
+        std::fprintf(stderr,
+                     "skyvorn: save.dat was damaged; it is kept beside it under a .damaged name, and play "
+                     "starts with a new profile\n");
+        break;
+    case ProfileLoadResult::Loaded:
+    case ProfileLoadResult::NoFile:
+        break;
     }
     PushFirstStage();
     RunMainLoop();

@@ -5,31 +5,19 @@
 
 #include <chrono>
 
+#include "GlTestWindow.h"
 #include "platform/d3d9/Direct3D9.h"
-#include "platform/d3d9/GlBackend.h"
 
 namespace {
 
-SDL_Window* g_window = nullptr;
-HWND const kWindow = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x5160));
-SDL_Window* TestGetWindow(HWND h) { return h == kWindow ? g_window : nullptr; }
-bool TestFocused(HWND) { return true; }
-bool TestMinimized(HWND) { return false; }
+using gltest::kWindow;
 
 class FramePacing : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        g_window = SDL_CreateWindow("pacing test", 0, 0, 160, 120, SDL_WINDOW_OPENGL);
-        ASSERT_NE(g_window, nullptr) << SDL_GetError();
-        static const d3d9impl::WindowQueries queries{&TestGetWindow, &TestFocused, &TestMinimized};
-        d3d9impl::SetWindowQueries(&queries);
+        ASSERT_NO_FATAL_FAILURE(gltest::OpenTestWindow("pacing test", 160, 120, SDL_WINDOW_OPENGL));
     }
-    static void TearDownTestSuite() {
-        d3d9impl::SetWindowQueries(nullptr);
-        SDL_DestroyWindow(g_window);
-        g_window = nullptr;
-    }
+    static void TearDownTestSuite() { gltest::CloseTestWindow(); }
     void TearDown() override {
         if (device) {
             EXPECT_EQ(device->Release(), 0u);

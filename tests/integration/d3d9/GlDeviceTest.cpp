@@ -8,27 +8,16 @@
 #include <thread>
 #include <vector>
 
+#include "GlTestWindow.h"
 #include "platform/d3d9/Direct3D9.h"
-#include "platform/d3d9/GlBackend.h"
 
 namespace {
 
-// The test's own SDL window stands behind a made-up window handle.
-SDL_Window* g_window = nullptr;
-std::atomic<bool> g_focused{true};
-std::atomic<bool> g_minimized{false};
-HWND const kWindow = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x5150));
-
-SDL_Window* g_otherWindow = nullptr;
-HWND const kOtherWindow = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x5151));
-
-SDL_Window* TestGetWindow(HWND h) {
-    if (h == kWindow) return g_window;
-    if (h == kOtherWindow) return g_otherWindow;
-    return nullptr;
-}
-bool TestFocused(HWND) { return g_focused; }
-bool TestMinimized(HWND) { return g_minimized; }
+using gltest::g_focused;
+using gltest::g_minimized;
+using gltest::g_otherWindow;
+using gltest::kOtherWindow;
+using gltest::kWindow;
 
 constexpr UINT kW = 64;
 constexpr UINT kH = 64;
@@ -47,17 +36,9 @@ struct Rgba {
 class GlDevice : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        g_window = SDL_CreateWindow("d3d9 test", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(g_window, nullptr) << SDL_GetError();
-        static const d3d9impl::WindowQueries queries{&TestGetWindow, &TestFocused, &TestMinimized};
-        d3d9impl::SetWindowQueries(&queries);
+        ASSERT_NO_FATAL_FAILURE(gltest::OpenTestWindow("d3d9 test", kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN));
     }
-    static void TearDownTestSuite() {
-        d3d9impl::SetWindowQueries(nullptr);
-        SDL_DestroyWindow(g_window);
-        g_window = nullptr;
-    }
+    static void TearDownTestSuite() { gltest::CloseTestWindow(); }
 
     void SetUp() override {
         g_focused = true;

@@ -6,8 +6,8 @@
 #include <bit>
 #include <vector>
 
+#include "GlTestWindow.h"
 #include "platform/d3d9/Direct3D9.h"
-#include "platform/d3d9/GlBackend.h"
 
 // Last: Xlib's macros (None, Bool, Status) would clash with the declarations above.
 #include <SDL_syswm.h>
@@ -19,11 +19,8 @@ namespace {
 constexpr int kW = 96;
 constexpr int kH = 64;
 
-SDL_Window* g_window = nullptr;
-HWND const kWindow = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x5170));
-SDL_Window* TestGetWindow(HWND h) { return h == kWindow ? g_window : nullptr; }
-bool TestFocused(HWND) { return true; }
-bool TestMinimized(HWND) { return false; }
+using gltest::g_window;
+using gltest::kWindow;
 
 // A rectangle of the back buffer and the colour it is cleared to.
 struct Patch {
@@ -34,23 +31,15 @@ struct Patch {
 class Presentation : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         // Shown, so that the X server keeps what the window displays.
-        g_window = SDL_CreateWindow("present test", 0, 0, kW, kH, SDL_WINDOW_OPENGL);
-        ASSERT_NE(g_window, nullptr) << SDL_GetError();
+        ASSERT_NO_FATAL_FAILURE(gltest::OpenTestWindow("present test", kW, kH, SDL_WINDOW_OPENGL));
         // The X server keeps the pixels of a mapped window only: wait for the map.
         for (int i = 0; i < 100 && !(SDL_GetWindowFlags(g_window) & SDL_WINDOW_SHOWN); ++i) {
             SDL_PumpEvents();
             SDL_Delay(10);
         }
-        static const d3d9impl::WindowQueries queries{&TestGetWindow, &TestFocused, &TestMinimized};
-        d3d9impl::SetWindowQueries(&queries);
     }
-    static void TearDownTestSuite() {
-        d3d9impl::SetWindowQueries(nullptr);
-        SDL_DestroyWindow(g_window);
-        g_window = nullptr;
-    }
+    static void TearDownTestSuite() { gltest::CloseTestWindow(); }
     void SetUp() override {
         d3d = Direct3DCreate9(D3D_SDK_VERSION);
         ASSERT_NE(d3d, nullptr);

@@ -13,6 +13,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Input.h"
 #include "engine/core/RenderDevice.h"
+#include "engine/core/SceneLighting.h"
 #include "engine/core/TextureResource.h"
 #include "engine/core/VertexBuffers.h"
 #include "engine/font/BitmapFont.h"
@@ -178,25 +179,7 @@ void EngineScene::SetUpView() {
     const float aspect = static_cast<float>(GetScreenWidth()) / static_cast<float>(GetScreenHeight());
     D3DXMatrixPerspectiveFovLH(&g_Projection, D3DX_PI / 4, aspect, 500.0f, 1500.0f);
     device->SetTransform(D3DTS_PROJECTION, &g_Projection);
-
-    D3DMATERIAL9 material{};
-    material.Diffuse = {1, 1, 1, 1};
-    material.Ambient = {1, 1, 1, 1};
-    material.Specular = {1, 1, 1, 1};
-    material.Power = 30;
-    device->SetMaterial(&material);
-    device->SetRenderState(D3DRS_AMBIENT, 0xFF3C2D1E);  // (60, 45, 30)
-    D3DLIGHT9 light{};
-    light.Type = D3DLIGHT_DIRECTIONAL;
-    light.Diffuse = {1, 1, 1, 0};
-    light.Specular = {0.6f, 0.7f, 0.8f, 0};
-    const float n = 1.0f / std::sqrt(3.0f);
-    light.Direction = {-n, -n, n};
-    device->SetLight(0, &light);
-    device->LightEnable(0, TRUE);
-    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-    device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
+    SetUpSceneLighting(device);
 }
 
 void EngineScene::OnDeviceReset() {

@@ -1,9 +1,9 @@
 // The stage's life: construction with its sounds, textures, font, music and view, the teardown
 // that gives every resource back, the device reset and activation handlers, and the reset of the
 // player and the statistics at a stage start.
-#include <cmath>
 
 #include "engine/core/RenderDevice.h"
+#include "engine/core/SceneLighting.h"
 #include "engine/core/TextureResource.h"
 #include "engine/font/FontCache.h"
 #include "engine/sound/MusicStream.h"
@@ -148,12 +148,10 @@ void Stage::OnDeviceReset() {
     camera.LookAt(&eye, &target, &up);
     camera.Apply();
     D3DXMatrixPerspectiveFovLH(&projection, D3DX_PI / 4.0f, 1.0f, 500.0f, 1500.0f);
-    material = D3DMATERIAL9{{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {0, 0, 0, 0}, 30.0f};
+    material = SceneMaterial();
     IDirect3DDevice9* device = GetDevice();
     if (device) {
         device->SetTransform(D3DTS_PROJECTION, &projection);
-        device->SetMaterial(&material);
-        device->SetRenderState(D3DRS_AMBIENT, D3DCOLOR_ARGB(255, 60, 45, 30));
         device->GetViewport(&viewport);
     } else {
         viewport =
@@ -161,18 +159,7 @@ void Stage::OnDeviceReset() {
     }
     cursorX = static_cast<float>(GetScreenWidth() / 2);
     cursorY = static_cast<float>(GetScreenHeight() / 2);
-    if (!device) return;
-    D3DLIGHT9 light{};
-    light.Type = D3DLIGHT_DIRECTIONAL;
-    light.Diffuse = {1.0f, 1.0f, 1.0f, 0.0f};
-    light.Specular = {0.6f, 0.7f, 0.8f, 0.0f};
-    const float unit = 1.0f / std::sqrt(3.0f);
-    light.Direction = {-unit, -unit, unit};
-    device->SetLight(0, &light);
-    device->LightEnable(0, TRUE);
-    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-    device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
+    if (device) SetUpSceneLighting(device);  // sets the material above
 }
 
 void Stage::OnActivate() {

@@ -4,6 +4,7 @@
 
 #include "engine/core/Camera.h"
 #include "engine/core/RenderDevice.h"
+#include "engine/core/SceneLighting.h"
 #include "engine/core/TextureResource.h"
 #include "engine/core/VertexBuffers.h"
 #include "engine/model/Model.h"
@@ -183,24 +184,7 @@ void PlayArtScene::SetUpFrame(std::uint32_t clear) {
     D3DXMATRIX identity;
     D3DXMatrixIdentity(&identity);
     device->SetTransform(D3DTS_WORLD, &identity);
-    D3DMATERIAL9 material{};
-    material.Diffuse = {1, 1, 1, 1};
-    material.Ambient = {1, 1, 1, 1};
-    material.Specular = {1, 1, 1, 1};
-    material.Power = 30;
-    device->SetMaterial(&material);
-    device->SetRenderState(D3DRS_AMBIENT, 0xFF3C2D1E);
-    D3DLIGHT9 light{};
-    light.Type = D3DLIGHT_DIRECTIONAL;
-    light.Diffuse = {1, 1, 1, 0};
-    light.Specular = {0.6f, 0.7f, 0.8f, 0};
-    const float n = 1.0f / std::sqrt(3.0f);
-    light.Direction = {-n, -n, n};
-    device->SetLight(0, &light);
-    device->LightEnable(0, TRUE);
-    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-    device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
+    SetUpSceneLighting(device);
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, clear, 1.0f, 0);
     // Models: alpha blending, depth writes, lighting and specular, the player's atlas.

@@ -13,6 +13,7 @@
 #include "engine/model/ParticleSystem.h"
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/d3dx9/D3DX9Math.h"
+#include "tests/support/game/PickupLooks.h"
 
 namespace playart {
 namespace {
@@ -62,27 +63,8 @@ const BulletLook kBullets[] = {
 };
 #undef UV
 
-// The pickup kinds: icon cell (uL, uH, vL, vH), base half-size, rings, icon / ring / halo colours.
-struct PickupLook {
-    float uL, uH, vL, vH, base;
-    bool rings;
-    std::uint32_t icon, ring, halo;
-};
-const PickupLook kPickups[13] = {
-    {0.51f, 0.75f, 0.25f, 0.5f, 20, false, 0xFFFFFFFF, 0xFF8C8C8C, 0xFF0A141E},
-    {0.56f, 0.79f, 0.01f, 0.24f, 20, false, 0xFFFFFFFF, 0xFF8C8C8C, 0xFF003264},
-    {0.51f, 0.74f, 0.51f, 0.74f, 15, false, 0xFFFFFFFF, 0xFF8C8C8C, 0xFF320000},
-    {0.76f, 0.99f, 0.51f, 0.74f, 15, false, 0xFFFFFFFF, 0xFF8C8C8C, 0xFF000032},
-    {0.26f, 0.495f, 0.515f, 0.735f, 15, false, 0xFFFFFFFF, 0xFF8C8C8C, 0xFF320000},
-    {0.75f, 0.99f, 0.265f, 0.495f, 15, false, 0xFFFFFFFF, 0xFF8C8C8C, 0xFF003264},
-    {0.01f, 0.24f, 0.76f, 0.99f, 20, true, 0xFFFFE19B, 0xFFFF9628, 0xFF640000},
-    {0.285f, 0.53f, 0, 0.24f, 10, false, 0xFFFFE1B9, 0xFF8C8C8C, 0xFF966428},
-    {0.76f, 0.99f, 0.76f, 0.99f, 20, false, 0xFFFFFFFF, 0xFF8C8C8C, 0xFF966428},
-    {0.26f, 0.49f, 0.76f, 0.99f, 20, true, 0xFF9B820A, 0xFF8C8C8C, 0xFF966428},
-    {0.51f, 0.74f, 0.51f, 0.74f, 10, true, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF640A0A},
-    {0.76f, 0.99f, 0.51f, 0.74f, 10, true, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF0A0A64},
-    {0.56f, 0.79f, 0.01f, 0.24f, 13, true, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF0A0A64},
-};
+using pickuplooks::kPickups;
+using pickuplooks::PickupLook;
 
 void Vertex(WorldVertex* v, float x, float y, float z, std::uint32_t colour, float u, float tv) {
     *v = {x, y, z, colour, u, tv};

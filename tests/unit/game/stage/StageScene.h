@@ -30,6 +30,7 @@
 #include "projects/game/waves/WaveDirector.h"
 #include "tests/unit/archive/ArchiveFixtures.h"
 #include "tests/unit/font/FontTestSupport.h"
+#include "tests/unit/game/support/RecordedScene.h"
 #include "tests/unit/game/support/TestStagePlayer.h"
 #include "tests/unit/model/AvrWriter.h"
 #include "tests/unit/model/HeadlessScene.h"
@@ -139,15 +140,7 @@ protected:
         delete fader;
         g_CurrentBoss = nullptr;
         ClearScorePopups();
-        ParticleSystem::DestroyInstance();
-        ArchiveManager::Instance()->ReleaseCachedResources();
-        ArchiveManager::DestroyInstance();
-        if (GetDevice()) GetDevice()->EndScene();
-        DestroyDynamicVertexBuffer();
-        ReleaseRenderDevice();
-        D3D9UseRecordingBackend(nullptr);
-        DestroyWindow(window);
-        UnregisterClassA("stage test", nullptr);
+        gametest::CloseRecordedScene(window, "stage test");
     }
 
     int CountList(std::int32_t list) {

@@ -24,6 +24,7 @@
 #include "projects/game/visuals/PickupReceiver.h"
 #include "projects/game/visuals/ScorePopup.h"
 #include "tests/unit/archive/ArchiveFixtures.h"
+#include "tests/unit/game/support/RecordedScene.h"
 #include "tests/unit/model/AvrWriter.h"
 #include "tests/unit/model/HeadlessScene.h"
 
@@ -153,15 +154,7 @@ protected:
     void TearDown() override {
         stage.reset();
         ClearScorePopups();
-        ParticleSystem::DestroyInstance();
-        ArchiveManager::Instance()->ReleaseCachedResources();
-        ArchiveManager::DestroyInstance();
-        if (GetDevice()) GetDevice()->EndScene();
-        DestroyDynamicVertexBuffer();
-        ReleaseRenderDevice();
-        D3D9UseRecordingBackend(nullptr);
-        DestroyWindow(window);
-        UnregisterClassA("visual test", nullptr);
+        gametest::CloseRecordedScene(window, "visual test");
     }
 
     const D3D9Recording& Recording() { return *D3D9GetRecording(GetDevice()); }

@@ -3,7 +3,6 @@
 // the loop ends when the window closes.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/win32/Win32System.h"
 #include "platform/win32/Win32Window.h"
+#include "tests/support/engine/BackBufferPixels.h"
 
 namespace {
 
@@ -31,32 +31,13 @@ struct Pixel {
     DWORD argb;
 };
 
-// Reads the given back-buffer pixels (X8R8G8B8) through an off-screen system-memory surface.
+// Reads the given back-buffer pixels (0x00RRGGBB).
 bool ReadBackBuffer(std::vector<Pixel>& pixels) {
-    IDirect3DDevice9* device = GetDevice();
-    IDirect3DSurface9* backBuffer = nullptr;
-    if (FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer))) return false;
-    D3DSURFACE_DESC desc{};
-    backBuffer->GetDesc(&desc);
-    IDirect3DSurface9* copy = nullptr;
-    bool ok = SUCCEEDED(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM,
-                                                            &copy, nullptr)) &&
-              SUCCEEDED(device->GetRenderTargetData(backBuffer, copy));
-    if (ok) {
-        D3DLOCKED_RECT locked{};
-        ok = SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY));
-        if (ok) {
-            for (Pixel& p : pixels) {
-                const auto* row = static_cast<const BYTE*>(locked.pBits) + p.y * locked.Pitch;
-                std::memcpy(&p.argb, row + p.x * 4, 4);
-                p.argb &= 0x00FFFFFF;
-            }
-            copy->UnlockRect();
-        }
-    }
-    if (copy != nullptr) copy->Release();
-    backBuffer->Release();
-    return ok;
+    std::vector<DWORD> all;
+    UINT width = 0, height = 0;
+    if (!backbuffer::ReadPixels(all, width, height)) return false;
+    for (Pixel& p : pixels) p.argb = all[static_cast<std::size_t>(p.y) * width + static_cast<std::size_t>(p.x)];
+    return true;
 }
 
 // The test screen: clears, draws three quads through the shared quad buffer and, when asked,

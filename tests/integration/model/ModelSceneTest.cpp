@@ -3,7 +3,6 @@
 // and the emitter's particles appear where its tag frame places them.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/d3dx9/D3DX9Math.h"
 #include "platform/win32/Win32Window.h"
+#include "tests/support/engine/BackBufferPixels.h"
 
 namespace {
 
@@ -94,31 +94,8 @@ public:
 
     // Reads the back buffer into `pixels` (0x00RRGGBB, row-major).
     bool ReadBack() {
-        IDirect3DDevice9* device = GetDevice();
-        IDirect3DSurface9* backBuffer = nullptr;
-        if (FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer))) return false;
-        D3DSURFACE_DESC desc{};
-        backBuffer->GetDesc(&desc);
-        IDirect3DSurface9* copy = nullptr;
-        bool ok = SUCCEEDED(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM,
-                                                                &copy, nullptr)) &&
-                  SUCCEEDED(device->GetRenderTargetData(backBuffer, copy));
-        if (ok) {
-            D3DLOCKED_RECT locked{};
-            ok = SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY));
-            if (ok) {
-                pixels.assign(desc.Width * desc.Height, 0);
-                for (UINT y = 0; y < desc.Height; ++y) {
-                    std::memcpy(&pixels[y * desc.Width], static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch,
-                                desc.Width * 4);
-                }
-                for (DWORD& p : pixels) p &= 0x00FFFFFF;
-                copy->UnlockRect();
-            }
-        }
-        if (copy) copy->Release();
-        backBuffer->Release();
-        return ok;
+        UINT width = 0, height = 0;
+        return backbuffer::ReadPixels(pixels, width, height);
     }
     void DrawScene(bool quads);
     // Begins a frame seen from straight above, cleared to `clear`, culling off, lighting on with no

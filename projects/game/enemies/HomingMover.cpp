@@ -55,14 +55,7 @@ bool HomingMover::Update(double dt, Enemy* owner) {
     }
     vx += dirX * Acceleration * step;
     vz += dirZ * Acceleration * step;
-    const float speed = std::sqrt(vx * vx + vz * vz);
-    if (speed > MaxSpeed) {
-        vx *= MaxSpeed / speed;
-        vz *= MaxSpeed / speed;
-    }
-    x += vx * step;
-    z += vz * step;
-    ApplyFieldRule(x, z, owner);
+    CapSpeedAndMove(x, z, vx, vz, MaxSpeed, step, owner);
     return true;
 }
 

@@ -14,6 +14,17 @@ bool ApplyPush(std::int32_t message, void* data, float& x, float& z) {
     return true;
 }
 
+void CapSpeedAndMove(float& x, float& z, float& vx, float& vz, float maxSpeed, float step, Enemy* owner) {
+    const float speed = std::sqrt(vx * vx + vz * vz);
+    if (speed > maxSpeed) {
+        vx *= maxSpeed / speed;
+        vz *= maxSpeed / speed;
+    }
+    x += vx * step;
+    z += vz * step;
+    ApplyFieldRule(x, z, owner);
+}
+
 namespace {
 
 D3DXVECTOR3* WritePosition(D3DXVECTOR3* out, float x, float y, float z) {

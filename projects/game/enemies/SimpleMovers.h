@@ -54,3 +54,6 @@ public:
 
 // Adds the (dx, dz) of a Push message to x and z; false for any other message.
 bool ApplyPush(std::int32_t message, void* data, float& x, float& z);
+// Scales (vx, vz) down to a length of maxSpeed when longer, moves (x, z) by it for `step` seconds
+// and applies the field rule to the owner.
+void CapSpeedAndMove(float& x, float& z, float& vx, float& vz, float maxSpeed, float step, Enemy* owner);

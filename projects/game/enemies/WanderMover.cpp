@@ -45,14 +45,7 @@ bool WanderMover::Update(double dt, Enemy* owner) {
         vx += dx / distance * acceleration * step;
         vz += dz / distance * acceleration * step;
     }
-    const float speed = std::sqrt(vx * vx + vz * vz);
-    if (speed > maxSpeed) {
-        vx *= maxSpeed / speed;
-        vz *= maxSpeed / speed;
-    }
-    x += vx * step;
-    z += vz * step;
-    if (owner) ApplyFieldRule(x, z, owner);
+    CapSpeedAndMove(x, z, vx, vz, maxSpeed, step, owner);
     return true;
 }
 

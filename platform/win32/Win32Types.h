@@ -42,6 +42,10 @@ using LPCSTR = const char*;
 using LPBYTE = BYTE*;
 using LPDWORD = DWORD*;
 using LPLONG = LONG*;
+// Wide characters are UTF-16 code units as on Windows (wchar_t is 4 bytes on Linux).
+using WCHAR = char16_t;
+using LPWSTR = WCHAR*;
+using LPCWSTR = const WCHAR*;
 
 #ifndef TRUE
 #define TRUE 1

@@ -1,6 +1,7 @@
-// The stages' waves, enemies and bosses are not written yet. Until they are, each stage's director
-// runs with no waves (its clock, mid-boss and boss phases and their warnings run, but nothing is
-// spawned and the stage does not end), and a stage holds no models or textures of its own.
+// The stage index dispatch, and the stages whose content is not written yet: until their waves
+// are, the directors of stages 1 to 4 run with no waves (their clocks, mid-boss and boss phases
+// and their warnings run, but nothing is spawned and the stage does not end), and stages 2 to 4
+// hold no models or textures of their own. Stage 1's enemies and assets are in stage1/.
 #include "projects/game/content/StageContent.h"
 
 #include "projects/game/waves/WaveDirector.h"
@@ -19,11 +20,9 @@ WaveDirector* CreateStage2Director() { return CreateEmptyDirector(); }
 WaveDirector* CreateStage3Director() { return CreateEmptyDirector(); }
 WaveDirector* CreateStage4Director() { return CreateEmptyDirector(); }
 
-void PreloadStage1Assets() {}
 void PreloadStage2Assets() {}
 void PreloadStage3Assets() {}
 void PreloadStage4Assets() {}
-void ReleaseStage1Assets() {}
 void ReleaseStage2Assets() {}
 void ReleaseStage3Assets() {}
 void ReleaseStage4Assets() {}

@@ -1,0 +1,24 @@
+#include "projects/game/content/EnemyParts.h"
+
+#include "engine/model/Model.h"
+#include "projects/game/objects/Collider.h"
+#include "projects/game/stage/Stage.h"
+#include "projects/game/visuals/ModelVisual.h"
+
+namespace content {
+
+Collider* OutlineCollider(const ModelVisual& visual, std::int32_t firstTag, std::int32_t tagCount,
+                          float fallbackRadius) {
+    // Tag frame k of an instance is the model's tag k - 1, so the last frame needed is the
+    // model's tag firstTag + tagCount - 2.
+    const Model* model = visual.look.model;
+    const bool outlined = model && firstTag >= 0 && tagCount > 0 && firstTag + tagCount - 1 <= model->tagCount;
+    if (!outlined) return new CircleCollider(fallbackRadius);
+    return new PolygonCollider(firstTag, tagCount);
+}
+
+GameObject* PlayerObject() { return g_Stage ? g_Stage->player : nullptr; }
+
+ModelVisual* PlainModelVisual(const char* modelFile) { return new ModelVisual(modelFile, nullptr, "IDLE", 1.0f, 0.0f); }
+
+}  // namespace content

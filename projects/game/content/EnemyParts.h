@@ -1,0 +1,26 @@
+// Parts that the stage content's enemy builders share.
+#pragma once
+
+#include <cstdint>
+
+class Collider;
+class GameObject;
+class ModelVisual;
+
+namespace content {
+
+// The hit shape of an enemy drawn by `visual` whose outline runs through its model's tags
+// firstTag .. firstTag + tagCount - 1: a PolygonCollider over them. When the model could not be
+// had, or has fewer tags than the outline needs, the polygon would never be placed and the enemy
+// could not be hit; it gets a CircleCollider of fallbackRadius instead.
+Collider* OutlineCollider(const ModelVisual& visual, std::int32_t firstTag, std::int32_t tagCount,
+                          float fallbackRadius);
+
+// The stage's player, the target of aiming controllers; null without a stage.
+GameObject* PlayerObject();
+
+// A ModelVisual of the model file playing "IDLE" from time 0, without a texture of its own, at
+// scale 1 (the form of every ordinary enemy).
+ModelVisual* PlainModelVisual(const char* modelFile);
+
+}  // namespace content

@@ -1,0 +1,79 @@
+// The stage content tests' scene: a stage of index 0 at a chosen difficulty with a player that
+// only answers its position, seeded random tables, and no archive (every model and texture is
+// missing, as the content must survive). Helpers read the enemies the content put into play.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/archive/ArchiveManager.h"
+#include "engine/base/FastMath.h"
+#include "platform/crt/CRand.h"
+#include "projects/game/enemies/Enemy.h"
+#include "projects/game/enemies/SimpleMovers.h"
+#include "projects/game/stage/Stage.h"
+#include "projects/game/waves/Wave.h"
+#include "tests/unit/game/support/GameTestSupport.h"
+
+namespace contenttest {
+
+constexpr double Frame = 1.0 / 100.0;
+
+class ContentStage : public ::testing::Test {
+protected:
+    void Open(std::int32_t difficulty, unsigned seed = 1) {
+        stage.reset();
+        FillRandomTables(1234);
+        crt::srand(seed);
+        ArchiveManager::DestroyInstance();
+        stage = std::make_unique<Stage>(0, difficulty);
+        player = new FakePlayer(0.0f, -300.0f);
+        stage->player = player;
+        stage->AddObject(player);
+    }
+    void SetUp() override { Open(0); }
+    void TearDown() override {
+        stage.reset();
+        g_CurrentBoss = nullptr;
+    }
+
+    // The enemies of the Enemies list, head (newest spawn) first.
+    std::vector<Enemy*> Enemies() const {
+        std::vector<Enemy*> out;
+        for (GameObject* o = stage->lists[ObjectList::Enemies]; o; o = o->next) {
+            if (auto* enemy = dynamic_cast<Enemy*>(o)) out.push_back(enemy);
+        }
+        return out;
+    }
+    int CountEnemies() const { return static_cast<int>(Enemies().size()); }
+    // The enemies spawned since the list held `before` of them (spawns go to the head).
+    std::vector<Enemy*> Newest(int before) const {
+        std::vector<Enemy*> all = Enemies();
+        const int fresh = static_cast<int>(all.size()) - before;
+        return std::vector<Enemy*>(all.begin(), all.begin() + (fresh > 0 ? fresh : 0));
+    }
+    void ClearEnemies() { stage->ClearList(ObjectList::Enemies); }
+
+    // One frame of the wave; with `playEnemies` the Enemies list is updated too (they move,
+    // leave the field and die).
+    WaveResult Step(Wave& wave, double dt = Frame, bool playEnemies = false) {
+        WaveResult result;
+        wave.Update(&result, static_cast<float>(dt));
+        if (playEnemies) stage->UpdateList(dt, nullptr, ObjectList::Enemies);
+        return result;
+    }
+
+    std::unique_ptr<Stage> stage;
+    FakePlayer* player = nullptr;  // owned by the stage's PlayerSide list
+};
+
+// The StraightMover of an enemy; fails the test when it has another.
+inline StraightMover* Straight(Enemy* enemy) {
+    auto* mover = dynamic_cast<StraightMover*>(enemy->mover.get());
+    EXPECT_NE(mover, nullptr);
+    return mover;
+}
+
+}  // namespace contenttest

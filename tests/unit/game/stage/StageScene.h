@@ -113,6 +113,7 @@ class StageScene : public ::testing::Test {
 protected:
     void SetUp() override {
         D3D9DefaultTestConfig(&config);
+        config.recordVertexData = recordVertexData;
         window = modeltest::OpenHeadlessWindow("stage test", "test", 1024, 768);
         ASSERT_NE(window, nullptr);
         LoadDefaultConfig();
@@ -125,6 +126,7 @@ protected:
         ArchiveManager::DestroyInstance();
         archive_fixtures::ZipBuilder zip;
         AddStageFiles(zip);
+        AddArchiveFiles(zip);
         ArchiveManager::Instance()->Mount(scratch.Write("data.vrk", zip.Build()), 1);
         fader = new ScreenFader;
         stage = std::make_unique<Stage>(0, 0);
@@ -142,6 +144,9 @@ protected:
         ClearScorePopups();
         gametest::CloseRecordedScene(window, "stage test");
     }
+
+    // What a scene of its own adds to the archive before it is mounted (nothing here).
+    virtual void AddArchiveFiles(archive_fixtures::ZipBuilder&) {}
 
     int CountList(std::int32_t list) {
         int count = 0;
@@ -162,6 +167,7 @@ protected:
     }
 
     D3D9TestConfig config;
+    bool recordVertexData = false;  // set before SetUp to keep the vertices of every draw
     HWND window = nullptr;
     archive_fixtures::ScratchFolder scratch;
     ScreenFader* fader = nullptr;

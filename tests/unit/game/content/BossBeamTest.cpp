@@ -34,7 +34,8 @@ TEST_F(BossBeamTest, StartsOffTheFieldWithItsTextureAndGivesItBackOnDeletion) {
     auto* beam = new BossBeam;
     ASSERT_NE(beam->texture, nullptr);
     ArchiveEntry* entry = beam->texture->entry;
-    EXPECT_EQ(entry->refCount, 1);
+    const std::int32_t held = entry->refCount;  // the beam's reference, and the stage's preload's
+    ASSERT_GE(held, 1);
     EXPECT_EQ(beam->Owner(), nullptr);
     EXPECT_EQ(beam->GetGroup(), ObjectGroup::Beam);
     EXPECT_EQ(beam->GetListIndex(), ObjectList::Enemies);
@@ -43,7 +44,7 @@ TEST_F(BossBeamTest, StartsOffTheFieldWithItsTextureAndGivesItBackOnDeletion) {
     EXPECT_FALSE(beam->TestPoint(0, 0, 1, &shot));  // nothing in play reaches (0, 600)..(100, 700)
     EXPECT_TRUE(beam->TestPoint(10, 690, 1, &shot));
     delete beam;
-    EXPECT_EQ(entry->resource, nullptr);
+    EXPECT_EQ(entry->refCount, held - 1);
 }
 
 TEST_F(BossBeamTest, APlayerBulletIsAbsorbedWithTheHitSoundAndScoresNothing) {

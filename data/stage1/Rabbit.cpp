@@ -47,6 +47,12 @@ baker::Mesh BuildMesh() {
     hullkit::AddSlab(mesh, Symmetric({{0, 1}, {-8, 0}, {-10.5f, -8}, {-9, -24}, {0, -28}}), 4.0f, 7.0f, 1.4f, dark);
     hullkit::AddSlab(mesh, Symmetric({{0, 1.6f}, {-6.5f, 0.8f}, {-6.5f, -1.6f}, {0, -0.8f}}), 6.0f, 7.1f, 0.3f,
                      glowing);
+    // Armour plates over the shoulders, and a heat vent glowing at the stern.
+    const std::vector<Point2> shoulder = {{-12, 2.5f}, {-18.5f, 1.5f}, {-22, -4}, {-22, -19}, {-13, -21}};
+    hullkit::AddSlab(mesh, shoulder, 4.0f, 6.3f, 1.2f, dark);
+    hullkit::AddSlab(mesh, hullkit::MirroredX(shoulder), 4.0f, 6.3f, 1.2f, dark);
+    hullkit::AddSlab(mesh, Symmetric({{0, -29.5f}, {-6.5f, -29.5f}, {-5.5f, -33}, {0, -33.5f}}), 4.2f, 5.6f, 0.4f,
+                     glowing);
     // Engine sponsons on the flanks, each ending in a glowing exhaust.
     const std::vector<Point2> sponson = {{-25.5f, -1}, {-32, -4}, {-36, -12}, {-35.5f, -28}, {-31, -33}, {-24, -31}};
     hullkit::AddSlab(mesh, sponson, 0.5f, 5.0f, 1.6f, dark, 32.0f);

@@ -25,7 +25,7 @@ class ContentStage : public ::testing::Test {
 protected:
     void Open(std::int32_t difficulty, unsigned seed = 1) {
         stage.reset();
-        FillRandomTables(1234);
+        FillRandomTables(1233 + seed);  // the seed varies both kinds of draw
         crt::srand(seed);
         ArchiveManager::DestroyInstance();
         stage = std::make_unique<Stage>(0, difficulty);

@@ -27,17 +27,23 @@ HRESULT MediaType::Set(const AM_MEDIA_TYPE& source) {
     return DeepCopyMediaType(this, &source) == S_OK ? S_OK : E_OUTOFMEMORY;
 }
 
-bool MediaType::IsPartiallySpecified() const { return majortype == GUID_NULL || formattype == GUID_NULL; }
+bool MediaType::IsPartiallySpecified() const { return IsPartiallySpecifiedMediaType(*this); }
 
-bool MediaType::MatchesPartial(const AM_MEDIA_TYPE& partial) const {
-    if (partial.majortype != GUID_NULL && partial.majortype != majortype) return false;
-    if (partial.subtype != GUID_NULL && partial.subtype != subtype) return false;
+bool MediaType::MatchesPartial(const AM_MEDIA_TYPE& partial) const { return MediaTypeMatchesPartial(*this, partial); }
+
+bool IsPartiallySpecifiedMediaType(const AM_MEDIA_TYPE& type) {
+    return type.majortype == GUID_NULL || type.formattype == GUID_NULL;
+}
+
+bool MediaTypeMatchesPartial(const AM_MEDIA_TYPE& type, const AM_MEDIA_TYPE& partial) {
+    if (partial.majortype != GUID_NULL && partial.majortype != type.majortype) return false;
+    if (partial.subtype != GUID_NULL && partial.subtype != type.subtype) return false;
     if (partial.formattype == GUID_NULL) return true;
-    if (partial.formattype != formattype || partial.cbFormat != cbFormat) return false;
-    if (cbFormat == 0) return true;
+    if (partial.formattype != type.formattype || partial.cbFormat != type.cbFormat) return false;
+    if (type.cbFormat == 0) return true;
     // A size without a block on either side matches only when both lack it.
-    if (partial.pbFormat == nullptr || pbFormat == nullptr) return partial.pbFormat == pbFormat;
-    return std::memcmp(partial.pbFormat, pbFormat, cbFormat) == 0;
+    if (partial.pbFormat == nullptr || type.pbFormat == nullptr) return partial.pbFormat == type.pbFormat;
+    return std::memcmp(partial.pbFormat, type.pbFormat, type.cbFormat) == 0;
 }
 
 void MediaType::Reset(AM_MEDIA_TYPE& type) {

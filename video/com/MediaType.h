@@ -34,6 +34,10 @@ public:
 };
 static_assert(sizeof(MediaType) == sizeof(AM_MEDIA_TYPE));
 
+// The same tests on any AM_MEDIA_TYPE (a type the graph hands in is not a MediaType object).
+bool IsPartiallySpecifiedMediaType(const AM_MEDIA_TYPE& type);
+bool MediaTypeMatchesPartial(const AM_MEDIA_TYPE& type, const AM_MEDIA_TYPE& partial);
+
 // Frees the contents of a type (the format block and the pUnk reference) and clears them.
 void FreeMediaType(AM_MEDIA_TYPE& type);
 // Copies every field of source into destination (whose old contents are not freed), the format

@@ -111,6 +111,22 @@ void Mesh::AddTriangle(Vec3 a, Vec3 b, Vec3 c, Vec3 outward, const UvRect& uv) {
     indices.push_back(static_cast<std::uint16_t>(base + 2));
 }
 
+void Mesh::AddTriangleUv(Vec3 a, Vec3 b, Vec3 c, TexCoord ta, TexCoord tb, TexCoord tc, Vec3 outward) {
+    Vec3 n = FaceNormal(a, b, c);
+    if (Length(n) < 1e-9f) return;
+    if (Dot(n, outward) < 0) {
+        std::swap(b, c);
+        std::swap(tb, tc);
+        n = n * -1.0f;
+    }
+    n = Normalized(n);
+    const auto base = static_cast<std::uint16_t>(vertices.size());
+    vertices.push_back({a, n, ta, currentGroup});
+    vertices.push_back({b, n, tb, currentGroup});
+    vertices.push_back({c, n, tc, currentGroup});
+    for (int k = 0; k < 3; ++k) indices.push_back(static_cast<std::uint16_t>(base + k));
+}
+
 void Mesh::AddQuad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 outward, const UvRect& uv) {
     AddTriangle(a, b, c, outward, uv);
     AddTriangle(a, c, d, outward, uv);

@@ -37,6 +37,9 @@ public:
     // Adds one triangle; its winding is chosen so that the face looks along `outward`.
     void AddTriangle(Vec3 a, Vec3 b, Vec3 c, Vec3 outward, const UvRect& uv);
     void AddQuad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 outward, const UvRect& uv);
+    // Adds one triangle with a texture coordinate per corner (for a picture spread over many faces); the
+    // winding is chosen as for AddTriangle and each coordinate stays with its corner.
+    void AddTriangleUv(Vec3 a, Vec3 b, Vec3 c, TexCoord ta, TexCoord tb, TexCoord tc, Vec3 outward);
 
     // An axis-aligned box.
     void AddBox(Vec3 centre, Vec3 size, const UvRect& uv);

@@ -121,4 +121,26 @@ TEST(MeshKit, FramesMoveOnlyTheirGroupAndCarryAttachedTags) {
     EXPECT_FLOAT_EQ(raised.tags[1].position.y, 1.0f);     // unattached tags stay
 }
 
+// A triangle with its own coordinates keeps each coordinate on its corner, whichever winding the outward
+// direction asks for.
+TEST(MeshKit, PerCornerCoordinatesFollowTheirCornersWhenTheWindingFlips) {
+    const Vec3 a{0, 0, 0}, b{1, 0, 0}, c{0, 0, 1};
+    const baker::TexCoord ta{0.1f, 0.2f}, tb{0.3f, 0.4f}, tc{0.5f, 0.6f};
+    for (float up : {1.0f, -1.0f}) {
+        Mesh mesh;
+        mesh.AddTriangleUv(a, b, c, ta, tb, tc, {0, up, 0});
+        ASSERT_EQ(mesh.Indices().size(), 3u);
+        EXPECT_FLOAT_EQ(OutwardFraction(mesh, {0.3f, -up, 0.3f}), 1.0f) << "outward " << up;
+        for (const auto& v : mesh.Vertices()) {
+            const baker::TexCoord want = v.position.x > 0.5f ? tb : v.position.z > 0.5f ? tc : ta;
+            EXPECT_FLOAT_EQ(v.uv.u, want.u);
+            EXPECT_FLOAT_EQ(v.uv.v, want.v);
+            EXPECT_FLOAT_EQ(v.normal.y, up);
+        }
+    }
+    Mesh degenerate;
+    degenerate.AddTriangleUv(a, b, b, ta, tb, tc, {0, 1, 0});
+    EXPECT_EQ(degenerate.Indices().size(), 0u);
+}
+
 }  // namespace

@@ -20,33 +20,32 @@ Mesh BuildPot() {
     const UvMap body = Planar(atlas::Decal(0), 64);
     // The bowl: rim, outside and bottom in one turn of the profile.
     Revolve(mesh, 0, 0,
-            {{36, 1.0f}, {40, 4.5f}, {45, 7.0f}, {53, 7.5f}, {59, 4.2f}, {62.5f, 0}, {61, -7}, {54, -12}, {0, -14}}, 32,
+            {{38, 1.0f}, {42, 4.5f}, {47, 7.0f}, {55, 7.5f}, {60, 4.6f}, {62.5f, 0}, {61, -7}, {54, -12}, {0, -14}}, 32,
             body);
     // Four lugs on the rim and two handles at the sides.
     for (int i = 0; i < 4; ++i) {
         const float a = kPi / 4 + i * kPi / 2;
         std::vector<Point2> lug;
-        for (RingPoint p : {RingPoint{46, -0.12f}, RingPoint{46, 0.12f}, RingPoint{60, 0.1f}, RingPoint{60, -0.1f}})
+        for (RingPoint p : {RingPoint{46, -0.17f}, RingPoint{46, 0.17f}, RingPoint{63, 0.13f}, RingPoint{63, -0.13f}})
             lug.push_back({p.r * std::sin(a + p.y), p.r * std::cos(a + p.y)});
-        Slab(mesh, lug, 4, 8, 2.2f, body);
+        Slab(mesh, lug, 4, 8, 2.6f, body);
     }
     for (float side : {-1.0f, 1.0f})
         Slab(mesh, {{side * 56, -11}, {side * 64.5f, -8}, {side * 64.5f, 8}, {side * 56, 11}}, -4, 4, 2.5f, body);
     // The vents inside the bowl, a ring of grilles.
     mesh.BeginGroup("vents");
-    Revolve(mesh, 0, 0, {{20.5f, 1.6f}, {36, 1.0f}}, 32, Polar(atlas::Vents(), 20.5f, 36, 8));
+    Revolve(mesh, 0, 0, {{26, 1.6f}, {38, 1.0f}}, 32, Polar(atlas::Vents(), 26, 38, 8));
     // The amber iris round the hub: brightest at the hub, dimming outwards.
     mesh.BeginGroup("iris");
-    Revolve(mesh, 0, 0, {{11, 3.2f}, {16, 2.6f}, {20.5f, 1.6f}}, 32,
-            Polar(Part(atlas::Glow(), 0.25f, 0.5f, 0.75f, 0.05f), 11, 20.5f, 4));
+    Revolve(mesh, 0, 0, {{15, 3.4f}, {20, 2.8f}, {26, 1.6f}}, 32,
+            Polar(Part(atlas::Glow(), 0.25f, 0.5f, 0.75f, 0.05f), 15, 26, 4));
     mesh.BeginGroup("body");
     // The hub: a low dome with a chamfered collar.
-    Revolve(mesh, 0, 0, {{0, 6.0f}, {7, 5.6f}, {11, 3.2f}}, 16, body);
-    // The spout over the hub: a chamfered block from behind the origin to its mouth, and the glowing mouth.
-    Slab(mesh, {{-8, -9}, {8, -9}, {4.5f, 16}, {-4.5f, 16}}, 1, 7.5f, 2.2f, body);
-    Slab(mesh, {{-6.5f, 14}, {6.5f, 14}, {6.5f, 19}, {-6.5f, 19}}, 1, 8, 1.5f, body);
-    Slab(mesh, {{-4.5f, 18.5f}, {4.5f, 18.5f}, {4.5f, 22}, {-4.5f, 22}}, 2, 6.5f, 1.0f,
-         Planar(atlas::Glow(), 5, 0, 20));
+    Revolve(mesh, 0, 0, {{0, 6.5f}, {9, 6.0f}, {15, 3.4f}}, 16, body);
+    // The spout over the hub: an armoured block from behind the origin to a collar, and the glowing mouth.
+    Slab(mesh, {{-10, -13}, {10, -13}, {6.5f, 27}, {-6.5f, 27}}, 1, 7.5f, 2.6f, body);
+    Slab(mesh, {{-8.5f, 25}, {8.5f, 25}, {8.5f, 32}, {-8.5f, 32}}, 1, 8, 2.0f, body);
+    Slab(mesh, {{-6, 31.5f}, {6, 31.5f}, {6, 35}, {-6, 35}}, 2, 6.5f, 1.0f, Planar(atlas::Glow(), 6, 0, 33));
     mesh.SmoothNormals(20.0f);
     return mesh;
 }
@@ -68,7 +67,7 @@ SKYVORN_RECIPE(Pot) {
     iris.lifeBase = 0.5f;
     iris.lifeRange = 0.15f;
     iris.positionOffset = {0, 4, 0};
-    iris.positionRange = {9, 0.5f, 9};
+    iris.positionRange = {14, 0.5f, 14};
     iris.colour0Base = {1.0f, 0.62f, 0.2f, 0.55f};
     iris.colour0Range = {0.0f, 0.08f, 0.05f, 0.1f};
     iris.colour1Base = {0.8f, 0.3f, 0.05f, 0.0f};
@@ -84,7 +83,7 @@ SKYVORN_RECIPE(Pot) {
     mouth.rate = 8;
     mouth.lifeBase = 0.3f;
     mouth.lifeRange = 0.1f;
-    mouth.positionOffset = {0, 7, 22};
+    mouth.positionOffset = {0, 7, 35};
     mouth.positionRange = {2, 0.5f, 1};
     mouth.colour0Base = {1.0f, 0.75f, 0.35f, 0.7f};
     mouth.colour1Base = {1.0f, 0.35f, 0.05f, 0.0f};

@@ -72,6 +72,15 @@ TEST(MediaType, CopiesOwnTheirFormatBlockAndCountPUnk) {
     EXPECT_EQ(original.cbFormat, 0u);
 }
 
+TEST(MediaType, ABlockWithASizeOfZeroIsFreedToo) {
+    // The sanitizer build's leak check fails here when the block is kept.
+    MediaType type;
+    type.pbFormat = static_cast<BYTE*>(CoTaskMemAlloc(16));
+    type.cbFormat = 0;
+    FreeMediaType(type);
+    EXPECT_EQ(type.pbFormat, nullptr);
+}
+
 TEST(MediaType, SetWithItselfKeepsTheBlock) {
     MediaType type = TypeWithFormat(kSubtypeA, "abcd", 4);
     BYTE* block = type.pbFormat;

@@ -151,6 +151,17 @@ TEST_F(ConnectFixture, AFailedCompletionDisconnectsThePeerAgain) {
     EXPECT_EQ(type.pbFormat, nullptr);
 }
 
+TEST_F(ConnectFixture, ACompletionWithASuccessCodeEndsTheNegotiation) {
+    // S_FALSE from the completion is still a connection: no second type is tried over it.
+    parser.enumerates = false;
+    output->offered = {StreamType(kSubtypeA), StreamType(kSubtypeB)};
+    output->completeResult = S_FALSE;
+    EXPECT_EQ(output->Connect(&parser, nullptr), S_OK);
+    EXPECT_EQ(parser.received, (Subtypes{kSubtypeA}));
+    EXPECT_TRUE(output->IsConnected());
+    EXPECT_EQ(parser.count, 1);
+}
+
 TEST_F(ConnectFixture, ConnectionsChangeOnlyWhileStopped) {
     output->offered = {StreamType(kSubtypeA)};
     ASSERT_EQ(filter->Pause(), S_OK);

@@ -95,6 +95,27 @@ TEST(PinEnumerator, AVersionChangeRestartsWithoutRepeatingAPin) {
     pins->Release();
 }
 
+TEST(PinEnumerator, APinGoneWithoutAVersionChangeHandsOutNothing) {
+    FilterHandle handle;
+    TestFilter* filter = handle.filter;
+    filter->AddPin();
+    filter->AddPin();
+    IEnumPins* pins = nullptr;
+    ASSERT_EQ(filter->EnumPins(&pins), S_OK);
+    filter->RemoveLastPin(false);
+    // The first pin was taken before the gap was found: it is given back, not left counted.
+    IPin* got[2] = {};
+    ULONG fetched = 99;
+    EXPECT_EQ(pins->Next(2, got, &fetched), VFW_E_ENUM_OUT_OF_SYNC);
+    EXPECT_EQ(got[0], nullptr);
+    EXPECT_EQ(filter->GetReferenceCount(), 2);  // the caller's and the enumerator's only
+    EXPECT_EQ(pins->Reset(), S_OK);
+    ASSERT_EQ(pins->Next(2, got, &fetched), S_FALSE);
+    EXPECT_EQ(fetched, 1u);  // the first pin is handed out after a reset
+    got[0]->Release();
+    pins->Release();
+}
+
 TEST(PinEnumerator, EnumeratorInterfaces) {
     FilterHandle handle;
     TestFilter* filter = handle.filter;

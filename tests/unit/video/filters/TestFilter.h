@@ -109,9 +109,11 @@ public:
         IncrementPinVersion();
         return pins.back().get();
     }
-    void RemoveLastPin() {
+    // Removes the last pin; `announce` false keeps the pin version, as a filter that forgets to
+    // raise it would.
+    void RemoveLastPin(bool announce = true) {
         pins.pop_back();
-        IncrementPinVersion();
+        if (announce) IncrementPinVersion();
     }
 
     int GetPinCount() override { return static_cast<int>(pins.size()); }

@@ -45,13 +45,14 @@ constexpr float kShotHeight = 12.5f;  // the plane the shots fly in
 constexpr int kModelsPerSheet = 6;
 
 // The texture the stage binds for a model: the player's atlas for the player's parts, the boss texture
-// for the boss core, the rock's own for meteors, else the stage's enemy atlas.
+// for the boss core and for the spine and gonds that draw with it still bound, the rock's own for meteors,
+// else the stage's enemy atlas.
 const char* TextureFor(const std::string& model) {
     static const char* const kPlayer[] = {"pteranodon.avr2", "stand1.avr2", "gun1.avr2", "rocket1.avr2",
                                           "missile.avr2"};
     for (const char* p : kPlayer)
         if (model == p) return "vorna_tex.jpg";
-    if (model == "core.avr2") return "enemies_boss.jpg";
+    if (model == "core.avr2" || model == "spine.avr2" || model == "gond.avr2") return "enemies_boss.jpg";
     if (model == "meteo_1.avr2") return "meteo.jpg";
     return "enemies.jpg";
 }

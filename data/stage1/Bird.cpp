@@ -86,9 +86,9 @@ SKYVORN_RECIPE(Bird) {
         {"beak", {0, 3.2f, 26}, nullptr},                 // f1
         {"left_wingtip", {-45.5f, 2.3f, 2.5f}, "wingL"},  // f2
         {"left_feather", {-29, 2.3f, -10}, "wingL"},      // f3
-        {"left_hip", {-7, 2.3f, -14}, nullptr},           // f4
+        {"left_hip", {-6.2f, 2.3f, -14.5f}, nullptr},     // f4
         {"tail", {0, 2.3f, -25.5f}, nullptr},             // f5
-        {"right_hip", {7, 2.3f, -14}, nullptr},           // f6
+        {"right_hip", {6.2f, 2.3f, -14.5f}, nullptr},     // f6
         {"right_feather", {29, 2.3f, -10}, "wingR"},      // f7
         {"right_wingtip", {45.5f, 2.3f, 2.5f}, "wingR"},  // f8
         {"left_eye", {-2.8f, 6.0f, 18.0f}, nullptr},      // f9
@@ -100,8 +100,8 @@ SKYVORN_RECIPE(Bird) {
     }
 
     const int rest = model.AddFrame("rest");
-    const int up = model.AddFrame("wings_up", {{"wingL", Flap(true, 10)}, {"wingR", Flap(false, 10)}});
-    const int down = model.AddFrame("wings_down", {{"wingL", Flap(true, -9)}, {"wingR", Flap(false, -9)}});
+    const int up = model.AddFrame("wings_up", {{"wingL", Flap(true, 8)}, {"wingR", Flap(false, 8)}});
+    const int down = model.AddFrame("wings_down", {{"wingL", Flap(true, -10)}, {"wingR", Flap(false, -10)}});
     const int dead = model.AddCollapsedFrame("dead", {0, 2, 0}, 0.05f);
     baker::AnimationData& idle = model.AddAnimation("IDLE", 0, 0);
     for (int frame : {rest, up, rest, down}) idle.keyframes.push_back({static_cast<std::uint16_t>(frame), 0.32f});

@@ -16,37 +16,39 @@ using baker::Transform;
 using baker::Vec3;
 namespace atlas = enemy_atlas;
 constexpr float kDegrees = 3.14159265f / 180.0f;
-constexpr float kPodX = 16.5f, kPodY = 2.4f;
+constexpr float kPodX = 18.0f, kPodY = 2.5f;
 
 void AddPod(baker::Mesh& mesh, float x) {
     const Vec3 axis{x, kPodY, 0};
-    hullkit::AddMappedLathe(mesh, axis, {{15, 2.4f}, {12.5f, 3.2f}, {0, 3.4f}, {-6, 3.4f}, {-8.5f, 2.8f}, {-8.5f, 0}},
-                            16, 0.85f, atlas::Plating());
+    hullkit::AddMappedLathe(mesh, axis,
+                            {{16.5f, 2.5f}, {13.5f, 3.4f}, {0, 3.6f}, {-6.5f, 3.6f}, {-9.2f, 3.0f}, {-9.2f, 0}}, 16,
+                            0.85f, atlas::Plating());
     // Polished bands round the pod, the gun's muzzle in front and the nozzle throat at the back.
-    for (float z : {8.5f, -4.0f})
-        hullkit::AddMappedLathe(mesh, axis, {{z + 1.2f, 0}, {z + 1.2f, 3.6f}, {z - 1.2f, 3.6f}, {z - 1.2f, 0}}, 16,
+    for (float z : {9.5f, -4.5f})
+        hullkit::AddMappedLathe(mesh, axis, {{z + 1.2f, 0}, {z + 1.2f, 3.8f}, {z - 1.2f, 3.8f}, {z - 1.2f, 0}}, 16,
                                 0.85f, atlas::Trim());
-    hullkit::AddMappedLathe(mesh, axis, {{17, 0}, {17, 1.7f}, {15, 2.4f}, {15, 0}}, 16, 0.85f, atlas::Nozzle());
-    hullkit::AddMappedLathe(mesh, axis, {{-8.4f, 0}, {-8.4f, 2.3f}, {-9.5f, 2.5f}, {-9.5f, 0}}, 16, 0.85f,
+    hullkit::AddMappedLathe(mesh, axis, {{18.6f, 0}, {18.6f, 1.8f}, {16.5f, 2.5f}, {16.5f, 0}}, 16, 0.85f,
+                            atlas::Nozzle());
+    hullkit::AddMappedLathe(mesh, axis, {{-9.1f, 0}, {-9.1f, 2.5f}, {-10.2f, 2.7f}, {-10.2f, 0}}, 16, 0.85f,
                             atlas::Nozzle());
 }
 
 baker::Mesh BuildMesh() {
     baker::Mesh mesh;
     // The saucer, its front edge drawn out to a blunt prow; polished trim round the rim.
-    std::vector<Point2> disc = hullkit::Circle(0, 0, 18.5f, 24);
-    disc[0].y = 20.0f;
+    std::vector<Point2> disc = hullkit::Circle(0, 0, 20.0f, 24);
+    disc[0].y = 21.5f;
     hullkit::AddSlab(mesh, disc, 0, 4.6f, 2.4f, {atlas::Plating(), atlas::Trim(), atlas::Plating()}, 32.0f);
     mesh.BeginGroup("ring");
-    hullkit::AddSlab(mesh, hullkit::Circle(0, -1, 10.0f, 16, 0.2f), 3.5f, 5.6f, 1.0f,
+    hullkit::AddSlab(mesh, hullkit::Circle(0, -1, 10.8f, 16, 0.2f), 3.5f, 5.6f, 1.0f,
                      {atlas::Trim(), atlas::Trim(), atlas::Plating()});
     // Four studs on the ring, which make its turning visible.
-    const std::vector<Point2> studs = hullkit::Circle(0, -1, 9.0f, 4, 0.785f);
+    const std::vector<Point2> studs = hullkit::Circle(0, -1, 9.8f, 4, 0.785f);
     for (const Point2& at : studs)
         hullkit::AddSlab(mesh, hullkit::Circle(at.x, at.y, 1.2f, 6), 5.2f, 6.0f, 0.3f,
                          {atlas::Nozzle(), atlas::Nozzle(), atlas::Nozzle()});
     mesh.BeginGroup("body");
-    hullkit::AddMappedDome(mesh, {0, 5.2f, -1}, {7.2f, 2.8f, 7.2f}, 16, 4, atlas::Trim());
+    hullkit::AddMappedDome(mesh, {0, 5.2f, -1}, {7.8f, 2.8f, 7.8f}, 16, 4, atlas::Trim());
     mesh.BeginGroup("podL");
     AddPod(mesh, -kPodX);
     mesh.BeginGroup("podR");
@@ -61,10 +63,10 @@ baker::Mesh BuildMesh() {
 SKYVORN_RECIPE(Ceptor) {
     const baker::Mesh mesh = BuildMesh();
     baker::ModelBuilder model(mesh);
-    model.AddTag("left_muzzle", {-kPodX, kPodY, 17.2f});  // f1
-    model.AddTag("right_muzzle", {kPodX, kPodY, 17.2f});  // f2
-    model.AddTag("left_nozzle", {-kPodX, kPodY, -9.8f});  // f3
-    model.AddTag("right_nozzle", {kPodX, kPodY, -9.8f});  // f4
+    model.AddTag("left_muzzle", {-kPodX, kPodY, 18.8f});   // f1
+    model.AddTag("right_muzzle", {kPodX, kPodY, 18.8f});   // f2
+    model.AddTag("left_nozzle", {-kPodX, kPodY, -10.5f});  // f3
+    model.AddTag("right_nozzle", {kPodX, kPodY, -10.5f});  // f4
     model.AttachTag("left_muzzle", "podL");
     model.AttachTag("left_nozzle", "podL");
     model.AttachTag("right_muzzle", "podR");

@@ -45,8 +45,8 @@ const Livery kBossLivery = {
     .accent = {0.74f, 0.57f, 0.26f, 1},
     .trim = {0.80f, 0.66f, 0.36f, 1},
     .plate = {0.42f, 0.43f, 0.48f, 1},
-    .belly = {0.27f, 0.27f, 0.31f, 1},
-    .seam = {0.16f, 0.16f, 0.19f, 1},
+    .belly = {0.31f, 0.31f, 0.35f, 1},
+    .seam = {0.20f, 0.20f, 0.23f, 1},
     .glowCore = {1.0f, 0.97f, 0.80f, 1},
     .glow = {1.0f, 0.62f, 0.20f, 1},
     .glowEdge = {0.85f, 0.22f, 0.05f, 1},
@@ -132,14 +132,14 @@ void PaintLivery(baker::Image& image, const Livery& l, std::uint32_t seed) {
         const float r = std::hypot(u - 0.5f, v - 0.5f) * 2.0f, a = std::atan2(v - 0.5f, u - 0.5f);
         const Colour rim = Scale(l.seam, 0.9f);
         const Colour iris = Scale(l.iris, 0.8f + 0.25f * std::sin(a * 14) * std::sin(a * 5 + 1));
-        if (r > 0.86f) return Mix(rim, l.dark, Smooth(0.86f, 1.0f, r));
+        if (r > 0.86f) return rim;
         if (r > 0.38f) return Mix(iris, rim, Smooth(0.74f, 0.86f, r));
         return Mix(l.pupil, iris, Smooth(0.26f, 0.38f, r));
     });
 
     Paint(image, 0, 1, 1, 1, [&](float u, float v) {  // Sk: matte composite skin with a fine fibre
-        const float fibre = Noise(u, v * 0.2f, 16, seed + 8);
-        return Scale(Mix(l.hull, l.belly, 0.25f), 0.9f + 0.18f * fibre);
+        const float fibre = Noise(u, v * 0.2f, 16, seed + 8), mottle = Noise(u, v, 2, seed + 23);
+        return Scale(Mix(l.hull, l.belly, 0.25f), 0.8f + 0.2f * fibre + 0.15f * mottle);
     });
     Paint(image, 1, 1, 1, 1, [&](float u, float v) {  // Me: a taut mesh over a darker frame
         const float mesh = std::max(Seam(std::fmod(Fold(u) * 10, 1.0f), 0.5f, 0.16f, 0.05f),
@@ -257,9 +257,10 @@ void PaintBossParts(baker::Image& image, const Livery& l) {
         Colour c = Mix(Metal(Colour{0.66f, 0.70f, 0.76f, 1}, u, v, 35), Metal(Colour{0.30f, 0.32f, 0.37f, 1}, u, v, 36),
                        Smooth(0.55f, 0.6f, blade));
         c = Mix(c, l.seam, 0.8f * Seam(blade, 0.0f, 0.04f, 0.02f));
-        // A single brass stripe along one blade makes the turning readable at a glance.
-        const float mark = std::fabs(std::remainder(a - 0.3f + r * 0.6f * 2 * kPi / 6, 2 * kPi));
-        c = Mix(c, brass, (1.0f - Smooth(0.10f, 0.14f, mark)) * Smooth(0.3f, 0.35f, r));
+        // A single brass stripe along the middle of one blade makes the turning readable at a glance.
+        const bool first = static_cast<int>(std::floor(swept + 60.0f)) % 6 == 0;
+        const float mark = first ? 1.0f - Smooth(0.06f, 0.09f, std::fabs(blade - 0.27f)) : 0.0f;
+        c = Mix(c, brass, mark * Smooth(0.3f, 0.35f, r));
         c = Mix(c, Colour{0.22f, 0.22f, 0.26f, 1}, 1.0f - Smooth(0.2f, 0.24f, r));  // the hub
         return Mix(c, brass, Seam(r, 0.3f, 0.05f, 0.02f));
     });
@@ -270,13 +271,13 @@ void PaintBossParts(baker::Image& image, const Livery& l) {
     });
     Paint(image, 4, 6, 2, 2, [&](float u, float v) {  // B6 2: dark spine metal, ribbed
         const float rib = 0.5f + 0.5f * std::cos(v * 2 * kPi * 10);
-        Colour c = Scale(Metal(Colour{0.25f, 0.27f, 0.31f, 1}, u, v, 38, 1.3f), 0.85f + 0.25f * rib);
+        Colour c = Scale(Metal(Colour{0.27f, 0.29f, 0.33f, 1}, u, v, 38, 1.3f), 0.8f + 0.4f * rib);
         return Mix(c, l.seam, 0.7f * Seam(Fold(u), 0.3f, 0.02f, 0.01f));
     });
     Paint(image, 6, 6, 2, 2, [&](float u, float v) {  // B6 3: spine hazard stripes, brass and black
         const float d = std::fmod(u + v + 4.0f, 0.2f) / 0.2f;
         const float t = Smooth(0.48f, 0.52f, d) * (1.0f - Smooth(0.96f, 1.0f, d));
-        return Mix(Metal(Colour{0.78f, 0.60f, 0.22f, 1}, u, v, 39, 0.6f), Colour{0.17f, 0.17f, 0.19f, 1}, t);
+        return Mix(Metal(Colour{0.78f, 0.60f, 0.22f, 1}, u, v, 39, 0.6f), Colour{0.20f, 0.20f, 0.22f, 1}, t);
     });
 }
 

@@ -3,9 +3,13 @@
 // part with it, and the stage is cleared. Runs once the data archive carries the boss's spine.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/archive/ArchiveManager.h"
+#include "projects/game/content/stage1/BossBeam.h"
 #include "projects/game/content/stage1/Stage1BossWave.h"
 #include "projects/game/enemies/Enemy.h"
+#include "projects/game/enemies/Mover.h"
 #include "projects/game/objects/GameMessage.h"
 #include "projects/game/stage/Stage.h"
 #include "projects/game/visuals/Bullet.h"
@@ -22,6 +26,37 @@ int CountBeams(Stage* stage) {
     int beams = 0;
     for (GameObject* o = stage->lists[ObjectList::Enemies]; o; o = o->next) beams += o->GetGroup() == ObjectGroup::Beam;
     return beams;
+}
+
+// The gonds stand at four distinct places around the spine's centre, in order (each the next one
+// turn further the same way round), so that every beam joins two neighbours and no beam crosses
+// the spine; each beam runs from its gond to the next one.
+void ExpectGondsAroundTheSpine() {
+    Stage1BossWave* wave = nullptr;
+    for (GameObject* o = g_Stage->lists[ObjectList::Enemies]; o && !wave; o = o->next)
+        wave = dynamic_cast<Stage1BossWave*>(o->Owner());
+    ASSERT_NE(wave, nullptr);
+    ASSERT_NE(wave->spine, nullptr);
+    D3DXVECTOR3 centre;
+    wave->spine->mover->GetPosition(&centre);
+    float turn[4];
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_NE(wave->gonds[i], nullptr);
+        ASSERT_NE(wave->beams[i], nullptr);
+        D3DXVECTOR3 at, next;
+        wave->gonds[i]->mover->GetPosition(&at);
+        wave->gonds[(i + 1) % 4]->mover->GetPosition(&next);
+        EXPECT_GT(std::hypot(at.x - next.x, at.z - next.z), 20.0f) << "gonds " << i << " and " << (i + 1) % 4;
+        const float ax = at.x - centre.x, az = at.z - centre.z, bx = next.x - centre.x, bz = next.z - centre.z;
+        turn[i] = std::atan2(ax * bz - az * bx, ax * bx + az * bz);
+        const BossBeam* beam = wave->beams[i];
+        EXPECT_GT(std::hypot(beam->pointA[0] - beam->pointB[0], beam->pointA[1] - beam->pointB[1]), 20.0f);
+    }
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_GT(turn[i] * turn[0], 0.0f) << "gond " << i << " turns the other way";
+        EXPECT_GT(std::fabs(turn[i]), 0.2f) << "gond " << i;
+    }
+    EXPECT_NEAR(std::fabs(turn[0] + turn[1] + turn[2] + turn[3]), 2.0f * 3.14159265f, 1e-3f);
 }
 
 TEST(BossFlow, TheBossFightsWithItsBeamsAndItsCoresDeathClearsTheStage) {
@@ -49,6 +84,7 @@ TEST(BossFlow, TheBossFightsWithItsBeamsAndItsCoresDeathClearsTheStage) {
     ASSERT_TRUE(stage->InBossPhase());
     runner.Run(2.0);
     EXPECT_EQ(CountBeams(stage), 4);
+    ExpectGondsAroundTheSpine();
     // The drawing switched the core on; a player shot that deals it all its hit points kills it
     // through the collision rules, as the gun would.
     auto* core = static_cast<Enemy*>(g_CurrentBoss);

@@ -1,7 +1,7 @@
-// The stage index dispatch, and the stages whose content is not written yet: until their waves
-// are, the directors of stages 1 to 4 run with no waves (their clocks, mid-boss and boss phases
-// and their warnings run, but nothing is spawned and the stage does not end), and stages 2 to 4
-// hold no models or textures of their own. Stage 1's enemies and assets are in stage1/.
+// The stage index dispatch, and the stages whose content is not written yet: until it is, the
+// directors of stages 2 to 4 run with no waves (their clocks, mid-boss and boss phases and their
+// warnings run, but nothing is spawned and the stage does not end), and those stages hold no
+// models or textures of their own. Stage 1's content is in stage1/.
 #include "projects/game/content/StageContent.h"
 
 #include "projects/game/waves/WaveDirector.h"
@@ -15,7 +15,6 @@ WaveDirector* CreateEmptyDirector() { return new WaveDirector(EmptyStageLength);
 
 }  // namespace
 
-WaveDirector* CreateStage1Director() { return CreateEmptyDirector(); }
 WaveDirector* CreateStage2Director() { return CreateEmptyDirector(); }
 WaveDirector* CreateStage3Director() { return CreateEmptyDirector(); }
 WaveDirector* CreateStage4Director() { return CreateEmptyDirector(); }

@@ -1,0 +1,196 @@
+// Stage 1's content on the game's own data (the built data.vrk): the enemies' hit outlines and
+// muzzles come from their models' tags, and the stage's timeline played by the stage runner with
+// the real director: waves that spawn, the mid-boss after 85 s of waves, the boss at the stage
+// length. A model that the data does not hold yet skips its checks with a message.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/archive/ArchiveManager.h"
+#include "engine/core/RenderDevice.h"
+#include "engine/model/Model.h"
+#include "engine/model/ModelCache.h"
+#include "engine/model/ModelInstance.h"
+#include "platform/d3d9/Direct3D9.h"
+#include "projects/game/content/stage1/Stage1BossWave.h"
+#include "projects/game/content/stage1/Stage1Enemies.h"
+#include "projects/game/content/stage1/Stage1MidBossWave.h"
+#include "projects/game/enemies/PathMover.h"
+#include "projects/game/enemies/SimpleMovers.h"
+#include "projects/game/objects/Collider.h"
+#include "projects/game/player/Player.h"
+#include "projects/game/visuals/ModelVisual.h"
+#include "projects/game/waves/WaveDirector.h"
+#include "tests/support/game/StageRunner.h"
+#include "tests/unit/archive/ArchiveFixtures.h"
+#include "tests/unit/game/support/GameTestSupport.h"
+#include "tests/unit/game/support/RecordedScene.h"
+#include "tests/unit/model/HeadlessScene.h"
+
+namespace {
+
+class Stage1OnData : public ::testing::Test {
+protected:
+    void SetUp() override {
+        D3D9DefaultTestConfig(&config);
+        window = modeltest::OpenHeadlessWindow("content data test", "test", 640, 480);
+        ASSERT_NE(window, nullptr);
+        LoadDefaultConfig();
+        D3D9UseRecordingBackend(&config);
+        ASSERT_TRUE(CreateDirect3D());
+        ASSERT_TRUE(CreateRenderDevice(window, 0, 0, 640, 480, 0, 24, 2));
+        ASSERT_EQ(GetDevice()->BeginScene(), D3D_OK);
+        FillRandomTables(1234);
+        crt::srand(1);
+        ArchiveManager::DestroyInstance();
+        // A mounted archive is held unshared, and the test programs run side by side: each mounts a copy.
+        ArchiveManager::Instance()->Mount(
+            scratch.Write("data.vrk", archive_fixtures::ReadWholeFile(SKYVORN_DATA_ARCHIVE)), 1);
+        ASSERT_EQ(ArchiveManager::Instance()->Archives().size(), 1u) << "could not mount " << SKYVORN_DATA_ARCHIVE;
+        stage = std::make_unique<Stage>(0, 0);
+        player = new FakePlayer(0.0f, -300.0f);
+        stage->player = player;
+        stage->AddObject(player);
+    }
+    void TearDown() override {
+        stage.reset();
+        g_CurrentBoss = nullptr;
+        gametest::CloseRecordedScene(window, "content data test");
+    }
+
+    static bool InData(const char* model) { return ArchiveManager::Instance()->FindEntry(model) != nullptr; }
+    int CountShots() const {
+        int shots = 0;
+        for (GameObject* o = stage->lists[ObjectList::EnemyShots]; o; o = o->next) ++shots;
+        return shots;
+    }
+
+    D3D9TestConfig config;
+    HWND window = nullptr;
+    archive_fixtures::ScratchFolder scratch;
+    std::unique_ptr<Stage> stage;
+    FakePlayer* player = nullptr;
+};
+
+// Every outlined enemy gets its polygon from its model and the polygon surrounds the enemy once
+// drawn; every weapon's mount is a tag of the model, and each fires within a few seconds.
+TEST_F(Stage1OnData, OutlinesAndMuzzlesComeFromTheModelsTags) {
+    struct Case {
+        const char* model;
+        std::function<Enemy*()> build;
+        bool outlined;
+    };
+    const Case cases[] = {
+        {"bird.avr2", [] { return CreateBirdEnemy(0.0f, 100.0f); }, true},
+        {"fighter.avr2", [] { return CreateFighterEnemy(0.0f, 100.0f); }, true},
+        {"fighter.avr2", [] { return CreatePathFighterEnemy(new StraightMover(0.0f, 100.0f, 0.0f, 0.0f)); }, true},
+        {"rabbit.avr2", [] { return CreateRabbitEnemy(0.0f, 100.0f); }, true},
+        {"ceptor.avr2", [] { return CreateCeptorEnemy(0.0f, 100.0f); }, false},
+        {"ceptor.avr2", [] { return CreatePathCeptorEnemy(new StraightMover(0.0f, 100.0f, 0.0f, 0.0f)); }, false},
+        {"pot.avr2", [] { return CreatePotEnemy(0.0f, 100.0f, 0.0f, 0.0f); }, false},
+        {"mine.avr2", [] { return CreateMineEnemy(0.0f, 100.0f, 0.0f, 0.0f); }, false},
+    };
+    std::string missing;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        if (!InData(c.model)) {
+            missing += std::string(" ") + c.model;
+            continue;
+        }
+        stage->ClearList(ObjectList::EnemyShots);
+        std::unique_ptr<Enemy> enemy(c.build());
+        enemy->mover.reset(new FixedMover(0.0f, 0.0f, 100.0f));  // held in place while it fires
+        auto* visual = dynamic_cast<ModelVisual*>(enemy->visual.get());
+        ASSERT_NE(visual, nullptr);
+        ASSERT_NE(visual->look.model, nullptr) << "the model loads";
+        auto* polygon = dynamic_cast<PolygonCollider*>(enemy->collider.get());
+        EXPECT_EQ(polygon != nullptr, c.outlined);
+        std::vector<int> fired(enemy->weapons.size(), 0);
+        for (int frame = 0; frame < 600; ++frame) {
+            enemy->Draw();
+            const int before = CountShots();
+            enemy->Update(1.0 / 100.0, nullptr);
+            // Volleys of one frame come from whichever weapons were due; count per weapon by timer.
+            if (CountShots() > before) {
+                for (std::size_t w = 0; w < enemy->weapons.size(); ++w) {
+                    if (enemy->weapons[w].timer == 0.0f) ++fired[w];
+                }
+            }
+        }
+        for (std::size_t w = 0; w < enemy->weapons.size(); ++w) {
+            EXPECT_NE(visual->GetTag(enemy->weapons[w].mount), nullptr) << "mount of weapon " << w;
+            EXPECT_GT(fired[w], 0) << "weapon " << w << " fired";
+        }
+        if (polygon) {
+            EXPECT_GT(polygon->polygon->maxX - polygon->polygon->minX, 4.0f);
+            EXPECT_GT(polygon->polygon->maxZ - polygon->polygon->minZ, 4.0f);
+            EXPECT_TRUE(enemy->TestPoint(0.0f, 100.0f, 0, nullptr)) << "the outline surrounds the enemy";
+            EXPECT_FALSE(enemy->TestPoint(0.0f, 400.0f, 0, nullptr));
+        }
+    }
+    if (!missing.empty()) GTEST_SKIP() << "not in data.vrk yet, not checked:" << missing;
+}
+
+using stagerunner::FlowEvent;
+
+// Stage 1 at difficulty 0 with its own director. The player's shield is kept up so that it
+// lives through the stage; the mid-boss is shot down two seconds after it appears.
+TEST(Stage1Timeline, WavesThenTheMidBossThenTheBoss) {
+    archive_fixtures::ScratchFolder scratch;
+    stagerunner::StageRunner runner;
+    stagerunner::RunnerOptions options;
+    options.archive = SKYVORN_DATA_ARCHIVE;
+    options.workDir = scratch.path.string();
+    options.frameTime = 1.0 / 30.0;
+    options.recordMode = D3D9RecordMode::Counts;
+    ASSERT_TRUE(runner.Open(options)) << runner.Error();
+
+    int mostEnemies = 0;
+    double directorStart = -1.0, midBossSeen = -1.0, bossSeen = -1.0;
+    GameObject* midBoss = nullptr;
+    auto script = [&](stagerunner::StageRunner& r, std::int64_t, double time, stagerunner::FrameInput&) {
+        if (Player* pilot = r.GetPlayer()) pilot->powerUpTimers[PowerUpTimer::Shield] = 5.0f;
+        Stage* stage = r.GetStage();
+        if (!stage || !stage->director) return;
+        if (directorStart < 0.0) directorStart = time;
+        int enemies = 0;
+        for (GameObject* o = stage->lists[ObjectList::Enemies]; o; o = o->next) ++enemies;
+        if (!stage->director->midBossPhase && !stage->director->bossPhase) mostEnemies = std::max(mostEnemies, enemies);
+        if (stage->director->midBossPhase && g_CurrentBoss) {
+            if (midBossSeen < 0.0) {
+                midBossSeen = time;
+                midBoss = g_CurrentBoss;
+            }
+            if (time > midBossSeen + 2.0 && g_CurrentBoss == midBoss) {
+                g_CurrentBoss->OnMessage(GameMessage::Damage, 1000000, nullptr);
+            }
+        }
+        if (stage->director->bossPhase && g_CurrentBoss && bossSeen < 0.0) bossSeen = time;
+    };
+    runner.Run(400.0, script, [&] { return bossSeen >= 0.0 || runner.Menu() != nullptr; });
+    const std::string flow = runner.Describe();
+    ASSERT_GE(directorStart, 0.0) << flow;
+    EXPECT_GT(mostEnemies, 0) << "the waves spawn enemies";
+    const double midBossWarning = runner.EventTime(FlowEvent::State, StageState::Warning);
+    EXPECT_GT(midBossWarning, directorStart + WaveDirector::MidBossInterval) << flow;
+    EXPECT_LT(midBossWarning, directorStart + WaveDirector::MidBossInterval + 60.0) << flow;
+    EXPECT_GT(midBossSeen, midBossWarning) << flow;
+    const double bossWarning = runner.EventTime(FlowEvent::State, StageState::Warning, midBossSeen + 1.0);
+    // The stage clock stood while the mid-boss fought, so the boss comes past the stage length.
+    EXPECT_GT(bossWarning, directorStart + 140.0) << flow;
+    EXPECT_EQ(runner.EventTime(FlowEvent::State, StageState::PlayerDead), -1.0) << flow;
+    EXPECT_GE(runner.Kills(), 1) << "the mid-boss";
+    std::string missing;
+    for (const char* model : {"core.avr2", "spine.avr2", "gond.avr2"}) {
+        if (!ArchiveManager::Instance()->FindEntry(model)) missing += std::string(" ") + model;
+    }
+    if (!missing.empty()) GTEST_SKIP() << "the boss's models are not in data.vrk yet:" << missing;
+    ASSERT_GT(bossSeen, 0.0) << "the boss comes\n" << flow;
+    EXPECT_GT(bossSeen, bossWarning) << flow;
+    runner.Close();
+}
+
+}  // namespace

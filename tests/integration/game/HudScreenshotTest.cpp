@@ -110,9 +110,13 @@ TEST(HudScreenshot, TheHudShowsAtItsScaledPlacesOverTheStage) {
     ASSERT_NE(stage->captionTexture, nullptr);
     RunFrames(150);  // past the fade-in and the start caption
 
-    // A boss fight with a warning up, a target under the cursor at 60 % and a flashing score.
+    // A boss fight with a warning up, a target under the cursor at 60 % and a flashing score,
+    // over a field that the stage's first wave has not filled: its enemies and shots go, and a
+    // director without waves stands in for the stage's own.
     ScreenshotBoss boss;
-    if (!stage->director) stage->director = new WaveDirector(300.0f);
+    for (std::int32_t list : {ObjectList::Enemies, ObjectList::EnemyShots}) stage->ClearList(list);
+    delete stage->director;
+    stage->director = new WaveDirector(300.0f);
     stage->director->bossPhase = 1;
     g_CurrentBoss = &boss;
     stage->state = StageState::Warning;

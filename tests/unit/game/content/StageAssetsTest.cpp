@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "platform/imagefile/ImageFile.h"
 #include "projects/game/content/StageAssets.h"
 #include "projects/game/content/StageContent.h"
+#include "projects/game/content/stage1/Stage1Enemies.h"
+#include "projects/game/enemies/Enemy.h"
 #include "tests/unit/archive/ArchiveFixtures.h"
 #include "tests/unit/game/support/RecordedScene.h"
 #include "tests/unit/model/AvrWriter.h"
@@ -161,6 +164,31 @@ TEST_F(StageAssetsTest, Stage1HoldsItsModelsButNotThePot) {
                                  {"fighter.avr2", 0}, {"core.avr2", 0}, {"enemies_boss.jpg", 0}, {"pot.avr2", 0}}));
     ReleaseStage1Assets();  // one too many: nothing to drop
     EXPECT_EQ(Counts({"fighter.avr2"}).at("fighter.avr2"), 0);
+}
+
+// The pot's model is held by the pots themselves: loaded with the first one built, freed with
+// the last one gone, and loaded again for the next.
+TEST_F(StageAssetsTest, ThePotModelComesWithTheFirstPotAndGoesWithTheLast) {
+    archive_fixtures::ZipBuilder zip;
+    zip.Add("pot.avr2", ModelBytes(), 0);
+    ArchiveManager::Instance()->Mount(scratch.Write("pot.vrk", zip.Build()), 1);
+    PreloadStage1Assets();
+    auto potCount = [&] {
+        return Counts({"pot.avr2"}).at("pot.avr2");
+    };
+    EXPECT_EQ(potCount(), 0);
+    auto first = std::unique_ptr<Enemy>(CreatePotEnemy(0.0f, 500.0f, 0.0f, -130.0f));
+    EXPECT_EQ(potCount(), 1);
+    auto second = std::unique_ptr<Enemy>(CreatePotEnemy(300.0f, 500.0f, 0.0f, -130.0f));
+    EXPECT_EQ(potCount(), 2);
+    first.reset();
+    EXPECT_EQ(potCount(), 1);
+    second.reset();
+    EXPECT_EQ(potCount(), 0) << "freed with the last pot";
+    auto next = std::unique_ptr<Enemy>(CreatePotEnemy(0.0f, 500.0f, 0.0f, -130.0f));
+    EXPECT_EQ(potCount(), 1);
+    next.reset();
+    ReleaseStage1Assets();
 }
 
 }  // namespace

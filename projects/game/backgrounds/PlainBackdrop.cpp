@@ -2,6 +2,7 @@
 
 #include "engine/core/RenderDevice.h"
 #include "platform/d3d9/Direct3D9.h"
+#include "projects/game/backgrounds/NebulaBackground.h"
 
 bool PlainBackdrop::Update(double, InputState*) { return true; }
 
@@ -12,4 +13,7 @@ bool PlainBackdrop::Draw() {
     return true;
 }
 
-StageBackground* CreateStageBackground(std::int32_t) { return new PlainBackdrop; }
+StageBackground* CreateStageBackground(std::int32_t stageIndex) {
+    if (stageIndex == 0) return new NebulaBackground;
+    return new PlainBackdrop;
+}

@@ -1,0 +1,143 @@
+// The background tests' scene: a headless 1024 x 768 window with a recording device that keeps the
+// vertices of every draw, seeded random tables, a stage, and an archive holding the nebula's textures
+// (small pictures; which of them, the test chooses) and a small meteor model. The recorded screen
+// quads are read back with their texture, colour, corners and the states they were drawn with.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/archive/ArchiveManager.h"
+#include "engine/base/FastMath.h"
+#include "engine/core/RenderDevice.h"
+#include "engine/core/TextureResource.h"
+#include "engine/core/VertexBuffers.h"
+#include "platform/crt/CRand.h"
+#include "platform/d3d9/Direct3D9.h"
+#include "platform/imagefile/ImageFile.h"
+#include "projects/game/stage/Stage.h"
+#include "tests/unit/archive/ArchiveFixtures.h"
+#include "tests/unit/game/support/RecordedScene.h"
+#include "tests/unit/model/AvrWriter.h"
+#include "tests/unit/model/HeadlessScene.h"
+
+namespace backgroundtest {
+
+constexpr int ScreenWidth = 1024, ScreenHeight = 768;
+
+inline const std::vector<std::string>& NebulaTextures() {
+    static const std::vector<std::string> names = {"static_stars.jpg", "clouds1.png", "planet.png", "meteo.jpg"};
+    return names;
+}
+
+// A screen quad as the device recorded it.
+struct ScreenQuad {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // top-left and bottom-right corners
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // their texture coordinates
+    std::uint32_t colour = 0;
+    IDirect3DBaseTexture9* texture = nullptr;
+    DWORD zEnable = 0, alphaBlend = 0, alphaTest = 0, srcBlend = 0, destBlend = 0, lighting = 0;
+    IDirect3DVertexBuffer9* stream = nullptr;
+    UINT stride = 0;
+};
+
+inline archive_fixtures::Bytes PngBytes() {
+    const std::vector<std::uint8_t> rgba(4 * 4 * 4, 200);
+    return imagefile::EncodePng(4, 4, rgba, true);
+}
+
+// A one-triangle model with "IDLE", standing in for the meteor.
+inline archive_fixtures::Bytes MeteorModelBytes() {
+    AvrWriter w;
+    w.File(MakeSampleModel(3, 2, 1, false), {"rock"});
+    return w.bytes;
+}
+
+class BackgroundScene : public ::testing::Test {
+protected:
+    // Opens the scene with the named textures in the archive (all four by default).
+    void Open(const std::vector<std::string>& textures) {
+        D3D9DefaultTestConfig(&config);
+        config.recordVertexData = true;
+        window = modeltest::OpenHeadlessWindow("background test", "test", ScreenWidth, ScreenHeight);
+        ASSERT_NE(window, nullptr);
+        LoadDefaultConfig();
+        D3D9UseRecordingBackend(&config);
+        ASSERT_TRUE(CreateDirect3D());
+        ASSERT_TRUE(CreateRenderDevice(window, 0, 0, ScreenWidth, ScreenHeight, 0, 24, 2));
+        QuadVertexBuffer* quads = QuadVertexBuffer::Instance();
+        if (!quads->buffer) quads->OnDeviceReset();
+        ASSERT_EQ(GetDevice()->BeginScene(), D3D_OK);
+        FillRandomTables(1234);
+        crt::srand(1);
+        ArchiveManager::DestroyInstance();
+        archive_fixtures::ZipBuilder zip;
+        for (const std::string& name : textures) zip.Add(name, PngBytes(), 0);
+        zip.Add("meteo_1.avr2", MeteorModelBytes(), 0);
+        ArchiveManager::Instance()->Mount(scratch.Write("data.vrk", zip.Build()), 1);
+        stage = std::make_unique<Stage>(0, 0);
+        opened = true;
+    }
+    void SetUp() override { Open(NebulaTextures()); }
+
+    void TearDown() override {
+        if (!opened) return;
+        stage.reset();
+        gametest::CloseRecordedScene(window, "background test");
+    }
+
+    // Closes the scene of SetUp and opens one with only these textures.
+    void Reopen(const std::vector<std::string>& textures) {
+        TearDown();
+        opened = false;
+        Open(textures);
+    }
+
+    const D3D9Recording& Recording() { return *D3D9GetRecording(GetDevice()); }
+    void ClearRecording() { D3D9ClearRecording(GetDevice()); }
+    static DWORD RenderState(D3DRENDERSTATETYPE state) {
+        DWORD value = 0;
+        GetDevice()->GetRenderState(state, &value);
+        return value;
+    }
+
+    // The screen quads among the recorded draws, in their order.
+    std::vector<ScreenQuad> ScreenQuads() {
+        std::vector<ScreenQuad> out;
+        for (const D3D9RecordedDraw& d : Recording().draws) {
+            if (d.fvf != ScreenVertexFVF || d.primitiveType != D3DPT_TRIANGLESTRIP) continue;
+            std::vector<ScreenVertex> v(d.vertexData.size() / sizeof(ScreenVertex));
+            if (v.size() < 4) continue;
+            std::memcpy(v.data(), d.vertexData.data(), v.size() * sizeof(ScreenVertex));
+            ScreenQuad q;
+            // Strip order: top-left, top-right, bottom-left, bottom-right.
+            q.x0 = v[0].x, q.y0 = v[0].y, q.u0 = v[0].u, q.v0 = v[0].v;
+            q.x1 = v[3].x, q.y1 = v[3].y, q.u1 = v[3].u, q.v1 = v[3].v;
+            q.colour = v[0].colour;
+            q.texture = d.textures[0];
+            q.zEnable = d.renderStates[D3DRS_ZENABLE];
+            q.alphaBlend = d.renderStates[D3DRS_ALPHABLENDENABLE];
+            q.alphaTest = d.renderStates[D3DRS_ALPHATESTENABLE];
+            q.srcBlend = d.renderStates[D3DRS_SRCBLEND];
+            q.destBlend = d.renderStates[D3DRS_DESTBLEND];
+            q.lighting = d.renderStates[D3DRS_LIGHTING];
+            q.stream = d.streams[0].buffer;
+            q.stride = d.streams[0].stride;
+            out.push_back(q);
+        }
+        return out;
+    }
+
+    D3D9TestConfig config;
+    HWND window = nullptr;
+    archive_fixtures::ScratchFolder scratch;
+    std::unique_ptr<Stage> stage;
+    bool opened = false;
+};
+
+}  // namespace backgroundtest

@@ -22,6 +22,7 @@
 #include "projects/game/player/Player.h"
 #include "projects/game/stage/Stage.h"
 #include "projects/game/visuals/BonusVisual.h"
+#include "tests/integration/game/PlainSky.h"
 #include "tools/enginedemo/EngineScene.h"
 
 namespace {
@@ -100,6 +101,8 @@ TEST(GameProgram, ThePlayerFliesAimsFiresAndCollects) {
     PushFirstStage();
     Stage* stage = g_Stage;
     ASSERT_NE(stage, nullptr);
+    // What is lit is surveyed against the plain backdrop; the stage's sky has a test of its own.
+    gamescreenshot::UsePlainBackdrop(stage);
     auto* player = dynamic_cast<Player*>(stage->player);
     ASSERT_NE(player, nullptr);
     EXPECT_TRUE(player->assetProblems.empty()) << player->assetProblems.front();

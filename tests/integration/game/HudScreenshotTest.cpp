@@ -21,6 +21,7 @@
 #include "projects/game/player/Player.h"
 #include "projects/game/stage/Stage.h"
 #include "projects/game/waves/WaveDirector.h"
+#include "tests/integration/game/PlainSky.h"
 #include "tools/enginedemo/EngineScene.h"
 
 namespace {
@@ -103,6 +104,8 @@ TEST(HudScreenshot, TheHudShowsAtItsScaledPlacesOverTheStage) {
     PushFirstStage();
     Stage* stage = g_Stage;
     ASSERT_NE(stage, nullptr);
+    // What is lit is surveyed against the plain backdrop; the stage's sky has a test of its own.
+    gamescreenshot::UsePlainBackdrop(stage);
     auto* player = dynamic_cast<Player*>(stage->player);
     ASSERT_NE(player, nullptr);
     ASSERT_NE(stage->font, nullptr);

@@ -60,9 +60,9 @@ SKYVORN_RECIPE(NebulaStars) {
         return Colour{space.r + violet * 0.035f, space.g + violet * 0.01f, space.b + violet * 0.045f, 1.0f};
     });
     const StarClass classes[] = {
-        {110, 0.16f, 0.34f, true},
-        {34, 0.38f, 0.62f, true},
-        {7, 0.75f, 1.0f, false},
+        {130, 0.3f, 0.55f, true},
+        {40, 0.6f, 0.95f, true},
+        {8, 0.9f, 1.0f, false},
     };
     std::uint32_t n = 0;
     for (const StarClass& star : classes) {
@@ -72,7 +72,7 @@ SKYVORN_RECIPE(NebulaStars) {
             const float bright = star.brightMin + (star.brightMax - star.brightMin) * baker::Hash01(n, 3, 501);
             const Colour tint = StarTint(baker::Hash01(n, 4, 501));
             // A spread star carries its light over up to four texels; it keeps its peak by a boost.
-            const float boost = star.centred ? 1.0f : 1.8f;
+            const float boost = star.centred ? 1.0f : 2.2f;
             Splat(image, x, y, {tint.r * bright * boost, tint.g * bright * boost, tint.b * bright * boost});
         }
     }

@@ -2,8 +2,7 @@
 // The loop point is the end of the file, so the last bar leads back into the first.
 #include <string>
 
-#include "tools/baker/Recipe.h"
-#include "tools/baker/Synth.h"
+#include "data/music/MusicKit.h"
 
 namespace {
 
@@ -11,14 +10,9 @@ constexpr float kStep = 60.0f / 100.0f / 4.0f;  // sixteenth notes
 constexpr int kBars = 16;
 
 void Drums(baker::Signal& out) {
-    baker::Signal kick = baker::Tone(baker::Wave::Sine, 0.25f, 120.0f, 40.0f);
-    baker::ApplyExpDecay(kick, 5.0f);
-    baker::Signal hat = baker::Tone(baker::Wave::Noise, 0.05f, 1, 1, 9);
-    hat.HighPass(6000.0f);
-    baker::ApplyExpDecay(hat, 7.0f);
-    baker::Signal snare = baker::Tone(baker::Wave::Noise, 0.18f, 1, 1, 21);
-    snare.LowPass(5000.0f);
-    baker::ApplyExpDecay(snare, 6.0f);
+    const baker::Signal kick = music::Kick();
+    const baker::Signal hat = music::Hat();
+    const baker::Signal snare = music::Snare(0);
     for (int bar = 0; bar < kBars; ++bar)
         for (int step = 0; step < 16; ++step) {
             const float t = (bar * 16 + step) * kStep;
@@ -48,9 +42,9 @@ SKYVORN_RECIPE(MenuMusic) {
         pad += pads[c] + std::string(15, '-') + " ";
         padThird += padThirds[c] + std::string(15, '-') + " ";
     }
-    baker::Instrument bassInst{baker::Wave::Saw, 0.005f, 0.15f, 0.5f, 0.05f, 0.35f, 700.0f, 0};
-    baker::Instrument arpInst{baker::Wave::Triangle, 0.004f, 0.12f, 0.3f, 0.05f, 0.16f, 0, 0};
-    baker::Instrument padInst{baker::Wave::Saw, 0.4f, 0.5f, 0.7f, 0.4f, 0.10f, 1500.0f, 9.0f};
+    const baker::Instrument bassInst = music::SawBass(0.35f, 700.0f, 0.5f);
+    const baker::Instrument arpInst = music::TriangleArp(0.16f);
+    const baker::Instrument padInst = music::SawPad(0.10f);
     baker::Sequence(music, bassInst, bass, kStep);
     baker::Sequence(music, arpInst, arp, kStep);
     baker::Sequence(music, padInst, pad, kStep);

@@ -10,15 +10,15 @@
 // render (notes ringing past the end) are mixed back onto the start.
 #include <string>
 
-#include "tools/baker/Recipe.h"
-#include "tools/baker/Synth.h"
+#include "data/music/MusicKit.h"
 
 namespace {
 
-constexpr float kStep = 60.0f / 120.0f / 4.0f;  // sixteenth notes
+using music::Rest;
+
+constexpr music::Grid kGrid{120.0f};
+constexpr float kStep = kGrid.Step();  // sixteenth notes
 constexpr int kBars = 40;
-constexpr float kLength = kBars * 16 * kStep;
-constexpr float kTail = 2.0f;
 
 enum Chord { Dm, C, G, F, Am };
 constexpr Chord kChords[kBars] = {Dm, C, G, Dm,                                            // breakdown
@@ -50,12 +50,6 @@ const char* const kLeadB[8] = {"C6--- A5- F5- A5--- C6- A5-", "G5------- E5- G5-
                                "A5- C6- F6--- E6- C6- A5---", "G5--- E6- D6- C6-------",
                                "D6--- B5- G5- B5- D6- G6---", "E6------- C6- B5- A5---"};
 
-std::string Rest(int steps) {
-    std::string s;
-    for (int i = 0; i < steps; ++i) s += ". ";
-    return s;
-}
-
 void Harmony(baker::Signal& out) {
     std::string bass, arp, softArp, pad[3];
     for (int bar = 0; bar < kBars; ++bar) {
@@ -72,14 +66,10 @@ void Harmony(baker::Signal& out) {
         }
         for (int v = 0; v < 3; ++v) pad[v] += std::string(kPads[v][c]) + std::string(15, '-') + " ";
     }
-    const baker::Instrument bassInst{baker::Wave::Saw, 0.005f, 0.15f, 0.55f, 0.05f, 0.33f, 800.0f, 0};
-    const baker::Instrument arpInst{baker::Wave::Triangle, 0.004f, 0.12f, 0.3f, 0.05f, 0.13f, 0, 0};
-    const baker::Instrument softArpInst{baker::Wave::Triangle, 0.004f, 0.12f, 0.3f, 0.05f, 0.07f, 2500.0f, 0};
-    const baker::Instrument padInst{baker::Wave::Saw, 0.4f, 0.5f, 0.7f, 0.4f, 0.08f, 1500.0f, 9.0f};
-    baker::Sequence(out, bassInst, bass, kStep);
-    baker::Sequence(out, arpInst, arp, kStep);
-    baker::Sequence(out, softArpInst, softArp, kStep);
-    for (int v = 0; v < 3; ++v) baker::Sequence(out, padInst, pad[v], kStep, 0, 100 + v);
+    baker::Sequence(out, music::SawBass(0.33f, 800.0f), bass, kStep);
+    baker::Sequence(out, music::TriangleArp(0.13f), arp, kStep);
+    baker::Sequence(out, music::TriangleArp(0.07f, 2500.0f), softArp, kStep);
+    for (int v = 0; v < 3; ++v) baker::Sequence(out, music::SawPad(0.08f), pad[v], kStep, 0, 100 + v);
 }
 
 void Melody(baker::Signal& out) {
@@ -95,28 +85,15 @@ void Melody(baker::Signal& out) {
             lead += std::string(SectionB(bar) ? kLeadB[inPhrase] : kLeadA[inPhrase]) + " ";
         }
     }
-    const baker::Instrument leadInst{baker::Wave::Square, 0.01f, 0.15f, 0.6f, 0.08f, 0.14f, 2500.0f, 0};
-    baker::Instrument echoInst = leadInst;
-    echoInst.gain = leadInst.gain * 0.3f;
-    const baker::Instrument bellInst{baker::Wave::Sine, 0.002f, 0.35f, 0.0f, 0.05f, 0.16f, 0, 0};
-    baker::Sequence(out, leadInst, lead, kStep);
-    baker::Sequence(out, echoInst, lead, kStep, 3 * kStep);
-    baker::Sequence(out, bellInst, bells, kStep);
+    music::PlayEchoed(out, music::SquareLead(0.14f), lead, kGrid);
+    baker::Sequence(out, music::SineBell(0.16f), bells, kStep);
 }
 
 void Drums(baker::Signal& out) {
-    baker::Signal kick = baker::Tone(baker::Wave::Sine, 0.25f, 120.0f, 40.0f);
-    baker::ApplyExpDecay(kick, 5.0f);
-    baker::Signal hat = baker::Tone(baker::Wave::Noise, 0.05f, 1, 1, 9);
-    hat.HighPass(6000.0f);
-    baker::ApplyExpDecay(hat, 7.0f);
-    baker::Signal openHat = baker::Tone(baker::Wave::Noise, 0.16f, 1, 1, 13);
-    openHat.HighPass(5000.0f);
-    baker::ApplyExpDecay(openHat, 5.0f);
-    baker::Signal snare = baker::Tone(baker::Wave::Noise, 0.18f, 1, 1, 21);
-    snare.LowPass(5000.0f);
-    snare.Mix(baker::Tone(baker::Wave::Triangle, 0.18f, 220.0f, 160.0f), 0, 0.4f);
-    baker::ApplyExpDecay(snare, 6.0f);
+    const baker::Signal kick = music::Kick();
+    const baker::Signal hat = music::Hat();
+    const baker::Signal openHat = music::OpenHat();
+    const baker::Signal snare = music::Snare(0.4f);
     for (int bar = 0; bar < kBars; ++bar)
         for (int step = 0; step < 16; ++step) {
             const float t = (bar * 16 + step) * kStep;
@@ -138,13 +115,10 @@ void Drums(baker::Signal& out) {
 }  // namespace
 
 SKYVORN_RECIPE(Stage1Music) {
-    baker::Signal music(kLength + kTail);
-    Harmony(music);
-    Melody(music);
-    Drums(music);
-    // Exactly the loop and its tail, the tail then folded onto the start.
-    music.samples.resize(static_cast<std::size_t>((kLength + kTail) * music.rate), 0.0f);
-    baker::WrapTail(music, kTail);
-    music.Normalise(0.6f);
-    bake.Write("stage_1.ogg", baker::EncodeOggVorbis(music, 0.4f));
+    baker::Signal track(kBars * 16 * kStep + 2.0f);
+    Harmony(track);
+    Melody(track);
+    Drums(track);
+    music::CloseLoop(track, kGrid.LoopSamples(kBars));
+    bake.Write("stage_1.ogg", music::EncodeTrack(track));
 }

@@ -1,5 +1,6 @@
-// The first stage's music as baked: mono 44,100 Hz Ogg Vorbis of whole bars (80 s), its peak within range, and a
-// loop whose end runs into its start without a click and without a drop to silence.
+// The stages' music as baked: mono 44,100 Hz Ogg Vorbis of whole bars, its peak within range, no offset and no
+// clicks, an opening quieter than the body of the track (it is the breakdown the loop returns to), and a loop
+// whose end runs into its start without a click and without a drop to silence.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -58,28 +60,69 @@ double Rms(const std::vector<float>& s, std::size_t from, std::size_t count) {
     return std::sqrt(e / count);
 }
 
-TEST(StageLoop, FirstStageMusicLoopsCleanly) {
+struct Track {
+    const char* file;
+    int bars;
+    double bpm;
+    int openingBars;  // the breakdown (or riser) the track opens with and loops back to
+};
+
+void PrintTo(const Track& t, std::ostream* os) { *os << t.file; }
+
+std::size_t SamplesOf(const Track& t) {
+    return static_cast<std::size_t>(std::llround(t.bars * 4 * 60 * 44100 / t.bpm));
+}
+
+class StageLoop : public ::testing::TestWithParam<Track> {};
+
+TEST_P(StageLoop, LoopsCleanly) {
+    const Track& track = GetParam();
     Decoded d;
-    ASSERT_TRUE(Decode("stage_1.ogg", &d));
+    ASSERT_TRUE(Decode(track.file, &d));
     EXPECT_EQ(d.channels, 1);
     EXPECT_EQ(d.rate, 44100);
-    // 40 bars of 2 s at 120 beats per minute, to the sample.
-    ASSERT_EQ(d.samples.size(), 80u * 44100);
+    // Whole bars, to the sample.
+    ASSERT_EQ(d.samples.size(), SamplesOf(track));
     float peak = 0;
-    for (float v : d.samples) peak = std::max(peak, std::fabs(v));
+    double sum = 0;
+    for (float v : d.samples) {
+        peak = std::max(peak, std::fabs(v));
+        sum += v;
+    }
     EXPECT_LE(peak, 0.9f);
     EXPECT_GE(peak, 0.5f);  // scaled to 0.6 before encoding
+    // No offset: the mean stays far below the quietest notes.
+    EXPECT_LT(std::fabs(sum / d.samples.size()), 0.005);
 
-    // The seam: the step from the last sample to the first is no larger than the steps the music takes anyway
-    // (the 99.9th percentile of all sample-to-sample steps).
+    // The steps the music takes anyway: the 99.9th percentile of all sample-to-sample steps.
     std::vector<float> steps(d.samples.size() - 1);
     for (std::size_t i = 0; i + 1 < d.samples.size(); ++i) steps[i] = std::fabs(d.samples[i + 1] - d.samples[i]);
+    const float largestStep = *std::max_element(steps.begin(), steps.end());
     std::nth_element(steps.begin(), steps.begin() + steps.size() * 999 / 1000, steps.end());
     const float typicalStep = steps[steps.size() * 999 / 1000];
-    EXPECT_LE(std::fabs(d.samples.front() - d.samples.back()), typicalStep);
+    // No click anywhere: a note or hit that starts or stops at full level jumps far beyond the music's steps.
+    EXPECT_LE(largestStep, 4 * typicalStep);
+
+    // The seam: the step from the last sample to the first is no larger than the music's steps, and it keeps the
+    // slope the wave had (its change of slope is no larger either).
+    const std::size_t n = d.samples.size();
+    const float seamStep = d.samples.front() - d.samples[n - 1];
+    EXPECT_LE(std::fabs(seamStep), typicalStep);
+    EXPECT_LE(std::fabs(seamStep - (d.samples[n - 1] - d.samples[n - 2])), typicalStep);
     // And the start carries the sound of the end on (the folded tail): no gap of silence at the loop point.
     const std::size_t window = 44100 / 20;
-    EXPECT_GT(Rms(d.samples, 0, window), 0.2 * Rms(d.samples, d.samples.size() - window, window));
+    EXPECT_GT(Rms(d.samples, 0, window), 0.2 * Rms(d.samples, n - window, window));
+
+    // The opening is a breakdown: quieter than the rest of the track.
+    const std::size_t opening = n * track.openingBars / track.bars;
+    EXPECT_LT(Rms(d.samples, 0, opening), 0.8 * Rms(d.samples, opening, n - opening));
 }
+
+// 80 s each.
+INSTANTIATE_TEST_SUITE_P(Tracks, StageLoop,
+                         ::testing::Values(Track{"stage_1.ogg", 40, 120, 4}, Track{"stage_2.ogg", 32, 96, 4}),
+                         [](const ::testing::TestParamInfo<Track>& info) {
+                             return "Stage" + std::to_string(info.index + 1);
+                         });
 
 }  // namespace

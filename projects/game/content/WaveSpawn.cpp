@@ -44,6 +44,10 @@ WaveResult* WaveFinished(WaveResult* out, std::int32_t waveCount) {
     return out;
 }
 
+WaveResult* WaveFinishedWhen(WaveResult* out, bool finished, std::int32_t waveCount) {
+    return finished ? WaveFinished(out, waveCount) : WaveRunning(out);
+}
+
 void PlayerPosition(float& x, float& z) {
     float position[2] = {0.0f, 0.0f};
     if (g_Stage && g_Stage->player) g_Stage->player->OnMessage(GameMessage::GetPosition2D, 0, position);

@@ -22,6 +22,8 @@ std::int32_t NextWave(std::int32_t waveCount);
 WaveResult* WaveRunning(WaveResult* out);
 // Writes (1, NextWave(waveCount)): the wave has finished.
 WaveResult* WaveFinished(WaveResult* out, std::int32_t waveCount);
+// WaveFinished when `finished`, else WaveRunning.
+WaveResult* WaveFinishedWhen(WaveResult* out, bool finished, std::int32_t waveCount);
 // The stage player's position on the play plane into (x, z); (0, 0) without a player.
 void PlayerPosition(float& x, float& z);
 

@@ -6,6 +6,7 @@
 
 #include "engine/model/Model.h"
 #include "engine/model/ModelInstance.h"
+#include "projects/game/content/BossParts.h"
 #include "projects/game/content/Difficulty.h"
 #include "projects/game/content/stage1/BossBeam.h"
 #include "projects/game/enemies/Controller.h"
@@ -21,7 +22,6 @@ namespace {
 
 constexpr const char* SpineModel = "spine.avr2";
 constexpr const char* BossTexture = "enemies_boss.jpg";
-constexpr float PartStartZ = 600.0f;
 
 constexpr float CoreRadius = 80.0f;
 constexpr float GondRadius = 50.0f;
@@ -32,20 +32,14 @@ constexpr std::int32_t GondFinish = 100000;
 
 constexpr float Pi = std::numbers::pi_v<float>;
 
-// A boss part on its own fixed mover above the field, with a rotator spinning at yawSpeed.
+// A boss part with a rotator spinning at yawSpeed.
 Enemy* BuildPart(const char* model, const char* texture, float yawSpeed, Collider* collider, std::int32_t hp,
                  std::int32_t weapons) {
-    return new Enemy(new FixedMover(0.0f, 0.0f, PartStartZ), new ModelVisual(model, texture, "IDLE", 1.0f, 0.0f),
-                     new RotatorController(0.0f, 0.0f, 0.0f, yawSpeed, 0.0f, 0.0f), collider, hp, ObjectList::Enemies,
-                     weapons);
+    return content::BuildBossPart(content::BossPartVisual(model, texture, 0.0f),
+                                  new RotatorController(0.0f, 0.0f, 0.0f, yawSpeed, 0.0f, 0.0f), collider, hp, weapons);
 }
 
-void MoveTo(Enemy* part, float x, float y, float z) {
-    auto* fixed = static_cast<FixedMover*>(part->mover.get());
-    fixed->x = x;
-    fixed->y = y;
-    fixed->z = z;
-}
+using content::MoveBossPart;
 
 void SetYawSpeed(Enemy* part, float yawSpeed) {
     auto* rotator = static_cast<RotatorController*>(part->controller.get());
@@ -177,10 +171,10 @@ WaveResult* Stage1BossWave::Update(WaveResult* out, float dt) {
             }
         }
         SetYawSpeed(core, CoreYawSpeed(cycleTimer));
-        MoveTo(core, p.x, p.y, p.z);
+        MoveBossPart(core, p.x, p.y, p.z);
     }
     if (spine) {
-        MoveTo(spine, p.x, p.y, p.z);
+        MoveBossPart(spine, p.x, p.y, p.z);
         SetYawSpeed(spine, SpineYawSpeed(cycleTimer));
         PlaceBeams();
     }
@@ -192,7 +186,7 @@ WaveResult* Stage1BossWave::Update(WaveResult* out, float dt) {
             CutBeam((i + GondCount - 1) % GondCount);
         }
         float x = 0.0f, z = 0.0f;
-        if (gonds[i] && spine && SpineTag(spine, i + 1, x, z)) MoveTo(gonds[i], x, 0.0f, z);
+        if (gonds[i] && spine && SpineTag(spine, i + 1, x, z)) MoveBossPart(gonds[i], x, 0.0f, z);
     }
 
     const bool partsLeft = core || spine || std::any_of(gonds.begin(), gonds.end(), [](Enemy* g) { return g; });

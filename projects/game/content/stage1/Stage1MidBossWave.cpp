@@ -7,11 +7,10 @@
 #include "platform/crt/CRand.h"
 #include "projects/game/content/Difficulty.h"
 #include "projects/game/content/EnemyParts.h"
-#include "projects/game/content/WaveSpawn.h"
 #include "projects/game/content/stage1/Stage1Waves.h"
 #include "projects/game/enemies/Controller.h"
 #include "projects/game/enemies/Enemy.h"
-#include "projects/game/enemies/WanderMover.h"
+#include "projects/game/enemies/Mover.h"
 #include "projects/game/objects/Collider.h"
 #include "projects/game/stage/Stage.h"
 #include "projects/game/visuals/ModelVisual.h"
@@ -37,18 +36,6 @@ constexpr MidBossLook Looks[4] = {
     {"pot.avr2", 0, 64.0f},
 };
 
-// Every look but the pot's turns by one of three controllers, drawn by rand() mod 3.
-Controller* DrawnController() {
-    switch (crt::rand() % 3) {
-    case 0:
-        return new AimController(content::PlayerObject(), 0.5f, 0.0f);
-    case 1:
-        return new SwayController(20.0f);
-    default:
-        return new HeadingController(0.0f, 0.0f, 0.0f, 0.5f);
-    }
-}
-
 void ArmMidBoss(Enemy* enemy, std::int32_t d) {
     const float volleyInterval = WeaponInterval(2.0f - 0.1f * d);
     enemy->SetWeapon(0, 0, 12, volleyInterval, (d + 10) * 30.0f, AimMode::AlongMount, 0.0f, 0.0f, 1, CapDamage(d + 2),
@@ -65,7 +52,7 @@ void ArmMidBoss(Enemy* enemy, std::int32_t d) {
 
 Enemy* CreateStage1MidBoss() {
     const std::int32_t d = content::StageDifficulty();
-    auto* mover = new WanderMover(RandomSigned() * 400.0f, 525.0f, -1, 300.0f, 200.0f, 0.0f, 0.0f);
+    Mover* mover = content::MidBossMover(525.0f);
     const MidBossLook& look = Looks[crt::rand() % 4];
     auto* visual = new ModelVisual(look.model, "enemies_boss.jpg", "IDLE", 1.25f, 0.0f);
     Controller* controller = nullptr;
@@ -74,7 +61,7 @@ Enemy* CreateStage1MidBoss() {
         controller = new RotatorController(0.0f, 0.0f, 0.0f, 6.0f, 0.0f, 0.0f);
         collider = new CircleCollider(64.0f);
     } else {
-        controller = DrawnController();
+        controller = content::MidBossController();
         collider = content::OutlineCollider(*visual, 1, look.outlineTags, look.fallbackRadius);
     }
     const std::int32_t hp = crt::rand() % ((5 * d + 5) * 4) + (d + 1) * 150;
@@ -83,27 +70,6 @@ Enemy* CreateStage1MidBoss() {
     return enemy;
 }
 
-Stage1MidBossWave::Stage1MidBossWave() {
-    if (!g_Stage) {
-        done = 1;  // nothing to fight
-        return;
-    }
-    boss = CreateStage1MidBoss();
-    content::SpawnAtTail(boss, this);
-    g_CurrentBoss = boss;
-}
+Stage1MidBossWave::Stage1MidBossWave() : MidBossWave(CreateStage1MidBoss, Stage1WaveCount) {}
 
 Wave* Stage1MidBossWave::Create() { return new (std::nothrow) Stage1MidBossWave; }
-
-WaveResult* Stage1MidBossWave::Update(WaveResult* out, float) {
-    if (done) return content::WaveFinished(out, Stage1WaveCount);
-    return content::WaveRunning(out);
-}
-
-void Stage1MidBossWave::OnMemberRemoved(GameObject* member) {
-    done = 1;
-    if (member == boss) {
-        if (g_CurrentBoss == boss) g_CurrentBoss = nullptr;
-        boss = nullptr;
-    }
-}

@@ -6,39 +6,26 @@
 #include "engine/model/BezierPath.h"
 #include "platform/crt/CRand.h"
 #include "projects/game/content/Difficulty.h"
+#include "projects/game/content/WavePaths.h"
 #include "projects/game/content/WaveSpawn.h"
 #include "projects/game/content/stage1/Stage1Enemies.h"
 #include "projects/game/content/stage1/Stage1Waves.h"
 #include "projects/game/enemies/PathMover.h"
 
+using content::MakePath;
 using content::PathSeconds;
+using content::PathSegment;
 using content::Spawn;
 using content::StageDifficulty;
 
 namespace {
 
-struct Segment {
-    float points[4][2];
-};
-
-// A path of `count` segments of `seconds` each; `mirror` turns every point to -x.
-std::unique_ptr<BezierPath> MakePath(const Segment* segments, std::uint32_t count, float seconds, bool mirror) {
-    auto path = std::make_unique<BezierPath>(count, 0);
-    const float sign = mirror ? -1.0f : 1.0f;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        D3DXVECTOR2 p[4];
-        for (int k = 0; k < 4; ++k) p[k] = D3DXVECTOR2(sign * segments[i].points[k][0], segments[i].points[k][1]);
-        path->SetSegment(i, &p[0], &p[1], &p[2], &p[3], seconds);
-    }
-    return path;
-}
-
-constexpr Segment CeptorSweep = {{{-400.0f, 450.0f}, {-450.0f, -400.0f}, {300.0f, 550.0f}, {150.0f, -700.0f}}};
-constexpr Segment CeptorLoop[2] = {
+constexpr PathSegment CeptorSweep = {{{-400.0f, 450.0f}, {-450.0f, -400.0f}, {300.0f, 550.0f}, {150.0f, -700.0f}}};
+constexpr PathSegment CeptorLoop[2] = {
     {{{0.0f, 450.0f}, {0.0f, -250.0f}, {0.0f, -600.0f}, {-350.0f, -250.0f}}},
     {{{-350.0f, -250.0f}, {-700.0f, 100.0f}, {0.0f, 400.0f}, {750.0f, -250.0f}}},
 };
-constexpr Segment FighterSweep = {{{500.0f, 350.0f}, {200.0f, -400.0f}, {-200.0f, 500.0f}, {-650.0f, -500.0f}}};
+constexpr PathSegment FighterSweep = {{{500.0f, 350.0f}, {200.0f, -400.0f}, {-200.0f, 500.0f}, {-650.0f, -500.0f}}};
 
 // The pots that come with the interceptors: from the upper right drifting left, or the mirror.
 void SpawnSidePot(bool fromLeft) {

@@ -16,7 +16,7 @@ using content::StageDifficulty;
 namespace {
 
 WaveResult* FinishedWhen(WaveResult* out, bool finished) {
-    return finished ? content::WaveFinished(out, Stage1WaveCount) : content::WaveRunning(out);
+    return content::WaveFinishedWhen(out, finished, Stage1WaveCount);
 }
 
 // Where the next mine of the stream comes from: the top edge (two chances in four), or the

@@ -1,0 +1,27 @@
+#include "projects/game/content/BossParts.h"
+
+#include "projects/game/enemies/Enemy.h"
+#include "projects/game/enemies/SimpleMovers.h"
+#include "projects/game/objects/GameMessage.h"
+#include "projects/game/visuals/ModelVisual.h"
+
+namespace content {
+
+ModelVisual* BossPartVisual(const char* model, const char* texture, float startTime) {
+    return new ModelVisual(model, texture, "IDLE", 1.0f, startTime);
+}
+
+Enemy* BuildBossPart(ModelVisual* visual, Controller* controller, Collider* collider, std::int32_t hp,
+                     std::int32_t weapons) {
+    return new Enemy(new FixedMover(0.0f, 0.0f, BossPartStartZ), visual, controller, collider, hp, ObjectList::Enemies,
+                     weapons);
+}
+
+void MoveBossPart(Enemy* part, float x, float y, float z) {
+    auto* fixed = static_cast<FixedMover*>(part->mover.get());
+    fixed->x = x;
+    fixed->y = y;
+    fixed->z = z;
+}
+
+}  // namespace content

@@ -1,7 +1,7 @@
 // The stage index dispatch, and the stages whose content is not written yet: until it is, the
-// directors of stages 2 to 4 run with no waves (their clocks, mid-boss and boss phases and their
+// directors of stages 3 and 4 run with no waves (their clocks, mid-boss and boss phases and their
 // warnings run, but nothing is spawned and the stage does not end), and those stages hold no
-// models or textures of their own. Stage 1's content is in stage1/.
+// models or textures of their own. The content of stages 1 and 2 is in stage1/ and stage2/.
 #include "projects/game/content/StageContent.h"
 
 #include "projects/game/waves/WaveDirector.h"
@@ -15,14 +15,11 @@ WaveDirector* CreateEmptyDirector() { return new WaveDirector(EmptyStageLength);
 
 }  // namespace
 
-WaveDirector* CreateStage2Director() { return CreateEmptyDirector(); }
 WaveDirector* CreateStage3Director() { return CreateEmptyDirector(); }
 WaveDirector* CreateStage4Director() { return CreateEmptyDirector(); }
 
-void PreloadStage2Assets() {}
 void PreloadStage3Assets() {}
 void PreloadStage4Assets() {}
-void ReleaseStage2Assets() {}
 void ReleaseStage3Assets() {}
 void ReleaseStage4Assets() {}
 

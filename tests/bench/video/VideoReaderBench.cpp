@@ -1,7 +1,7 @@
-// The video source's hot paths: 64 KiB reads queued and collected through the request queue
-// from an unlimited memory stream (against a plain memcpy of the same bytes), a GetBuffer and
-// Release round trip on a committed allocator, and the memory stream's rate limit: a limited
-// stream keeps its pace, an unlimited one never sleeps.
+// The video source's hot paths: 64 KiB reads queued and collected through the request queue and
+// through the reader pin's IAsyncReader from an unlimited memory stream (against a plain memcpy
+// of the same bytes), a GetBuffer and Release round trip on a committed allocator, and the memory
+// stream's rate limit: a limited stream keeps its pace, an unlimited one never sleeps.
 // Each benchmark states its goal beside its figure (make bench runs five repetitions: read the medians).
 #include <benchmark/benchmark.h>
 
@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "tests/bench/BenchGoal.h"
+#include "tests/unit/video/filters/FakeParserPin.h"
 #include "video/allocator/MemoryAllocator.h"
+#include "video/reader/ArchiveReadFilter.h"
 #include "video/reader/AsyncIo.h"
 #include "video/reader/MemoryByteStream.h"
 
@@ -77,6 +79,81 @@ void BM_RequestWaitForNext64K(benchmark::State& state) {
     ReportReadGoal(state, seconds);
 }
 BENCHMARK(BM_RequestWaitForNext64K);
+
+// The same reads as a parser makes them: samples of a lent allocator, timed in stream units,
+// through the output pin's IAsyncReader of an ArchiveReadFilter.
+void BM_ReaderPinRequestWaitForNext64K(benchmark::State& state) {
+    const std::vector<BYTE>& bytes = SharedBytes();
+    MemoryByteStream stream(bytes.data(), static_cast<LONGLONG>(bytes.size()), MemoryByteStreamUnlimited);
+    MediaType type;
+    type.majortype = MEDIATYPE_Stream;
+    type.subtype = MEDIASUBTYPE_Avi;
+    HRESULT made = S_OK;
+    ArchiveReadFilter* filter = new ArchiveReadFilter(&stream, &type, &made);
+    IBaseFilter* baseFilter = nullptr;
+    filter->NonDelegatingQueryInterface(IID_IBaseFilter, reinterpret_cast<void**>(&baseFilter));
+    IPin* output = static_cast<IPin*>(static_cast<AsyncReaderPin*>(filter->GetPin(0)));
+    FakeParserPin parser;
+    parser.asksForReader = true;
+    IMemAllocator* allocator = nullptr;
+    ALLOCATOR_PROPERTIES request{4, ChunkSize, 1, 0};
+    HRESULT allocatorMade = S_OK;
+    MemoryAllocator* preferredObject = new MemoryAllocator(nullptr, nullptr, &allocatorMade);
+    IMemAllocator* preferred = nullptr;
+    preferredObject->NonDelegatingQueryInterface(IID_IMemAllocator, reinterpret_cast<void**>(&preferred));
+    if (made != S_OK || output->Connect(&parser, nullptr) != S_OK ||
+        parser.reader->RequestAllocator(preferred, &request, &allocator) != S_OK || allocator->Commit() != S_OK) {
+        state.SkipWithError("the reader could not be connected");
+        preferred->Release();
+        baseFilter->Release();
+        return;
+    }
+    preferred->Release();
+    IAsyncReader* reader = parser.reader;
+    const LONGLONG chunks = static_cast<LONGLONG>(bytes.size()) / ChunkSize;
+    LONGLONG next = 0;
+    auto queue = [&](IMediaSample* sample) {
+        REFERENCE_TIME start = (next % chunks) * ChunkSize * ReaderUnitsPerByte;
+        REFERENCE_TIME stop = start + ChunkSize * ReaderUnitsPerByte;
+        sample->SetTime(&start, &stop);
+        ++next;
+        return reader->Request(sample, 0);
+    };
+    for (int i = 0; i < 4; ++i) {
+        IMediaSample* sample = nullptr;
+        allocator->GetBuffer(&sample, nullptr, nullptr, 0);
+        queue(sample);
+    }
+    const auto begin = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        IMediaSample* sample = nullptr;
+        DWORD_PTR user = 0;
+        if (reader->WaitForNext(INFINITE, &sample, &user) != S_OK || sample->GetActualDataLength() != ChunkSize) {
+            state.SkipWithError("a read failed");
+            break;
+        }
+        queue(sample);  // the parser keeps its reference on the sample while it is queued
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    reader->BeginFlush();
+    for (int i = 0; i < 4; ++i) {
+        IMediaSample* sample = nullptr;
+        DWORD_PTR user = 0;
+        reader->WaitForNext(1000, &sample, &user);
+        if (sample) {
+            sample->Release();
+        }
+    }
+    reader->EndFlush();
+    allocator->Decommit();
+    allocator->Release();
+    output->Disconnect();
+    parser.Disconnect();
+    baseFilter->Release();
+    state.SetBytesProcessed(state.iterations() * ChunkSize);
+    ReportReadGoal(state, seconds);
+}
+BENCHMARK(BM_ReaderPinRequestWaitForNext64K);
 
 // The same bytes copied with memcpy, the bound the queue is compared with.
 void BM_Memcpy64K(benchmark::State& state) {

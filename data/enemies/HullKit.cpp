@@ -207,6 +207,13 @@ std::vector<Point2> MirroredX(const std::vector<Point2>& outline) {
     return out;
 }
 
+std::vector<Point2> Symmetric(const std::vector<Point2>& left) {
+    std::vector<Point2> all = left;
+    for (auto it = left.rbegin(); it != left.rend(); ++it)
+        if (it->x != 0) all.push_back({-it->x, it->y});
+    return all;
+}
+
 void AddDeathBurst(baker::ModelBuilder& model, float radius, float height) {
     auto burst = [&](const char* name, float count, int row, int column) -> baker::EmitterData& {
         baker::EmitterData& e = model.AddEmitter(name);

@@ -54,6 +54,9 @@ void AddMappedDome(baker::Mesh& mesh, Vec3 centre, Vec3 radii, int segments, int
 std::vector<Point2> Circle(float cx, float cz, float radius, int corners, float phase = 0.0f);
 // The outline mirrored in x (x -> -x), in reversed order so it keeps its winding.
 std::vector<Point2> MirroredX(const std::vector<Point2>& outline);
+// A left-right symmetric outline from its left half (nose to tail, x <= 0): the half, then its mirror image
+// back to the nose; points on the centre line are not doubled.
+std::vector<Point2> Symmetric(const std::vector<Point2>& left);
 
 // The explosion of an enemy's death: bursts that open with DEATH (its clock starts at 100) from the model's
 // origin raised by `height`: 30 sparks, 8 fire blobs and 3 glows, spread for a hull of about `radius`.

@@ -17,15 +17,8 @@ using baker::Point2;
 using baker::Transform;
 using baker::Vec3;
 namespace atlas = enemy_atlas;
+using hullkit::Symmetric;
 constexpr float kDegrees = 3.14159265f / 180.0f;
-
-// The left half from the nose to the tail; the right half is its mirror image.
-std::vector<Point2> Symmetric(const std::vector<Point2>& left) {
-    std::vector<Point2> all = left;
-    for (auto it = left.rbegin(); it != left.rend(); ++it)
-        if (it->x != 0) all.push_back({-it->x, it->y});
-    return all;
-}
 
 baker::Mesh BuildMesh() {
     baker::Mesh mesh;

@@ -18,14 +18,8 @@ using baker::Point2;
 using baker::Transform;
 using baker::Vec3;
 namespace atlas = enemy_atlas;
+using hullkit::Symmetric;
 constexpr float kEarX = 12.0f, kBarrelY = 4.2f;
-
-std::vector<Point2> Symmetric(const std::vector<Point2>& left) {
-    std::vector<Point2> all = left;
-    for (auto it = left.rbegin(); it != left.rend(); ++it)
-        if (it->x != 0) all.push_back({-it->x, it->y});
-    return all;
-}
 
 std::vector<Point2> OffsetX(std::vector<Point2> outline, float dx) {
     for (auto& p : outline) p.x += dx;

@@ -7,13 +7,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "data/enemies/CellPaint.h"
 #include "data/enemies/EnemyAtlas.h"
 #include "tools/baker/Painter.h"
 #include "tools/baker/Recipe.h"
 
 namespace {
 using baker::Colour;
-constexpr float kPi = 3.14159265f;
+using namespace cellpaint;
 
 struct Livery {
     Colour hull, dark, accent, trim, plate, belly, seam;
@@ -54,33 +55,6 @@ const Livery kBossLivery = {
     .pupil = {1.0f, 0.72f, 0.30f, 1},
     .stripe = {0.80f, 0.62f, 0.24f, 1},
 };
-
-Colour Scale(Colour c, float s) { return {c.r * s, c.g * s, c.b * s, 1}; }
-float Noise(float u, float v, int period, std::uint32_t seed) { return baker::TileNoise(u, v, period, 4, seed); }
-float Smooth(float e0, float e1, float x) {
-    const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
-    return t * t * (3 - 2 * t);
-}
-// 1 on a line of `width` (in cell units) at `at`, soft over a texel of a 64-pixel cell.
-float Seam(float x, float at, float width, float texel = 1.0f / 64) {
-    return 1.0f - Smooth(width * 0.5f, width * 0.5f + texel, std::fabs(x - at));
-}
-// Distance of u from the middle, for patterns symmetric in u.
-float Fold(float u) { return std::fabs(u - 0.5f); }
-
-// Paints the cells (column, row, width, height) with fn(u, v) over their whole area.
-template <typename Fn>
-void Paint(baker::Image& image, int column, int row, int width, int height, Fn fn) {
-    const float s = 1.0f / kEnemyAtlasCells;
-    image.ShadeRect(column * s, row * s, (column + width) * s, (row + height) * s,
-                    [&](float u, float v, Colour) { return fn(u, v); });
-}
-
-// Brushed metal: a slow mottle and fine streaks along u.
-Colour Metal(Colour base, float u, float v, std::uint32_t seed, float amount = 1.0f) {
-    const float mottle = Noise(u, v, 3, seed) - 0.5f, streak = Noise(u * 0.25f, v, 16, seed + 1) - 0.5f;
-    return Scale(base, 1.0f + amount * (0.16f * mottle + 0.08f * streak));
-}
 
 void PaintLivery(baker::Image& image, const Livery& l, std::uint32_t seed) {
     Paint(image, 0, 0, 1, 1, [&](float u, float v) {  // Hu: hull steel, a few long panel seams

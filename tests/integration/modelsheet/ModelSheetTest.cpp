@@ -54,12 +54,24 @@ const char* TextureFor(const std::string& model) {
         if (model == p) return "vorna_tex.jpg";
     if (model == "core.avr2" || model == "spine.avr2" || model == "gond.avr2") return "enemies_boss.jpg";
     if (model == "meteo_1.avr2") return "meteo.jpg";
+    for (const char* m : {"lev3_core.avr2", "lev3_szczypiec.avr2", "lev3_szczypiec_points.avr2"})
+        if (model == m) return "enemies_3_boss.jpg";
+    for (const char* m : {"flyer.avr2", "crusher.avr2", "lev3_mine.avr2", "awing.avr2", "station.avr2",
+                          "crystal_head.avr2", "crystal_bind.avr2", "crystal_mid.avr2"})
+        if (model == m) return "enemies_3.jpg";
     return "enemies.jpg";
 }
 
-// The models a stage-1 mid-boss is drawn with (boss texture, scale 1.25).
+// The boss texture of the model's stage, which its mid-boss wears.
+const char* BossTextureFor(const std::string& model) {
+    const std::string atlas = TextureFor(model);
+    return atlas.rfind("enemies_3", 0) == 0 ? "enemies_3_boss.jpg" : "enemies_boss.jpg";
+}
+
+// The models a mid-boss is drawn with (the boss texture of their stage, scale 1.25).
 bool MidBossModel(const std::string& model) {
-    for (const char* m : {"fighter.avr2", "rabbit.avr2", "bird.avr2", "pot.avr2"})
+    for (const char* m :
+         {"fighter.avr2", "rabbit.avr2", "bird.avr2", "pot.avr2", "station.avr2", "crusher.avr2", "awing.avr2"})
         if (model == m) return true;
     return false;
 }
@@ -137,10 +149,10 @@ struct SheetModel {
 struct Textures {
     TextureResource* model = nullptr;
     TextureResource* boss = nullptr;
-    std::string modelName;
-    Textures(const std::string& model) : modelName(TextureFor(model)) {
+    std::string modelName, bossName;
+    Textures(const std::string& model) : modelName(TextureFor(model)), bossName(BossTextureFor(model)) {
         this->model = g_TextureCache.Acquire(modelName.c_str());
-        boss = g_TextureCache.Acquire("enemies_boss.jpg");
+        boss = g_TextureCache.Acquire(bossName.c_str());
     }
     ~Textures() {
         for (TextureResource* t : {model, boss})
@@ -273,8 +285,8 @@ void MidBossView(SheetRenderer& renderer, SheetModel& m, const Textures& texture
     ASSERT_GT(drawn[0].count, 0);
     const float grown = static_cast<float>(drawn[1].box.Width()) / static_cast<float>(drawn[0].box.Width());
     EXPECT_NEAR(grown, 1.25f, 0.1f) << "the mid-boss scale must widen the model by a quarter";
-    EXPECT_TRUE(textures.boss) << "enemies_boss.jpg is not in the archive";
-    sheet->Place(row, 3, frames[1], drawn[1].box.Grown(8), Label(renderer, "mid-boss x1.25, enemies_boss.jpg"));
+    EXPECT_TRUE(textures.boss) << textures.bossName << " is not in the archive";
+    sheet->Place(row, 3, frames[1], drawn[1].box.Grown(8), Label(renderer, "mid-boss x1.25, " + textures.bossName));
 }
 
 // DEATH from IDLE, a frame of it with its particles, then its particles must die out.

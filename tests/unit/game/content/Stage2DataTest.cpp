@@ -1,0 +1,174 @@
+// Stage 2's content on the game's own data (the built data.vrk): the enemies' hit outlines and
+// muzzles from their models' tags, the snake's three middle models drawn at random, the boss's
+// trunks outlined by their models, and the stage's timeline played by the stage runner with the
+// real director from its first wave to the boss's death and the stage's clear. A model that the
+// data does not hold yet skips its checks with a message.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/archive/ArchiveManager.h"
+#include "engine/model/ModelCache.h"
+#include "projects/game/content/stage2/Stage2BossWave.h"
+#include "projects/game/content/stage2/Stage2Enemies.h"
+#include "projects/game/content/stage2/Stage2MidBossWave.h"
+#include "projects/game/enemies/SimpleMovers.h"
+#include "projects/game/objects/Collider.h"
+#include "projects/game/objects/GameMessage.h"
+#include "projects/game/player/Player.h"
+#include "projects/game/visuals/ModelVisual.h"
+#include "projects/game/waves/WaveDirector.h"
+#include "tests/support/game/StageRunner.h"
+#include "tests/unit/archive/ArchiveFixtures.h"
+#include "tests/unit/game/content/ContentDataScene.h"
+
+namespace {
+
+class Stage2OnData : public contentdata::DataScene {
+protected:
+    Stage2OnData() : DataScene(1) {}
+};
+
+Mover* Held() { return new StraightMover(0.0f, 100.0f, 0.0f, 0.0f); }
+
+TEST_F(Stage2OnData, OutlinesAndMuzzlesComeFromTheModelsTags) {
+    const std::vector<contentdata::TaggedEnemy> cases = {
+        {"mackoryj.avr2", [] { return CreateMackoryjEnemy(0.0f, 100.0f); }, false},
+        {"kiewka.avr2", [] { return CreateKiewkaEnemy(0.0f, 100.0f, 0.0f, -100.0f); }, false},
+        {"kiewka.avr2", [] { return CreateTrunkKiewkaEnemy(0.0f, 100.0f, 0.0f, -100.0f); }, false},
+        {"bat.avr2", [] { return CreateBatEnemy(0.0f, 100.0f, 0.0f, -100.0f); }, true},
+        {"lev2_mine.avr2", [] { return CreateLev2MineEnemy(0.0f, -100.0f); }, false},
+        {"lev2_matwa.avr2", [] { return CreateLev2MatwaEnemy(Held()); }, true},
+        {"snake_head.avr2", [] { return CreateSnakeHeadEnemy(Held()); }, true},
+        {"snake_tail.avr2", [] { return CreateSnakeTailEnemy(Held()); }, true},
+    };
+    const std::string missing = CheckTaggedEnemies(cases);
+    if (!missing.empty()) GTEST_SKIP() << "not in data.vrk yet, not checked:" << missing;
+}
+
+// A middle part of the snake loads one of the three middle models, each about as often.
+TEST_F(Stage2OnData, SnakeMiddlePartsLoadOneOfThreeModels) {
+    std::map<const Model*, std::string> models;
+    std::string missing;
+    for (const char* name : {"snake_mid_1.avr2", "snake_mid_2.avr2", "snake_mid_3.avr2"}) {
+        if (!InData(name)) {
+            missing += std::string(" ") + name;
+            continue;
+        }
+        Model* model = ModelCache::Acquire(name);
+        ASSERT_NE(model, nullptr) << name;
+        models[model] = name;
+    }
+    if (!missing.empty()) {
+        for (const auto& [model, name] : models) ModelCache::Release(const_cast<Model*>(model));
+        GTEST_SKIP() << "not in data.vrk yet:" << missing;
+    }
+    std::map<std::string, int> drawn;
+    for (int i = 0; i < 60; ++i) {
+        std::unique_ptr<Enemy> part(CreateSnakeMidEnemy(Held()));
+        const Model* model = static_cast<ModelVisual*>(part->visual.get())->look.model;
+        ASSERT_TRUE(models.count(model)) << "one of the three middle models";
+        ++drawn[models[model]];
+    }
+    ASSERT_EQ(drawn.size(), 3u);
+    for (const auto& [name, count] : drawn) EXPECT_GT(count, 8) << name;
+    for (const auto& [model, name] : models) ModelCache::Release(const_cast<Model*>(model));
+}
+
+// With its models the boss's trunks are outlined by their tags; the pig carries the boss texture.
+TEST_F(Stage2OnData, BossPartsFromTheirModels) {
+    std::string missing;
+    for (const char* name : {"lev2_boss_pig.avr2", "lev2_boss_traba.avr2", "enemies_2_boss.png"}) {
+        if (!InData(name)) missing += std::string(" ") + name;
+    }
+    if (!missing.empty()) GTEST_SKIP() << "not in data.vrk yet:" << missing;
+    std::unique_ptr<Stage2BossWave> wave(static_cast<Stage2BossWave*>(Stage2BossWave::Create()));
+    auto* pig = static_cast<ModelVisual*>(wave->body->visual.get());
+    EXPECT_NE(pig->look.model, nullptr);
+    EXPECT_NE(pig->texture, nullptr);
+    for (Enemy* trunk : wave->trunks) {
+        auto* visual = static_cast<ModelVisual*>(trunk->visual.get());
+        EXPECT_NE(visual->look.model, nullptr);
+        EXPECT_EQ(visual->texture, nullptr) << "drawn with the pig's texture";
+        EXPECT_NE(dynamic_cast<PolygonCollider*>(trunk->collider.get()), nullptr);
+    }
+    stage->ClearList(ObjectList::Enemies);
+}
+
+using stagerunner::FlowEvent;
+
+// Stage 2 at difficulty 0 with its own director. The player's shield is kept up so that it
+// lives through the stage; the mid-boss is shot down two seconds after it appears, the boss's
+// pig five seconds after it appears.
+TEST(Stage2Timeline, WavesThenTheMidBossThenTheBossToTheClear) {
+    archive_fixtures::ScratchFolder scratch;
+    stagerunner::StageRunner runner;
+    stagerunner::RunnerOptions options;
+    options.archive = SKYVORN_DATA_ARCHIVE;
+    options.workDir = scratch.path.string();
+    options.frameTime = 1.0 / 30.0;
+    options.recordMode = D3D9RecordMode::Counts;
+    options.stageIndex = 1;
+    ASSERT_TRUE(runner.Open(options)) << runner.Error();
+
+    int mostEnemies = 0, mostBossParts = 0;
+    double directorStart = -1.0, midBossSeen = -1.0, bossSeen = -1.0;
+    GameObject* midBoss = nullptr;
+    auto script = [&](stagerunner::StageRunner& r, std::int64_t, double time, stagerunner::FrameInput&) {
+        if (Player* pilot = r.GetPlayer()) pilot->powerUpTimers[PowerUpTimer::Shield] = 5.0f;
+        Stage* stage = r.GetStage();
+        if (!stage || !stage->director) return;
+        if (directorStart < 0.0) directorStart = time;
+        int enemies = 0;
+        for (GameObject* o = stage->lists[ObjectList::Enemies]; o; o = o->next) ++enemies;
+        WaveDirector* director = stage->director;
+        if (!director->midBossPhase && !director->bossPhase) mostEnemies = std::max(mostEnemies, enemies);
+        if (director->midBossPhase && g_CurrentBoss) {
+            if (midBossSeen < 0.0) {
+                midBossSeen = time;
+                midBoss = g_CurrentBoss;
+            }
+            if (time > midBossSeen + 2.0 && g_CurrentBoss == midBoss) {
+                g_CurrentBoss->OnMessage(GameMessage::Damage, 1000000, nullptr);
+            }
+        }
+        if (director->bossPhase && g_CurrentBoss) {
+            if (bossSeen < 0.0) bossSeen = time;
+            for (const std::unique_ptr<Wave>& wave : director->waves) {
+                if (auto* boss = dynamic_cast<Stage2BossWave*>(wave.get())) {
+                    int parts = boss->body ? 1 : 0;
+                    for (Enemy* trunk : boss->trunks) parts += trunk ? 1 : 0;
+                    mostBossParts = std::max(mostBossParts, parts);
+                }
+            }
+            if (time > bossSeen + 5.0) g_CurrentBoss->OnMessage(GameMessage::Damage, 1000000, nullptr);
+        }
+    };
+    const auto cleared = [&] {
+        return runner.EventTime(FlowEvent::State, StageState::Cleared) >= 0.0 || runner.Menu() != nullptr;
+    };
+    runner.Run(420.0, script, cleared);
+    const std::string flow = runner.Describe();
+    ASSERT_GE(directorStart, 0.0) << flow;
+    EXPECT_GT(mostEnemies, 0) << "the waves spawn enemies";
+    const double midBossWarning = runner.EventTime(FlowEvent::State, StageState::Warning);
+    EXPECT_GT(midBossWarning, directorStart + WaveDirector::MidBossInterval) << flow;
+    EXPECT_LT(midBossWarning, directorStart + WaveDirector::MidBossInterval + 60.0) << flow;
+    EXPECT_GT(midBossSeen, midBossWarning) << flow;
+    const double bossWarning = runner.EventTime(FlowEvent::State, StageState::Warning, midBossSeen + 1.0);
+    // The stage clock stood while the mid-boss fought, so the boss comes past the stage length.
+    EXPECT_GT(bossWarning, directorStart + 145.0) << flow;
+    ASSERT_GT(bossSeen, bossWarning) << "the boss comes\n" << flow;
+    EXPECT_EQ(mostBossParts, 4) << "the pig and its three trunks";
+    EXPECT_EQ(runner.EventTime(FlowEvent::State, StageState::PlayerDead), -1.0) << flow;
+    const double clear = runner.EventTime(FlowEvent::State, StageState::Cleared);
+    EXPECT_GT(clear, bossSeen + 5.0) << "the pig's death ends the boss and clears the stage\n" << flow;
+    EXPECT_GE(runner.Kills(), 2) << "the mid-boss and the boss";
+    runner.Close();
+}
+
+}  // namespace

@@ -15,10 +15,15 @@ namespace stagerunner {
 
 namespace {
 
-// Shown to the collision rules while alive; gone once its hit points are spent.
+// Shown to the collision rules while alive; gone once its hit points are spent, turning away the
+// rockets that chase it as the game's own visuals do when their enemy dies.
 class TargetVisual : public Visual {
 public:
-    bool Update(double, const InputState*, Enemy* owner) override { return owner->hp >= 1; }
+    bool Update(double, const InputState*, Enemy* owner) override {
+        if (owner->hp >= 1) return true;
+        if (g_Stage) g_Stage->RetargetMissiles(owner);
+        return false;
+    }
     bool Draw(float, float, float, float, float, float, float, Enemy* owner) override {
         owner->OnMessage(GameMessage::SetActive, 1, nullptr);
         return true;

@@ -1,0 +1,236 @@
+// Stage 1 played in the program's own loop on a real X display (Xvfb): the scripted pilot reads the
+// stage each frame and its keys, mouse movement and buttons are typed into the window with xdotool,
+// as a player's would be. The busiest moment of the play (most enemies, shots and effects at once)
+// and the boss are kept as screenshots beside the test (PNG files, for a look by eye). The boss is
+// reached sooner through the stage's director hook: stage 1's own director, started with its clock
+// at the stage length, so that its boss phase comes first.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Input.h"
+#include "engine/core/RenderDevice.h"
+#include "engine/core/StateStack.h"
+#include "platform/d3d9/Direct3D9.h"
+#include "platform/d3dx9/D3DX9Math.h"
+#include "platform/imagefile/ImageFile.h"
+#include "platform/win32/KeyCodes.h"
+#include "platform/win32/Win32System.h"
+#include "projects/game/content/StageContent.h"
+#include "projects/game/frontend/GameStart.h"
+#include "projects/game/objects/GameMessage.h"
+#include "projects/game/player/Player.h"
+#include "projects/game/stage/Stage.h"
+#include "projects/game/waves/WaveDirector.h"
+#include "tests/support/game/ScriptedPilot.h"
+#include "tools/enginedemo/EngineScene.h"
+
+namespace {
+
+constexpr const char* Title = "Skyvorn stage 1 play test";
+constexpr double PlaySeconds = 40.0;
+constexpr int MaxBossFrames = 60 * 40;  // the boss must show within 40 s of its phase
+
+std::string RunCommand(const std::string& command) {
+    std::string output;
+    if (std::FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof(buffer), pipe)) output += buffer;
+        pclose(pipe);
+    }
+    return output;
+}
+
+std::string XWindowId() {
+    const std::string out = RunCommand(std::string("xdotool search --name '^") + Title + "$' 2>/dev/null");
+    const std::size_t end = out.find('\n');
+    return end == std::string::npos ? out : out.substr(0, end);
+}
+
+void SavePng(const std::string& name, const enginedemo::Screenshot& s) {
+    const auto png = imagefile::EncodePng(s.width, s.height, s.rgba, false);
+    const std::string path = std::string(SKYVORN_SHEET_DIR) + "/" + name;
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(png.data(), 1, png.size(), f);
+        std::fclose(f);
+        std::printf("  %s\n", path.c_str());
+    }
+}
+
+int Count(const Stage& stage, std::int32_t list) {
+    int n = 0;
+    for (GameObject* o = stage.lists[list]; o; o = o->next) ++n;
+    return n;
+}
+
+// How busy the screen is: enemies count most, then shots and effects.
+int Busyness(const Stage& stage) {
+    return 4 * Count(stage, ObjectList::Enemies) + Count(stage, ObjectList::EnemyShots) +
+           Count(stage, ObjectList::PlayerShots) + Count(stage, ObjectList::Effects);
+}
+
+// Types the difference between the last frame's input and this one's into the window: arrow keys
+// down and up, the mouse moved by the frame's motion, the buttons pressed and released.
+class XInput {
+public:
+    void Send(const stagerunner::FrameInput& input) {
+        std::string command;
+        static const std::pair<unsigned, const char*> kKeys[] = {
+            {DIK_LEFT, "Left"}, {DIK_RIGHT, "Right"}, {DIK_UP, "Up"}, {DIK_DOWN, "Down"}};
+        for (const auto& [key, name] : kKeys) {
+            const bool down = input.keys.count(key) != 0, was = held.keys.count(key) != 0;
+            if (down != was) command += std::string(down ? " keydown " : " keyup ") + name;
+        }
+        if (input.mouseDX || input.mouseDY)
+            command += " mousemove_relative -- " + std::to_string(input.mouseDX) + " " + std::to_string(input.mouseDY);
+        for (int b : {0, 1}) {
+            if (input.buttons[b] != held.buttons[b])
+                command += std::string(input.buttons[b] ? " mousedown " : " mouseup ") + (b == 0 ? "1" : "3");
+        }
+        held = input;
+        if (!command.empty()) RunCommand("xdotool" + command);
+    }
+    void Release() { Send(stagerunner::FrameInput{}); }
+
+private:
+    stagerunner::FrameInput held;
+};
+
+// One frame of the program's loop with the pilot's input; the back buffer captured when asked.
+void Frame(stagerunner::ScriptedPilot& pilot, XInput& x, enginedemo::Screenshot* shot = nullptr) {
+    stagerunner::FrameInput input;
+    pilot.Fly(g_Stage, input);
+    x.Send(input);
+    PumpMessages();
+    PollInput();
+    StateStack::UpdateAll(1.0 / 60.0, GetInputState());
+    IDirect3DDevice9* device = GetDevice();
+    device->BeginScene();
+    StateStack::DrawAll();
+    if (shot) enginedemo::CaptureBackBuffer(shot);
+    device->EndScene();
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+}
+
+void ToScreen(const Stage& stage, float x, float z, int* sx, int* sy) {
+    D3DXMATRIX view;
+    stage.camera.GetViewMatrix(&view);
+    const D3DXVECTOR3 world(x, 0.0f, z);
+    D3DXVECTOR3 screen;
+    D3DXVec3Project(&screen, &world, &stage.viewport, &stage.projection, &view, nullptr);
+    *sx = static_cast<int>(screen.x);
+    *sy = static_cast<int>(screen.y);
+}
+
+// Pixels of a box around (cx, cy) clearly brighter than the stage's dark space.
+int LitPixels(const enginedemo::Screenshot& s, int cx, int cy, int halfX, int halfY) {
+    int lit = 0;
+    for (int y = cy - halfY; y <= cy + halfY; ++y)
+        for (int x = cx - halfX; x <= cx + halfX; ++x) {
+            if (x < 0 || y < 0 || x >= s.width || y >= s.height) continue;
+            const std::uint32_t rgb = s.Rgb(x, y);
+            if (((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF) > 150) ++lit;
+        }
+    return lit;
+}
+
+class Stage1Play : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SKYVORN_NO_MESSAGE_BOXES", "1", 1);
+        ASSERT_TRUE(enginedemo::StartEngineForScene(false, Title, SKYVORN_DATA_ARCHIVE));
+        started = true;
+        PushFirstStage();
+        ASSERT_NE(g_Stage, nullptr);
+        ASSERT_EQ(g_Stage->stageIndex, 0);
+        const std::string id = XWindowId();
+        ASSERT_FALSE(id.empty());
+        RunCommand("xdotool mousemove --window " + id + " 512 384");
+        RunCommand("xdotool windowfocus " + id + " 2>/dev/null");
+    }
+    void TearDown() override {
+        x.Release();
+        if (!started) return;
+        StateStack::DeleteAll();
+        enginedemo::StopEngineForScene();
+    }
+    bool started = false;
+    stagerunner::ScriptedPilot pilot;
+    XInput x;
+};
+
+TEST_F(Stage1Play, PlaysTheWavesAndKeepsTheBusiestMoment) {
+    Stage* stage = g_Stage;
+    enginedemo::Screenshot busiest;
+    int most = 0, enemiesThen = 0, enemyShotsThen = 0;
+    double busiestTime = 0;
+    const int frames = static_cast<int>(PlaySeconds * 60);
+    for (int f = 0; f < frames && g_Stage == stage; ++f) {
+        // Read back only at a new high, and not for every step up at the start.
+        const int now = Busyness(*stage);
+        const bool capture = stage->state == StageState::Play && now > most + most / 10 + 2;
+        enginedemo::Screenshot shot;
+        Frame(pilot, x, capture ? &shot : nullptr);
+        if (capture) {
+            most = now, busiest = std::move(shot), busiestTime = f / 60.0;
+            enemiesThen = Count(*stage, ObjectList::Enemies);
+            enemyShotsThen = Count(*stage, ObjectList::EnemyShots);
+        }
+    }
+    ASSERT_EQ(g_Stage, stage) << "the stage ended within " << PlaySeconds << " s";
+    std::printf("busiest at %.1f s: %d enemies, %d enemy shots; after %.0f s: score %d, kills %d, lives %d\n",
+                busiestTime, enemiesThen, enemyShotsThen, PlaySeconds, dynamic_cast<Player*>(stage->player)->score,
+                stage->kills, dynamic_cast<Player*>(stage->player)->lives);
+    ASSERT_GT(most, 0) << "nothing came in " << PlaySeconds << " s of stage 1";
+    SavePng("stage1_busiest.png", busiest);
+    EXPECT_GE(enemiesThen, 3) << "the busiest moment of the waves holds several enemies";
+    EXPECT_GT(stage->kills, 5) << "the pilot shot enemies down";
+    EXPECT_GT(stage->gunShots, 100);
+    // The busiest frame is not an empty screen.
+    EXPECT_GT(LitPixels(busiest, busiest.width / 2, busiest.height / 2, busiest.width / 2, busiest.height / 2), 2000);
+}
+
+TEST_F(Stage1Play, TheBossComesWithItsBeamsAndIsKeptAsAScreenshot) {
+    Stage* stage = g_Stage;
+    // Stage 1's own director with its clock at the stage length: its boss phase comes first.
+    stage->directorFactory = [](std::int32_t) {
+        WaveDirector* director = CreateStage1Director();
+        if (director) director->elapsed = director->stageLength;
+        return director;
+    };
+    int frame = 0;
+    while (!g_CurrentBoss && frame < MaxBossFrames && g_Stage == stage) {
+        Frame(pilot, x);
+        ++frame;
+    }
+    ASSERT_NE(g_CurrentBoss, nullptr) << "no boss within " << MaxBossFrames / 60 << " s";
+    // Until the core stands well inside the screen with its beams strung.
+    enginedemo::Screenshot shot;
+    float bx = 0, bz = 1000;
+    int beams = 0;
+    for (int f = 0; f < 60 * 20 && g_CurrentBoss && g_Stage == stage; ++f) {
+        float p[2] = {0, 1000};
+        g_CurrentBoss->OnMessage(GameMessage::GetPosition2D, 0, p);
+        beams = 0;
+        for (GameObject* o = stage->lists[ObjectList::Enemies]; o; o = o->next)
+            if (o->GetGroup() == ObjectGroup::Beam) ++beams;
+        const bool inView = p[1] < 250.0f && beams > 0;
+        Frame(pilot, x, inView ? &shot : nullptr);
+        if (inView) {
+            bx = p[0], bz = p[1];
+            break;
+        }
+    }
+    ASSERT_LT(bz, 250.0f) << "the boss never came into view";
+    SavePng("stage1_boss.png", shot);
+    EXPECT_EQ(beams, 4) << "four beams between the four gonds";
+    int sx = 0, sy = 0;
+    ToScreen(*stage, bx, bz, &sx, &sy);
+    // The core (radius about 80 units, some 200 x 150 pixels) is drawn where the boss stands.
+    EXPECT_GT(LitPixels(shot, sx, sy, 90, 70), 4000) << "the boss's core does not show at its place";
+}
+
+}  // namespace

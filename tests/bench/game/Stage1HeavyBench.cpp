@@ -25,6 +25,7 @@
 #include "projects/game/content/StageContent.h"
 #include "projects/game/frontend/GameStart.h"
 #include "projects/game/objects/GameMessage.h"
+#include "projects/game/objects/GameObject.h"
 #include "projects/game/stage/Stage.h"
 #include "projects/game/waves/WaveDirector.h"
 #include "tests/bench/BenchGoal.h"

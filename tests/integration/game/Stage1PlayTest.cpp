@@ -22,6 +22,7 @@
 #include "projects/game/content/StageContent.h"
 #include "projects/game/frontend/GameStart.h"
 #include "projects/game/objects/GameMessage.h"
+#include "projects/game/objects/GameObject.h"
 #include "projects/game/player/Player.h"
 #include "projects/game/stage/Stage.h"
 #include "projects/game/waves/WaveDirector.h"

@@ -1,8 +1,8 @@
 // A scripted pilot for the stage runner: each frame it looks at the stage as the screen shows it,
 // moves the mouse so that the cursor lies on the nearest enemy (led by the bullets' flight time),
 // holds the gun down, fires a rocket whenever a lock is held, and picks the steering keys whose
-// flight over the next half second keeps its hit outline clearest of the enemy shots and enemies
-// it sees coming.
+// flight over the next half second keeps its hit outline clearest of the enemy shots, the enemies
+// and the boss beams' turning triangles it sees coming.
 #pragma once
 
 #include <cstdint>

@@ -28,8 +28,10 @@ constexpr float Horizon = 0.6f;
 constexpr float PlanStep = 0.05f;
 constexpr float BulletSpeed = 1000.0f;
 constexpr float ShotRadius = 10.0f;
-constexpr float Margin = 14.0f;   // kept between the outline and a threat
-constexpr float HomeZ = -240.0f;  // where it waits when nothing threatens
+constexpr float Margin = 14.0f;        // kept between the outline and a threat
+constexpr float HomeZ = -240.0f;       // where it waits when nothing threatens
+constexpr float PickupReach = 450.0f;  // how far it goes for a pickup
+constexpr float PickupFall = 50.0f;    // the speed pickups fall at
 
 // Squared distance from the origin to the triangle p, q, r (0 inside it).
 float TriangleDistance2(float px, float pz, float qx, float qz, float rx, float rz) {
@@ -72,7 +74,7 @@ bool Position(GameObject* object, float* x, float* z) {
 
 void ScriptedPilot::Fly(Stage* stage, FrameInput& input) {
     auto* player = stage ? dynamic_cast<Player*>(stage->player) : nullptr;
-    if (!player || stage->state == StageState::Intro) {
+    if (!player) {
         lastSeen.clear();
         return;
     }
@@ -92,6 +94,12 @@ void ScriptedPilot::CollectThreats(Stage* stage) {
         if (!bullet || bullet->dead || !Visible(bullet->x, bullet->z)) continue;
         threats.push_back(
             {bullet->x, bullet->z, bullet->dirX * bullet->speed, bullet->dirZ * bullet->speed, ShotRadius});
+    }
+    pickups.clear();
+    for (GameObject* o = stage->lists[ObjectList::Pickups]; o; o = o->next) {
+        float x, z;
+        if (Position(o, &x, &z) && Visible(x, z) && z > -FieldHalfHeight)
+            pickups.push_back({x, z, 0.0f, -PickupFall, 0});
     }
     beams.clear();
     beamAngle.clear();
@@ -214,6 +222,13 @@ void ScriptedPilot::Steer(Stage* stage, float px, float pz, FrameInput& input) {
                 if (wall < 40.0f) cost += 0.05f * weight * (40.0f - wall) / 40.0f;
             }
             cost += 0.2f * std::fabs(z - HomeZ) / 400.0f + 0.1f * std::fabs(x) / 400.0f;
+            // The nearest pickup where it will have fallen to draws the pilot while nothing threatens.
+            float nearest = 1e9f;
+            for (const Threat& p : pickups) {
+                const float dx = p.x + p.vx * Horizon - x, dz = p.z + p.vz * Horizon - z;
+                nearest = std::min(nearest, std::sqrt(dx * dx + dz * dz));
+            }
+            if (nearest < PickupReach) cost -= 0.6f * (1.0f - nearest / PickupReach);
             if (dx == heldX && dz == heldZ) cost -= 0.02f;  // keep a course rather than jitter
             if (dx == 0 && dz == 0) calmCost = cost;
             if (cost < bestCost) bestCost = cost, bestX = dx, bestZ = dz;

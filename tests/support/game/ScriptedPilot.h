@@ -2,7 +2,7 @@
 // moves the mouse so that the cursor lies on the nearest enemy (led by the bullets' flight time),
 // holds the gun down, fires a rocket whenever a lock is held, and picks the steering keys whose
 // flight over the next half second keeps its hit outline clearest of the enemy shots, the enemies
-// and the boss beams' turning triangles it sees coming.
+// and the boss beams' turning triangles it sees coming, and otherwise goes for the nearest pickup.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +44,7 @@ private:
     std::unordered_map<const GameObject*, std::pair<float, float>> seen;
     std::vector<Threat> threats;
     std::vector<BeamThreat> beams;
+    std::vector<Threat> pickups;                                 // where the pickups are and how they fall
     std::unordered_map<const GameObject*, float> lastBeamAngle;  // of end a about c, a frame ago
     std::unordered_map<const GameObject*, float> beamAngle;
     int heldX = 0, heldZ = 0;  // the keys chosen in the last frame, -1, 0 or 1 each way

@@ -172,7 +172,9 @@ TEST_F(Stage1Play, PlaysTheWavesAndKeepsTheBusiestMoment) {
     for (int f = 0; f < frames && g_Stage == stage; ++f) {
         // Read back only at a new high, and not for every step up at the start.
         const int now = Busyness(*stage);
-        const bool capture = stage->state == StageState::Play && now > most + most / 10 + 2;
+        // In play: the intro state lasts until the first warning, and the waves run in it.
+        const bool playing = stage->director && (stage->state == StageState::Play || stage->state == StageState::Intro);
+        const bool capture = playing && now > most + most / 10 + 2;
         enginedemo::Screenshot shot;
         Frame(pilot, x, capture ? &shot : nullptr);
         if (capture) {
@@ -208,26 +210,29 @@ TEST_F(Stage1Play, TheBossComesWithItsBeamsAndIsKeptAsAScreenshot) {
         ++frame;
     }
     ASSERT_NE(g_CurrentBoss, nullptr) << "no boss within " << MaxBossFrames / 60 << " s";
-    // Until the core stands well inside the screen with its beams strung.
+    // Until the core stands well inside the screen with its beams strung, then 3 s into the fight.
     enginedemo::Screenshot shot;
     float bx = 0, bz = 1000;
-    int beams = 0;
+    int beams = 0, fighting = -1;
     for (int f = 0; f < 60 * 20 && g_CurrentBoss && g_Stage == stage; ++f) {
         float p[2] = {0, 1000};
         g_CurrentBoss->OnMessage(GameMessage::GetPosition2D, 0, p);
         beams = 0;
         for (GameObject* o = stage->lists[ObjectList::Enemies]; o; o = o->next)
             if (o->GetGroup() == ObjectGroup::Beam) ++beams;
-        const bool inView = p[1] < 250.0f && beams > 0;
-        Frame(pilot, x, inView ? &shot : nullptr);
-        if (inView) {
+        if (fighting < 0 && p[1] < 250.0f && beams > 0) fighting = 0;
+        const bool capture = fighting >= 180 && p[1] < 250.0f;
+        Frame(pilot, x, capture ? &shot : nullptr);
+        if (fighting >= 0) ++fighting;
+        if (capture) {
             bx = p[0], bz = p[1];
             break;
         }
     }
     ASSERT_LT(bz, 250.0f) << "the boss never came into view";
     SavePng("stage1_boss.png", shot);
-    EXPECT_EQ(beams, 4) << "four beams between the four gonds";
+    EXPECT_GE(beams, 2) << "beams between the living gonds";
+    EXPECT_GT(stage->gunShots, 30) << "the pilot fights the boss";
     int sx = 0, sy = 0;
     ToScreen(*stage, bx, bz, &sx, &sy);
     // The core (radius about 80 units, some 200 x 150 pixels) is drawn where the boss stands.

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -95,9 +96,19 @@ public:
         if (!command.empty()) RunCommand("xdotool" + command);
     }
     void Release() { Send(stagerunner::FrameInput{}); }
+    // After the engine has read its input, twice a second: a key or button that the window has not
+    // seen go down (typed before the window had the focus) is typed again in the next frame.
+    void Recheck(const InputState* state) {
+        if (!state || ++frames % 30 != 0) return;
+        for (auto it = held.keys.begin(); it != held.keys.end();)
+            it = state->keys[*it] & KeyHeld ? std::next(it) : held.keys.erase(it);
+        for (int b : {0, 1})
+            if (held.buttons[b] && !(state->mouseButtons[b] & KeyHeld)) held.buttons[b] = false;
+    }
 
 private:
     stagerunner::FrameInput held;
+    int frames = 0;
 };
 
 // One frame of the program's loop with the pilot's input; the back buffer captured when asked.
@@ -107,6 +118,7 @@ void Frame(stagerunner::ScriptedPilot& pilot, XInput& x, enginedemo::Screenshot*
     x.Send(input);
     PumpMessages();
     PollInput();
+    x.Recheck(GetInputState());
     StateStack::UpdateAll(1.0 / 60.0, GetInputState());
     IDirect3DDevice9* device = GetDevice();
     device->BeginScene();

@@ -32,7 +32,8 @@
 
 namespace {
 
-constexpr const char* Title = "Skyvorn stage 1 play test";
+// Each test's window has a title of its own, so that the search finds it and not one closing.
+std::string g_Title;
 constexpr double PlaySeconds = 40.0;
 constexpr int MaxBossFrames = 60 * 40;  // the boss must show within 40 s of its phase
 
@@ -47,7 +48,7 @@ std::string RunCommand(const std::string& command) {
 }
 
 std::string XWindowId() {
-    const std::string out = RunCommand(std::string("xdotool search --name '^") + Title + "$' 2>/dev/null");
+    const std::string out = RunCommand("xdotool search --name '^" + g_Title + "$' 2>/dev/null");
     const std::size_t end = out.find('\n');
     return end == std::string::npos ? out : out.substr(0, end);
 }
@@ -154,7 +155,8 @@ class Stage1Play : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SKYVORN_NO_MESSAGE_BOXES", "1", 1);
-        ASSERT_TRUE(enginedemo::StartEngineForScene(false, Title, SKYVORN_DATA_ARCHIVE));
+        g_Title = std::string("Skyvorn stage 1 ") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        ASSERT_TRUE(enginedemo::StartEngineForScene(false, g_Title.c_str(), SKYVORN_DATA_ARCHIVE));
         started = true;
         PushFirstStage();
         ASSERT_NE(g_Stage, nullptr);

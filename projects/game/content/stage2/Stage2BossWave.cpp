@@ -93,7 +93,9 @@ WaveResult* Stage2BossWave::Update(WaveResult* out, float dt) {
         Enemy* trunk = trunks[i];
         if (!trunk) continue;
         trunkTimers[i] += dt;
-        if (trunkTimers[i] > TrunkShotTime) {
+        // A trunk that has been shot down stays in play while its death plays out (and goes on
+        // following the pig), but shoots no more larvae.
+        if (trunkTimers[i] > TrunkShotTime && trunk->hp > 0) {
             trunkTimers[i] -= TrunkReload;
             // The mouth points away from the way the trunk's yaw faces.
             const float yaw = TrunkYaw(trunk);

@@ -280,6 +280,26 @@ TEST_F(Stage2Boss, ATrunkShotDownAlone) {
     EXPECT_EQ(result.done, 0);
 }
 
+// A trunk shot down shoots no more larvae while its death plays out, though it still follows
+// the pig until it is gone.
+TEST_F(Stage2Boss, ATrunkShotDownShootsNoMore) {
+    Start();
+    Frame();
+    Enemy* trunk = wave->trunks[0];
+    trunk->OnMessage(GameMessage::Damage, 1000000, nullptr);
+    ASSERT_LT(trunk->hp, 1);
+    wave->trunkTimers[0] = 5.999f;  // due in the next frame
+    wave->trunkTimers[1] = 5.999f;
+    const std::vector<Enemy*> larvae = Frame();
+    ASSERT_EQ(larvae.size(), 1u) << "only the live trunk shoots";
+    if (wave->trunks[0]) {
+        const D3DXVECTOR3 p = MoverPosition();
+        EXPECT_FLOAT_EQ(Place(wave->trunks[0]).x, p.x);
+        EXPECT_FLOAT_EQ(Place(wave->trunks[0]).z, p.z);
+    }
+    EXPECT_EQ(result.done, 0);
+}
+
 // In the frame the pig dies the trunks left are finished, stop following and stop shooting;
 // once every part has gone the wave is done and nobody is the current boss.
 TEST_F(Stage2Boss, ThePigsDeathEndsTheRest) {

@@ -13,6 +13,7 @@
 
 #include "engine/archive/ArchiveManager.h"
 #include "engine/model/ModelCache.h"
+#include "projects/game/content/StageContent.h"
 #include "projects/game/content/stage2/Stage2BossWave.h"
 #include "projects/game/content/stage2/Stage2Enemies.h"
 #include "projects/game/content/stage2/Stage2MidBossWave.h"
@@ -97,6 +98,45 @@ TEST_F(Stage2OnData, BossPartsFromTheirModels) {
         EXPECT_NE(dynamic_cast<PolygonCollider*>(trunk->collider.get()), nullptr);
     }
     stage->ClearList(ObjectList::Enemies);
+}
+
+// The stage of index 1 preloads its assets when it is built: one reference on every model of the
+// stage and on the boss texture. A second preload adds one more each; its release gives back
+// exactly those.
+TEST_F(Stage2OnData, ReleaseAfterPreloadRestoresEveryCount) {
+    const std::vector<std::string> names = {"kiewka.avr2",       "bat.avr2",           "mackoryj.avr2",
+                                            "lev2_mine.avr2",    "lev2_matwa.avr2",    "snake_head.avr2",
+                                            "snake_tail.avr2",   "snake_mid_1.avr2",   "snake_mid_2.avr2",
+                                            "snake_mid_3.avr2",  "lev2_boss_pig.avr2", "lev2_boss_traba.avr2",
+                                            "enemies_2_boss.png"};
+    auto counts = [&] {
+        std::map<std::string, int> out;
+        for (const std::string& name : names) {
+            ArchiveEntry* entry = ArchiveManager::Instance()->FindEntry(name);
+            out[name] = !entry ? -1 : entry->resource ? static_cast<int>(entry->refCount) : 0;
+        }
+        return out;
+    };
+    // One model held already, as by an enemy in play.
+    Model* held = InData("bat.avr2") ? ModelCache::Acquire("bat.avr2") : nullptr;
+    const std::map<std::string, int> before = counts();
+    PreloadStageAssets(1);
+    const std::map<std::string, int> during = counts();
+    std::string missing;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        if (before.at(name) < 0) {
+            missing += " " + name;
+            EXPECT_EQ(during.at(name), -1);
+        } else {
+            EXPECT_EQ(before.at(name), name == "bat.avr2" ? 2 : 1) << "held by the stage";
+            EXPECT_EQ(during.at(name), before.at(name) + 1) << "one reference more";
+        }
+    }
+    ReleaseStageAssets(1);
+    EXPECT_EQ(counts(), before);
+    if (held) ModelCache::Release(held);
+    if (!missing.empty()) GTEST_SKIP() << "not in data.vrk yet, not checked:" << missing;
 }
 
 using stagerunner::FlowEvent;

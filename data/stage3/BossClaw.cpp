@@ -26,7 +26,7 @@ constexpr float kTipZ = 205, kBaseZ = 48, kBaseX = 21, kMiddleZ = 120;
 constexpr int kJaws = 3;
 
 // One jaw at angle `a` round the axis (0: +X, a quarter turn: +Y): a strip whose distance from the axis
-// rises from the hinge, flares to 25 and closes on the tip, tapering in width and thickness.
+// rises from the hinge, flares to 23.5 and closes on the tip, tapering in width and thickness.
 void AddJaw(baker::Mesh& mesh, float a) {
     constexpr int kSteps = 14;
     const Vec3 radial{std::cos(a), std::sin(a), 0}, across{-std::sin(a), std::cos(a), 0};
@@ -38,8 +38,8 @@ void AddJaw(baker::Mesh& mesh, float a) {
     for (int i = 0; i <= kSteps; ++i) {
         const float t = static_cast<float>(i) / kSteps;
         const float z = 128 + (kTipZ - 1 - 128) * t;
-        const float r = 9 + 16 * std::sin(std::min(t / 0.55f, 1.0f) * warpkit::kPi * 0.5f) -
-                        (t > 0.55f ? 24 * ((t - 0.55f) / 0.45f) * ((t - 0.55f) / 0.45f) : 0);
+        const float r = 9 + 14.5f * std::sin(std::min(t / 0.55f, 1.0f) * warpkit::kPi * 0.5f) -
+                        (t > 0.55f ? 22.5f * ((t - 0.55f) / 0.45f) * ((t - 0.55f) / 0.45f) : 0);
         s.push_back({radial * std::max(r, 0.5f) + Vec3{0, 0, z}, 6.5f * (1 - 0.75f * t), 3.2f * (1 - 0.6f * t)});
     }
     const hullkit::Box bounds{{-26, -26, 126}, {26, 26, kTipZ}};
@@ -90,7 +90,7 @@ SKYVORN_RECIPE(Lev3BossClaw) {
     model.AddTag("tip", {0, 0, kTipZ});               // f2
     model.AddTag("base_right", {kBaseX, 0, kBaseZ});  // f3
     const int rest = model.AddFrame("rest");
-    const int open = model.AddFrame("jaws_open", {{"jaws", Transform::Scaling({0, 0, 128}, {1.07f, 1.07f, 1.0f})}});
+    const int open = model.AddFrame("jaws_open", {{"jaws", Transform::Scaling({0, 0, 128}, {1.04f, 1.04f, 1.0f})}});
     const int shut = model.AddFrame("jaws_shut", {{"jaws", Transform::Scaling({0, 0, 128}, {0.9f, 0.9f, 1.0f})}});
     const int dead = model.AddCollapsedFrame("dead", {0, 0, 120}, 0.05f);
     baker::AnimationData& idle = model.AddAnimation("IDLE", 0, 0);

@@ -30,7 +30,7 @@ Mesh BuildCore() {
                               1.0f, 0, atlas::BossPanel6(2));
     // The iris, one picture over the whole dome.
     mesh.BeginGroup("iris");
-    Revolve(mesh, 0, 0, {{0, 10.0f}, {9, 9.7f}, {17, 9.0f}, {23, 8.1f}, {27.5f, 7.0f}}, 40,
+    Revolve(mesh, 0, 0, {{0, 9.5f}, {9, 9.3f}, {17, 8.7f}, {23, 7.9f}, {27.5f, 7.0f}}, 40,
             Planar(atlas::BossPanel4(0), 27.5f));
     mesh.BeginGroup("body");
     mesh.SmoothNormals(24.0f);
@@ -44,7 +44,7 @@ SKYVORN_RECIPE(Lev3BossCore) {
     baker::ModelBuilder model(mesh);
     using baker::Transform;
     const int rest = model.AddFrame("rest");
-    const int wide = model.AddFrame("iris_wide", {{"iris", Transform::Scaling({0, 7, 0}, {1.05f, 1.1f, 1.05f})}});
+    const int wide = model.AddFrame("iris_wide", {{"iris", Transform::Scaling({0, 7, 0}, {1.05f, 1.12f, 1.05f})}});
     const int narrow = model.AddFrame("iris_narrow", {{"iris", Transform::Scaling({0, 7, 0}, {0.93f, 0.8f, 0.93f})}});
     AddIdleAndDeath(model, {rest, wide, rest, narrow}, 0.4f);
 

@@ -55,10 +55,10 @@ const Livery kBossLivery = {
     .sky = {0.66f, 0.66f, 0.76f, 1},
     .horizon = {0.18f, 0.17f, 0.24f, 1},
     .ground = {0.40f, 0.39f, 0.48f, 1},
-    .dark = {0.27f, 0.26f, 0.34f, 1},
+    .dark = {0.32f, 0.31f, 0.40f, 1},
     .accent = {0.56f, 0.36f, 0.86f, 1},
     .trim = {0.72f, 0.70f, 0.82f, 1},
-    .belly = {0.26f, 0.25f, 0.32f, 1},
+    .belly = {0.31f, 0.30f, 0.38f, 1},
     .seam = {0.16f, 0.15f, 0.21f, 1},
     .glowCore = {1.0f, 0.96f, 1.0f, 1},
     .glow = {0.92f, 0.52f, 1.0f, 1},
@@ -69,13 +69,14 @@ const Livery kBossLivery = {
     .pupil = {1.0f, 0.70f, 0.60f, 1},
 };
 
-// A mirror's reflection down v: sky, a sharp dark horizon at `at`, then the ground brightening a little.
+// A mirror's reflection down v: sky, a sharp dark horizon at `at`, then the ground brightening a little;
+// the same on both sides of the cell's middle.
 Colour Chrome(const Livery& l, float u, float v, std::uint32_t seed, float at = 0.52f) {
-    const float wobble = 0.03f * (Noise(u, 0.5f, 2, seed) - 0.5f);
+    const float wobble = 0.03f * (Noise(Fold(u), 0.5f, 2, seed) - 0.5f);
     const float d = v - at - wobble;
     Colour c = d < 0 ? Mix(l.sky, Mix(l.sky, l.horizon, 0.45f), Smooth(-0.5f, 0.0f, d))
                      : Mix(l.horizon, l.ground, Smooth(0.0f, 0.25f, d));
-    return Scale(c, 1.0f + 0.05f * (Noise(u * 0.25f, v, 16, seed + 1) - 0.5f));
+    return Scale(c, 1.0f + 0.05f * (Noise(Fold(u) * 0.25f, v, 16, seed + 1) - 0.5f));
 }
 
 void PaintRow0(baker::Image& image, const Livery& l, std::uint32_t seed) {
@@ -150,8 +151,8 @@ void PaintRow1(baker::Image& image, const Livery& l, std::uint32_t seed) {
         return Mix(Chrome(l, u, v, seed + 10), l.belly, 0.65f * mesh);
     });
     Paint(image, 2, 1, 1, 1, [&](float u, float v) { return Facets(l, u, v, 5, seed + 11); });  // Cr
-    Paint(image, 3, 1, 1, 1, [&](float u, float v) {  // St: diagonal chrome and violet bands (spirals on a drum)
-        const float d = std::fmod(u + v + 4.0f, 0.25f) / 0.25f;
+    Paint(image, 3, 1, 1, 1, [&](float u, float v) {  // St: chevrons of chrome and violet
+        const float d = std::fmod(Fold(u) + v + 4.0f, 0.25f) / 0.25f;
         const float t = Smooth(0.45f, 0.5f, d) * (1.0f - Smooth(0.95f, 1.0f, d));
         return Mix(Chrome(l, u, d, seed + 12, 0.3f), Scale(l.crystal, 0.6f), t);
     });
@@ -285,5 +286,6 @@ SKYVORN_RECIPE(Stage3Textures) {
     PaintBossParts(boss, kBossLivery);
     bake.WriteImage("enemies_3_boss.jpg", boss, baker::Bakery::ImageFormat::Jpeg);
 
-    bake.WriteImage("dynamic_stars.jpg", StarField(), baker::Bakery::ImageFormat::Jpeg);
+    // The stars' colour is single texels: it is kept at full resolution.
+    bake.Write("dynamic_stars.jpg", StarField().EncodeJpeg(92, true));
 }

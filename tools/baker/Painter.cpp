@@ -74,8 +74,8 @@ std::vector<std::uint8_t> Image::EncodePng(bool keepAlpha) const {
     return imagefile::EncodePng(width, height, ToRgba8(), keepAlpha);
 }
 
-std::vector<std::uint8_t> Image::EncodeJpeg(int quality) const {
-    return imagefile::EncodeJpeg(width, height, ToRgba8(), quality);
+std::vector<std::uint8_t> Image::EncodeJpeg(int quality, bool fullChroma) const {
+    return imagefile::EncodeJpeg(width, height, ToRgba8(), quality, fullChroma);
 }
 
 float Hash01(std::uint32_t x, std::uint32_t y, std::uint32_t seed) {

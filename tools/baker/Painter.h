@@ -48,7 +48,8 @@ public:
     // 8-bit RGBA, rows from the top, clamped.
     std::vector<std::uint8_t> ToRgba8() const;
     std::vector<std::uint8_t> EncodePng(bool keepAlpha = true) const;
-    std::vector<std::uint8_t> EncodeJpeg(int quality = 90) const;
+    // `fullChroma` keeps the colour at full resolution (single-texel colour detail survives).
+    std::vector<std::uint8_t> EncodeJpeg(int quality = 90, bool fullChroma = false) const;
 
 private:
     void Blend(int x, int y, Colour c, float coverage);

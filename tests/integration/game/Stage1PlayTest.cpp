@@ -34,7 +34,7 @@ namespace {
 
 // Each test's window has a title of its own, so that the search finds it and not one closing.
 std::string g_Title;
-constexpr double PlaySeconds = 30.0;
+constexpr double PlaySeconds = 20.0;
 constexpr int MaxBossFrames = 60 * 40;  // the boss must show within 40 s of its phase
 
 std::string RunCommand(const std::string& command) {

@@ -6,31 +6,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "engine/model/ModelFile.h"
-#include "platform/d3dx9/ImageDecoder.h"
+#include "tests/support/art/BakedArt.h"
 
 namespace {
 
-std::vector<char> ReadBaked(const std::string& name) {
-    std::ifstream file(std::string(SKYVORN_DATA_STAGING) + "/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-bool LoadModel(const std::string& name, ModelFileData* out) {
-    const std::vector<char> bytes = ReadBaked(name);
-    return !bytes.empty() && ParseModelFile(bytes.data(), bytes.size(), out);
-}
-
-const ModelFileAnimation* Find(const ModelFileData& m, const char* name) {
-    for (const ModelFileAnimation& a : m.animations)
-        if (a.name == name) return &a;
-    return nullptr;
-}
+using namespace bakedart;
 
 struct Extent {
     float top = -1e9f, bottom = 1e9f, radius = 0;
@@ -67,7 +50,7 @@ TEST(NebulaEnemyArt, ModelsKeepTheirSizeAndStayUnderTheShots) {
         ModelFileData m;
         ASSERT_TRUE(LoadModel(c.file, &m)) << c.file;
         EXPECT_GT(m.header.triangleCount, 100) << c.file;
-        const ModelFileAnimation* idle = Find(m, "IDLE");
+        const ModelFileAnimation* idle = FindAnimation(m, "IDLE");
         ASSERT_NE(idle, nullptr) << c.file;
         ASSERT_GE(idle->keyframes.size(), 2u) << c.file << ": IDLE moves";
         const Extent e = Reach(m, *idle);
@@ -110,7 +93,7 @@ TEST(NebulaEnemyArt, DeathOpensTheModelsOwnExplosionAndNothingKeepsEmittingAfter
     for (const Case& c : cases) {
         ModelFileData m;
         ASSERT_TRUE(LoadModel(c.file, &m)) << c.file;
-        const ModelFileAnimation* death = Find(m, "DEATH");
+        const ModelFileAnimation* death = FindAnimation(m, "DEATH");
         ASSERT_NE(death, nullptr) << c.file;
         ASSERT_EQ(death->keyframes.size(), 1u) << c.file;
         EXPECT_LT(death->keyframes[0].duration, 0) << c.file << ": DEATH holds";
@@ -131,7 +114,7 @@ TEST(NebulaEnemyArt, DeathOpensTheModelsOwnExplosionAndNothingKeepsEmittingAfter
 }
 
 TEST(NebulaEnemyArt, BeamTextureTilesBothWaysWithFilamentsAlongV) {
-    const std::vector<char> bytes = ReadBaked("beam.jpg");
+    const std::vector<char> bytes = ReadStaged("beam.jpg");
     d3dx9::DecodedImage image;
     ASSERT_TRUE(!bytes.empty() && d3dx9::DecodeImage(bytes.data(), bytes.size(), &image));
     ASSERT_EQ(image.header.width, 256u);

@@ -184,6 +184,7 @@ baker::Signal NoiseRiser(float seconds, float fromHz, float toHz, std::uint32_t 
 void CloseLoop(baker::Signal& music, std::size_t loopSamples, float tailSeconds, float peak) {
     const auto tail = static_cast<std::size_t>(tailSeconds * music.rate);
     music.samples.resize(loopSamples + tail, 0.0f);
+    music.HighPass(25.0f);
     baker::WrapTail(music, tailSeconds);
     music.Normalise(peak);
 }

@@ -92,7 +92,7 @@ TEST_P(StageLoop, LoopsCleanly) {
     EXPECT_LE(peak, 0.9f);
     EXPECT_GE(peak, 0.5f);  // scaled to 0.6 before encoding
     // No offset: the mean stays far below the quietest notes.
-    EXPECT_LT(std::fabs(sum / d.samples.size()), 0.005);
+    EXPECT_LT(std::fabs(sum / d.samples.size()), 0.001);
 
     // The steps the music takes anyway: the 99.9th percentile of all sample-to-sample steps.
     std::vector<float> steps(d.samples.size() - 1);
@@ -108,7 +108,18 @@ TEST_P(StageLoop, LoopsCleanly) {
     const std::size_t n = d.samples.size();
     const float seamStep = d.samples.front() - d.samples[n - 1];
     EXPECT_LE(std::fabs(seamStep), typicalStep);
-    EXPECT_LE(std::fabs(seamStep - (d.samples[n - 1] - d.samples[n - 2])), typicalStep);
+    const float seamBend = seamStep - (d.samples[n - 1] - d.samples[n - 2]);
+    EXPECT_LE(std::fabs(seamBend), typicalStep);
+    // Closer, against the wave right there: the seam's step and its change of slope stay within what the last and
+    // the first 64 samples do (a loop cut without its tail drops the notes ringing at the end in one step).
+    float localStep = 0, localBend = 0;
+    for (std::size_t i : {n - 65, std::size_t{0}})
+        for (std::size_t k = i; k < i + 63; ++k) {
+            localStep = std::max(localStep, std::fabs(d.samples[k + 1] - d.samples[k]));
+            localBend = std::max(localBend, std::fabs(d.samples[k + 2] - 2 * d.samples[k + 1] + d.samples[k]));
+        }
+    EXPECT_LE(std::fabs(seamStep), 1.5f * localStep);
+    EXPECT_LE(std::fabs(seamBend), 2 * localBend);
     // And the start carries the sound of the end on (the folded tail): no gap of silence at the loop point.
     const std::size_t window = 44100 / 20;
     EXPECT_GT(Rms(d.samples, 0, window), 0.2 * Rms(d.samples, n - window, window));
@@ -118,9 +129,10 @@ TEST_P(StageLoop, LoopsCleanly) {
     EXPECT_LT(Rms(d.samples, 0, opening), 0.8 * Rms(d.samples, opening, n - opening));
 }
 
-// 80 s each.
+// 80 s, 80 s, 82.3 s and 82.5 s.
 INSTANTIATE_TEST_SUITE_P(Tracks, StageLoop,
-                         ::testing::Values(Track{"stage_1.ogg", 40, 120, 4}, Track{"stage_2.ogg", 32, 96, 4}),
+                         ::testing::Values(Track{"stage_1.ogg", 40, 120, 4}, Track{"stage_2.ogg", 32, 96, 4},
+                                           Track{"stage_3.ogg", 48, 140, 8}, Track{"stage_4.ogg", 44, 128, 4}),
                          [](const ::testing::TestParamInfo<Track>& info) {
                              return "Stage" + std::to_string(info.index + 1);
                          });

@@ -64,7 +64,7 @@ struct Track {
     const char* file;
     int bars;
     double bpm;
-    int openingBars;  // the breakdown (or riser) the track opens with and loops back to
+    int openingBars;  // the breakdown (or riser) the track opens with and loops back to; 0: it opens in full
 };
 
 void PrintTo(const Track& t, std::ostream* os) { *os << t.file; }
@@ -125,16 +125,20 @@ TEST_P(StageLoop, LoopsCleanly) {
     EXPECT_GT(Rms(d.samples, 0, window), 0.2 * Rms(d.samples, n - window, window));
 
     // The opening is a breakdown: quieter than the rest of the track.
-    const std::size_t opening = n * track.openingBars / track.bars;
-    EXPECT_LT(Rms(d.samples, 0, opening), 0.8 * Rms(d.samples, opening, n - opening));
+    if (track.openingBars > 0) {
+        const std::size_t opening = n * track.openingBars / track.bars;
+        EXPECT_LT(Rms(d.samples, 0, opening), 0.8 * Rms(d.samples, opening, n - opening));
+    }
 }
 
-// 80 s, 80 s, 82.3 s and 82.5 s.
+// The stages' 80 s, 80 s, 82.3 s and 82.5 s, and the menu's 76.8 s.
 INSTANTIATE_TEST_SUITE_P(Tracks, StageLoop,
                          ::testing::Values(Track{"stage_1.ogg", 40, 120, 4}, Track{"stage_2.ogg", 32, 96, 4},
-                                           Track{"stage_3.ogg", 48, 140, 8}, Track{"stage_4.ogg", 44, 128, 4}),
+                                           Track{"stage_3.ogg", 48, 140, 8}, Track{"stage_4.ogg", 44, 128, 4},
+                                           Track{"menu.ogg", 32, 100, 0}),
                          [](const ::testing::TestParamInfo<Track>& info) {
-                             return "Stage" + std::to_string(info.index + 1);
+                             const std::string file = info.param.file;
+                             return file.substr(0, file.find('.'));
                          });
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The stages' music as baked: mono 44,100 Hz Ogg Vorbis of whole bars, its peak within range, no offset and no
 // clicks, an opening quieter than the body of the track (it is the breakdown the loop returns to), and a loop
-// whose end runs into its start without a click and without a drop to silence.
+// whose end runs into its start without a click and without a drop to silence. And the logo's sting, played once:
+// its hit where the picture's fade-in ends, then silence to the end.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -140,5 +141,36 @@ INSTANTIATE_TEST_SUITE_P(Tracks, StageLoop,
                              const std::string file = info.param.file;
                              return file.substr(0, file.find('.'));
                          });
+
+TEST(LogoSting, HitsAsTheFadeEndsAndThenFallsSilent) {
+    Decoded d;
+    ASSERT_TRUE(Decode("logo.ogg", &d));
+    EXPECT_EQ(d.channels, 1);
+    EXPECT_EQ(d.rate, 44100);
+    ASSERT_EQ(d.samples.size(), 10u * 44100);
+    float peak = 0;
+    for (float v : d.samples) peak = std::max(peak, std::fabs(v));
+    EXPECT_LE(peak, 0.9f);
+    EXPECT_GE(peak, 0.5f);
+    // It starts from silence and swells.
+    EXPECT_LT(Rms(d.samples, 0, 441), 0.01);
+    // The loudest twentieth of a second is the hit at 2.8 s.
+    const std::size_t window = 44100 / 20;
+    std::size_t loudest = 0;
+    double loudestRms = 0;
+    for (std::size_t at = 0; at + window <= d.samples.size(); at += window / 4) {
+        const double r = Rms(d.samples, at, window);
+        if (r > loudestRms) {
+            loudestRms = r;
+            loudest = at;
+        }
+    }
+    EXPECT_GE(loudest, 2.7 * 44100);
+    EXPECT_LE(loudest, 2.9 * 44100);
+    // Rung out by 4 s: what a finished track replays from the end of its buffer is silence.
+    float after = 0;
+    for (std::size_t i = 4 * 44100; i < d.samples.size(); ++i) after = std::max(after, std::fabs(d.samples[i]));
+    EXPECT_LT(after, 0.002f);
+}
 
 }  // namespace

@@ -83,6 +83,8 @@ void Bubbles(baker::Signal& out, int bar, float gain) {
 }
 
 void Harmony(baker::Signal& out) {
+    // The bubbles' level per part: breakdown, A, B, bridge.
+    const float bubbleGain[] = {0.09f, 0.14f, 0.16f, 0.11f};
     std::string bass, softBass, pad[3];
     for (int bar = 0; bar < kBars; ++bar) {
         const int c = kChords[bar];
@@ -94,7 +96,6 @@ void Harmony(baker::Signal& out) {
             bass += music::Fill(kBassRhythms[part == Part::A ? 0 : part == Part::B ? 1 : 2], kBassLow[c], kBassHigh[c]);
         for (int v = 0; v < 3; ++v)
             pad[v] += part == Part::B || part == Part::Bridge ? music::Hold(kPads[v][c], 16) : Rest(16);
-        const float bubbleGain[] = {0.09f, 0.14f, 0.16f, 0.11f};
         Bubbles(out, bar, bubbleGain[static_cast<int>(part)]);
     }
     const baker::Instrument sineBass{baker::Wave::Sine, 0.005f, 0.2f, 0.7f, 0.05f, 0.28f, 0, 0};

@@ -11,7 +11,7 @@ ModelVisual* BossPartVisual(const char* model, const char* texture, float startT
     return new ModelVisual(model, texture, "IDLE", 1.0f, startTime);
 }
 
-Enemy* BuildBossPart(ModelVisual* visual, Controller* controller, Collider* collider, std::int32_t hp,
+Enemy* BuildBossPart(Visual* visual, Controller* controller, Collider* collider, std::int32_t hp,
                      std::int32_t weapons) {
     return new Enemy(new FixedMover(0.0f, 0.0f, BossPartStartZ), visual, controller, collider, hp, ObjectList::Enemies,
                      weapons);
@@ -22,6 +22,12 @@ void MoveBossPart(Enemy* part, float x, float y, float z) {
     fixed->x = x;
     fixed->y = y;
     fixed->z = z;
+}
+
+void FinishBossParts(Enemy* const* parts, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (parts[i] && parts[i]->hp > 0) parts[i]->OnMessage(GameMessage::Damage, PartFinishDamage, nullptr);
+    }
 }
 
 }  // namespace content

@@ -7,14 +7,26 @@
 
 namespace content {
 
-Collider* OutlineCollider(const ModelVisual& visual, std::int32_t firstTag, std::int32_t tagCount,
-                          float fallbackRadius) {
+namespace {
+
+Collider* OutlineOf(const Model* model, std::int32_t firstTag, std::int32_t tagCount, float fallbackRadius) {
     // Tag frame k of an instance is the model's tag k - 1, so the last frame needed is the
     // model's tag firstTag + tagCount - 2.
-    const Model* model = visual.look.model;
     const bool outlined = model && firstTag >= 0 && tagCount > 0 && firstTag + tagCount - 1 <= model->tagCount;
     if (!outlined) return new CircleCollider(fallbackRadius);
     return new PolygonCollider(firstTag, tagCount);
+}
+
+}  // namespace
+
+Collider* OutlineCollider(const ModelVisual& visual, std::int32_t firstTag, std::int32_t tagCount,
+                          float fallbackRadius) {
+    return OutlineOf(visual.look.model, firstTag, tagCount, fallbackRadius);
+}
+
+Collider* OutlineCollider(const TwinModelVisual& visual, std::int32_t firstTag, std::int32_t tagCount,
+                          float fallbackRadius) {
+    return OutlineOf(visual.outline.model, firstTag, tagCount, fallbackRadius);
 }
 
 GameObject* PlayerObject() { return g_Stage ? g_Stage->player : nullptr; }

@@ -5,7 +5,9 @@
 
 class Collider;
 class GameObject;
+class Model;
 class ModelVisual;
+class TwinModelVisual;
 
 namespace content {
 
@@ -14,6 +16,9 @@ namespace content {
 // had, or has fewer tags than the outline needs, the polygon would never be placed and the enemy
 // could not be hit; it gets a CircleCollider of fallbackRadius instead.
 Collider* OutlineCollider(const ModelVisual& visual, std::int32_t firstTag, std::int32_t tagCount,
+                          float fallbackRadius);
+// The same for a twin-model enemy, whose outline runs through the tags of its second model.
+Collider* OutlineCollider(const TwinModelVisual& visual, std::int32_t firstTag, std::int32_t tagCount,
                           float fallbackRadius);
 
 // The stage's player, the target of aiming controllers; null without a stage.

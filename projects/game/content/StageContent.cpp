@@ -1,7 +1,7 @@
-// The stage index dispatch, and the stages whose content is not written yet: until it is, the
-// directors of stages 3 and 4 run with no waves (their clocks, mid-boss and boss phases and their
-// warnings run, but nothing is spawned and the stage does not end), and those stages hold no
-// models or textures of their own. The content of stages 1 and 2 is in stage1/ and stage2/.
+// The stage index dispatch, and the stage whose content is not written yet: until it is, the
+// director of stage 4 runs with no waves (its clock, mid-boss and boss phases and its warnings
+// run, but nothing is spawned and the stage does not end), and that stage holds no models or
+// textures of its own. The content of stages 1 to 3 is in stage1/ to stage3/.
 #include "projects/game/content/StageContent.h"
 
 #include "projects/game/waves/WaveDirector.h"
@@ -15,12 +15,9 @@ WaveDirector* CreateEmptyDirector() { return new WaveDirector(EmptyStageLength);
 
 }  // namespace
 
-WaveDirector* CreateStage3Director() { return CreateEmptyDirector(); }
 WaveDirector* CreateStage4Director() { return CreateEmptyDirector(); }
 
-void PreloadStage3Assets() {}
 void PreloadStage4Assets() {}
-void ReleaseStage3Assets() {}
 void ReleaseStage4Assets() {}
 
 WaveDirector* CreateStageDirector(std::int32_t stageIndex) {

@@ -25,8 +25,6 @@ constexpr float TrunkSpacing = 2.0944f;  // 120 degrees
 constexpr float BodyRadius = 80.0f;
 // The hit circle that stands in for a trunk's outline when its model cannot give one.
 constexpr float TrunkRadius = 60.0f;
-// What the wave deals the trunks that outlive the pig (unscored).
-constexpr std::int32_t TrunkFinish = 100000;
 
 Enemy* BuildBody(std::int32_t d) {
     Enemy* body = content::BuildBossPart(content::BossPartVisual("lev2_boss_pig.avr2", "enemies_2_boss.png", 0.0f),
@@ -78,12 +76,8 @@ WaveResult* Stage2BossWave::Update(WaveResult* out, float dt) {
         mover->GetPosition(&p);
     }
     if (body) {
-        if (body->hp < 1) {
-            // Nothing outlives the pig.
-            for (Enemy* trunk : trunks) {
-                if (trunk && trunk->hp > 0) trunk->OnMessage(GameMessage::Damage, TrunkFinish, nullptr);
-            }
-        }
+        // Nothing outlives the pig.
+        if (body->hp < 1) content::FinishBossParts(trunks.data(), trunks.size());
         content::MoveBossPart(body, p.x, p.y, p.z);
     }
     // The trunks follow the pig and shoot only while it lives: from the frame of its death they

@@ -44,16 +44,27 @@ constexpr float kDeathShown = 0.25f;  // seconds after the death starts
 constexpr float kShotHeight = 12.5f;  // the plane the shots fly in
 constexpr int kModelsPerSheet = 6;
 
+// The second stage's models: its enemies show "enemies_2.png", the boss's sac and trunks its boss texture.
+bool Stage2Model(const std::string& model) {
+    for (const char* m :
+         {"mackoryj.avr2", "kiewka.avr2", "bat.avr2", "lev2_mine.avr2", "lev2_matwa.avr2", "snake_head.avr2",
+          "snake_mid_1.avr2", "snake_mid_2.avr2", "snake_mid_3.avr2", "snake_tail.avr2", "lev2_para.avr2"})
+        if (model == m) return true;
+    return false;
+}
+
 // The texture the stage binds for a model: the player's atlas for the player's parts, the boss texture
-// for the boss core and for the spine and gonds that draw with it still bound, the rock's own for meteors,
-// else the stage's enemy atlas.
+// for the boss core and for the spine and gonds that draw with it still bound (on stage 2 the sac and the
+// trunks), the rock's own for meteors, else the stage's enemy atlas.
 const char* TextureFor(const std::string& model) {
     static const char* const kPlayer[] = {"pteranodon.avr2", "stand1.avr2", "gun1.avr2", "rocket1.avr2",
                                           "missile.avr2"};
     for (const char* p : kPlayer)
         if (model == p) return "vorna_tex.jpg";
     if (model == "core.avr2" || model == "spine.avr2" || model == "gond.avr2") return "enemies_boss.jpg";
+    if (model == "lev2_boss_pig.avr2" || model == "lev2_boss_traba.avr2") return "enemies_2_boss.png";
     if (model == "meteo_1.avr2") return "meteo.jpg";
+    if (Stage2Model(model)) return "enemies_2.png";
     for (const char* m : {"lev3_core.avr2", "lev3_szczypiec.avr2", "lev3_szczypiec_points.avr2"})
         if (model == m) return "enemies_3_boss.jpg";
     for (const char* m : {"flyer.avr2", "crusher.avr2", "lev3_mine.avr2", "awing.avr2", "station.avr2",
@@ -65,13 +76,14 @@ const char* TextureFor(const std::string& model) {
 // The boss texture of the model's stage, which its mid-boss wears.
 const char* BossTextureFor(const std::string& model) {
     const std::string atlas = TextureFor(model);
+    if (atlas.rfind("enemies_2", 0) == 0) return "enemies_2_boss.png";
     return atlas.rfind("enemies_3", 0) == 0 ? "enemies_3_boss.jpg" : "enemies_boss.jpg";
 }
 
 // The models a mid-boss is drawn with (the boss texture of their stage, scale 1.25).
 bool MidBossModel(const std::string& model) {
-    for (const char* m :
-         {"fighter.avr2", "rabbit.avr2", "bird.avr2", "pot.avr2", "station.avr2", "crusher.avr2", "awing.avr2"})
+    for (const char* m : {"fighter.avr2", "rabbit.avr2", "bird.avr2", "pot.avr2", "mackoryj.avr2", "bat.avr2",
+                          "lev2_matwa.avr2", "station.avr2", "crusher.avr2", "awing.avr2"})
         if (model == m) return true;
     return false;
 }

@@ -112,6 +112,44 @@ inline std::vector<Point> ExpectSimpleOutline(const ModelFileFrame& f, int count
     return polygon;
 }
 
+// In every frame IDLE plays: the model's box from above is width x length (within 8 %) and, when `outline`
+// is above 0, tag frames 1..outline form a simple polygon with its corners on the hull, covering at least
+// 30 % of that box.
+inline void ExpectOutlineOnTheHull(const ModelFileData& m, int outline, float width, float length) {
+    const std::vector<int> frames = IdleFrames(m);
+    ASSERT_FALSE(frames.empty());
+    for (int frame : frames) {
+        const ModelFileFrame& f = m.frames[frame];
+        const Bounds box = BoundsOf(f);
+        EXPECT_NEAR(box.Size(0), width, width * 0.08f) << "width in frame " << frame;
+        EXPECT_NEAR(box.Size(2), length, length * 0.08f) << "length in frame " << frame;
+        if (outline == 0) continue;
+        ASSERT_GE(f.tags.size(), static_cast<std::size_t>(outline));
+        const std::vector<Point> polygon = ExpectSimpleOutline(f, outline, frame);
+        for (int k = 0; k < outline; ++k)
+            EXPECT_TRUE(OnHull(m, f, polygon[k])) << "tag frame " << k + 1 << " is off the hull in frame " << frame;
+        EXPECT_GT(Area(polygon), 0.3f * width * length) << "the outline covers a sliver of the body in frame " << frame;
+    }
+}
+
+// In every frame IDLE plays, the model drawn at `scale`: each muzzle (a tag frame, 0 the model's origin) and
+// the hull within 8 units of it stay below y 10, since the shots fly at 12.5 and are depth-tested; a mid-boss
+// fires from its origin at 1.25 as well.
+inline void ExpectMuzzlesClearOfTheShots(const ModelFileData& m, const std::vector<int>& guns, float scale,
+                                         bool midBoss) {
+    constexpr float kShotPlane = 10.0f;
+    for (int frame : IdleFrames(m)) {
+        const ModelFileFrame& f = m.frames[frame];
+        for (int gun : guns) {
+            ASSERT_LE(static_cast<std::size_t>(gun), f.tags.size());
+            const float x = gun ? f.tags[gun - 1].position[0] : 0, z = gun ? f.tags[gun - 1].position[2] : 0;
+            EXPECT_LE(HighestNear(f, x, z, 8.0f / scale) * scale, kShotPlane) << "muzzle at tag frame " << gun;
+            if (gun) EXPECT_LE(f.tags[gun - 1].position[1] * scale, kShotPlane) << "muzzle at tag frame " << gun;
+        }
+        if (midBoss) EXPECT_LE(HighestNear(f, 0, 0, 10.0f) * 1.25f, kShotPlane) << "mid-boss origin";
+    }
+}
+
 // DEATH opens one explosion of bursts (sparks part_13, glows part_11, fire part_20, `scale` times an
 // enemy's 30, 3 and 8) that dies out within a second; every other emitter runs continuously, closes before
 // DEATH starts, and keeps at most `maxLive` particles alive in all.
@@ -161,7 +199,7 @@ inline bool LoadTexture(const std::string& name, Texture* out) {
 // Statistics of a rectangle of 64-pixel cells, 2 texels in from its border (where the models sample).
 struct CellStats {
     float mean = 0, dark = 0, spread = 0, mirror = 0;  // dark: the 1st percentile; mirror: mean |L - L(mirrored)|
-    float red = 0, green = 0, blue = 0;                // mean channels, 0..1
+    float red = 0, green = 0, blue = 0, alpha = 0;     // mean channels, 0..1
 };
 inline CellStats Stats(const Texture& t, int column, int row, int width = 1, int height = 1) {
     std::vector<float> values;
@@ -173,12 +211,12 @@ inline CellStats Stats(const Texture& t, int column, int row, int width = 1, int
             values.push_back(t.Luminance(x, y));
             mirror += std::fabs(t.Luminance(x, y) - t.Luminance(x0 + x1 - 1 - x, y));
             const std::uint8_t* p = t.At(x, y);
-            s.red += p[2] / 255.0f, s.green += p[1] / 255.0f, s.blue += p[0] / 255.0f;
+            s.red += p[2] / 255.0f, s.green += p[1] / 255.0f, s.blue += p[0] / 255.0f, s.alpha += p[3] / 255.0f;
         }
     const float count = static_cast<float>(values.size());
     for (float v : values) s.mean += v;
     s.mean /= count;
-    s.red /= count, s.green /= count, s.blue /= count;
+    s.red /= count, s.green /= count, s.blue /= count, s.alpha /= count;
     for (float v : values) s.spread += (v - s.mean) * (v - s.mean);
     s.spread = std::sqrt(s.spread / count);
     s.mirror = mirror / count;

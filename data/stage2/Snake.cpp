@@ -5,9 +5,9 @@
 //
 // Head tags, round the jaws in order (f1-f4): f1 the snout, f2 the left jaw hinge, f3 the nape, f4 the right
 // jaw hinge; IDLE flicks the forked tongue. The middles differ on the back: a row of bony plates (1), a pair
-// of side spines (2), a glowing pustule (3); IDLE squeezes them as if the body pushed through. Tail tags in
-// order: f1 the front, f2 the left side, f3 the stinger, f4 the right side; IDLE swings the stinger.
-// Every piece: DEATH (collapsed hold at 100) opens its explosion.
+// of side spines over violet gill frills (2), a glowing pustule (3); IDLE squeezes them as if the body pushed
+// through. Tail tags in order: f1 the front, f2 the left side, f3 the stinger, f4 the right side; IDLE swings
+// the stinger. Every piece: DEATH (collapsed hold at 100) opens its explosion.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -39,11 +39,13 @@ void BakeMiddle(baker::Bakery& bake, int variant) {
     if (variant == 1)
         for (float z : {-4.0f, 0.0f, 4.0f}) AddBlob(mesh, {0, 2.9f, z}, {1.5f, 1.2f, 1.6f}, 6, 4, atlas::Trim());
     if (variant == 2)
-        for (float side : {-1.0f, 1.0f})
+        for (float side : {-1.0f, 1.0f}) {
+            AddBlob(mesh, {side * 3.6f, 2.3f, -0.5f}, {1.1f, 0.6f, 4.2f}, 8, 4, atlas::Membrane());  // a gill frill
             AddTube(
                 mesh,
                 {{{side * 3.4f, 1.2f, 1}, 1.2f}, {{side * 4.2f, 1.4f, -1.5f}, 0.6f}, {{side * 4.4f, 1.5f, -3.5f}, 0}},
                 5, 0.9f, atlas::Trim());
+        }
     if (variant == 3) AddBlob(mesh, {0, 2.6f, 0}, {2.6f, 1.6f, 2.6f}, 8, 5, atlas::Glow());
     mesh.BeginGroup("body");
     mesh.SmoothNormals(60.0f);

@@ -276,12 +276,12 @@ baker::Image PaintSwamp() {
         c = Mix(c, Scale(ground, 0.7f), Smooth(0.4f, 0.33f, depth) * 0.6f);
         c = Mix(c, pool, Smooth(0.33f, 0.27f, depth));
         // White veins over the dry flesh: branching lines where two fields cross their middles.
-        const float thick = Seam(SwampNoise(u, v, 4, 8, 3, 73), 0.5f, 0.022f, 0.012f);
+        const float thick = Seam(SwampNoise(u, v, 4, 8, 5, 73), 0.5f, 0.016f, 0.01f);
         const float fine = Seam(SwampNoise(u, v, 9, 18, 2, 74), 0.5f, 0.02f, 0.015f) * 0.6f;
         c = Mix(c, vein, std::max(thick, fine) * Smooth(0.3f, 0.42f, depth));
         // The fog: soft blobs, clear between them (the overlay cuts out under 10/255).
         const float fog = SwampNoise(u, v, 5, 10, 3, 75);
-        c.a = Smooth(0.5f, 0.75f, fog);
+        c.a = Smooth(0.48f, 0.8f, fog);
         return c;
     });
     return swamp;

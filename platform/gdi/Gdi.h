@@ -6,6 +6,8 @@
 // compatible bitmaps and memory DCs.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/win32/Win32Types.h"
 
 using COLORREF = DWORD;
@@ -99,7 +101,9 @@ struct ABC {
     int abcC;
 };
 
-// Device contexts. GetDC(window) hands out the screen DC (any window, null included).
+// Device contexts. GetDC(window) of a dialog of platform/dialogs draws on the dialog's client
+// area (what it shows until it is painted again); for any other window (null included) it hands
+// out the screen DC. ReleaseDC gives either back (a dialog then shows what was drawn).
 HDC GetDC(HWND window);
 int ReleaseDC(HWND window, HDC dc);
 HDC CreateCompatibleDC(HDC dc);
@@ -107,6 +111,25 @@ BOOL DeleteDC(HDC dc);
 
 // Bitmaps (32 bits per pixel, cleared to black).
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
+
+// Bitmap resource id (MAKEINTRESOURCEA) of a module (platform/win32/Win32Resources.h): a new
+// bitmap with the BMP file's pixels, which the caller deletes with DeleteObject. Null when the
+// module has no such bitmap or its BMP file is not a 24- or 32-bit uncompressed one.
+HBITMAP LoadBitmapA(HINSTANCE module, LPCSTR name);
+// The same from the bytes of a BMP file (null for anything else, never reads past size).
+HBITMAP CreateBitmapFromBmpFile(const void* data, std::size_t size);
+
+struct BITMAP {
+    LONG bmType;  // 0
+    LONG bmWidth;
+    LONG bmHeight;
+    LONG bmWidthBytes;
+    WORD bmPlanes;     // 1
+    WORD bmBitsPixel;  // 32
+    LPVOID bmBits;     // null: the pixels are not handed out
+};
+// For a bitmap and size >= sizeof(BITMAP): fills *object and returns sizeof(BITMAP); 0 otherwise.
+int GetObjectA(HGDIOBJ object, int size, LPVOID out);
 
 // Objects: brushes, pens, fonts, bitmaps. SelectObject returns the object it replaced (null
 // on failure); DeleteObject fails for an object that is selected into a DC.
@@ -126,6 +149,7 @@ inline BOOL DeleteObject(HBRUSH o) { return DeleteObject(ToGdiObject(o)); }
 inline BOOL DeleteObject(HPEN o) { return DeleteObject(ToGdiObject(o)); }
 inline BOOL DeleteObject(HFONT o) { return DeleteObject(ToGdiObject(o)); }
 inline BOOL DeleteObject(HBITMAP o) { return DeleteObject(ToGdiObject(o)); }
+inline int GetObjectA(HBITMAP o, int size, LPVOID out) { return GetObjectA(ToGdiObject(o), size, out); }
 
 // Drawing. Rectangles cover left .. right - 1 and top .. bottom - 1; LineTo leaves out its end
 // point. Rectangle fills with the selected brush and outlines with the selected pen.

@@ -67,6 +67,7 @@ constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_QUIT = 0x0012;
 constexpr UINT WM_SHOWWINDOW = 0x0018;
 constexpr UINT WM_ACTIVATEAPP = 0x001C;
+constexpr UINT WM_SETICON = 0x0080;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
 constexpr UINT WM_CHAR = 0x0102;
@@ -96,6 +97,19 @@ constexpr WPARAM SIZE_MAXIMIZED = 2;
 
 constexpr WORD WHEEL_DELTA = 120;
 
+// WM_SETICON's wParam; lParam is the HICON (null removes it). Answered by DefWindowProcA, which
+// keeps the icon and returns the one it replaced; the window system shows the big icon.
+constexpr WPARAM ICON_SMALL = 0;
+constexpr WPARAM ICON_BIG = 1;
+
+// Packing message parameters; mouse messages carry the client position as signed words.
+constexpr WPARAM MAKEWPARAM(WORD lo, WORD hi) { return static_cast<WPARAM>(static_cast<DWORD>(MAKELONG(lo, hi))); }
+constexpr LPARAM MAKELPARAM(int lo, int hi) {
+    return static_cast<LPARAM>(MAKELONG(static_cast<WORD>(lo), static_cast<WORD>(hi)));
+}
+constexpr int GET_X_LPARAM(LPARAM value) { return static_cast<short>(LOWORD(static_cast<std::uintptr_t>(value))); }
+constexpr int GET_Y_LPARAM(LPARAM value) { return static_cast<short>(HIWORD(static_cast<std::uintptr_t>(value))); }
+
 struct MSG {
     HWND hwnd;
     UINT message;
@@ -124,7 +138,8 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Queues WM_QUIT with the exit code as wParam.
 void PostQuitMessage(int exitCode);
-// The default handling: WM_CLOSE destroys the window; everything else returns 0.
+// The default handling: WM_CLOSE destroys the window, WM_SETICON keeps the icon (see above);
+// everything else returns 0.
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---- windows -----------------------------------------------------------------------------
@@ -138,6 +153,10 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
 // Sends WM_DESTROY and frees the window; its handle is invalid afterwards.
 BOOL DestroyWindow(HWND window);
 BOOL IsWindow(HWND window);
+// A disabled window takes no keyboard or mouse input (a modal dialog disables its owner).
+// EnableWindow returns TRUE when the window was disabled before.
+BOOL EnableWindow(HWND window, BOOL enable);
+BOOL IsWindowEnabled(HWND window);
 
 constexpr int SW_HIDE = 0;
 constexpr int SW_SHOWNORMAL = 1;
@@ -195,6 +214,9 @@ inline LPCSTR MakeIntResourceA(WORD id) { return reinterpret_cast<LPCSTR>(static
 #define MAKEINTRESOURCEA(id) MakeIntResourceA(static_cast<WORD>(id))
 inline LPCSTR const IDI_APPLICATION = MakeIntResourceA(32512);
 inline LPCSTR const IDC_ARROW = MakeIntResourceA(32512);
+// With a null instance (or an IDI_ name): a stock icon. With a module: its icon resource of
+// that integer id (platform/win32/Win32Resources.h), null when the module has none. Icons are
+// never freed (as shared icons on Windows); the same module and id give the same handle.
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 
@@ -338,8 +360,10 @@ constexpr int VK_OEM_7 = 0xDE;
 constexpr int VK_OEM_102 = 0xE2;
 // Letters and digits are their ASCII capitals: 'A' .. 'Z', '0' .. '9'.
 
-// The program's own view of the keyboard and mouse buttons (what its windows have received):
-// bit 15 set while the key is down, bit 0 set when it went down since the previous call.
+// The program's own view of the keyboard and mouse buttons (what its windows have received,
+// and the dialogs of platform/dialogs while they have the keyboard focus): bit 15 set while the
+// key is down, bit 0 set when it went down since the previous call. Keys pressed while another
+// program has the focus are never seen.
 SHORT GetAsyncKeyState(int virtualKey);
 
 // ---- backend selection and test control --------------------------------------------------
@@ -384,3 +408,11 @@ struct Win32TestMessageBoxRecord {
 const Win32TestMessageBoxRecord& Win32TestLastMessageBox();
 // The answer headless message boxes give (0: the first button of the type).
 void Win32TestSetMessageBoxAnswer(int answer);
+
+// The icon a window holds from WM_SETICON (ICON_BIG or ICON_SMALL), null when none, and how many
+// WM_SETICON messages the default handling has taken for it.
+HICON Win32TestWindowIcon(HWND window, WPARAM which);
+int Win32TestWindowIconChanges(HWND window);
+
+// The BMP file of an icon from LoadIconA (null for a stock icon or an unknown handle).
+bool Win32IconBitmapFile(HICON icon, const BYTE** data, DWORD* size);

@@ -1,9 +1,9 @@
 // The boss of stage 3, Merklar Klahr Hkla: a turning core with four claws 90 degrees apart that
 // sweep round it, each drawn from its model and an outline twin whose tags give its hit shape.
 // Every part stands on a FixedMover that the wave sets each frame from one shared WanderMover.
-// The core fires two rings; each claw fires a ring from its tip, claws 0 and 1 at once, claw i
-// of 2 and 3 after 1/i of an interval, then every interval. The claws can be shot down one by one;
-// the core's death kills those left. The wave is done once all five parts are gone.
+// The core fires two rings; each claw fires a ring from its tip, claws 0 and 1 at once, claws 2
+// and 3 half and two thirds of an interval later, then every interval. The claws can be shot down
+// one by one; the core's death kills those left. The wave is done once all five parts are gone.
 #pragma once
 
 #include <array>

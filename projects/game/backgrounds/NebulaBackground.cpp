@@ -92,7 +92,7 @@ bool NebulaBackground::Draw() {
     device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
     const bool stars = BindLayerTexture(starsTexture);
     // Without the star field nothing opaque covers the last frame.
-    if (!stars) device->Clear(0, nullptr, D3DCLEAR_TARGET, SpaceColour, 1.0f, 0);
+    if (!stars) ClearPicture(SpaceColour);
     BindLayerStream();
     SetRenderState(D3DRS_ZENABLE, FALSE);
     // The stars replace the last frame's picture: drawn opaque and unlit, whatever blending the

@@ -2,7 +2,10 @@
 
 #include "engine/core/RenderDevice.h"
 #include "platform/d3d9/Direct3D9.h"
+#include "projects/game/backgrounds/BioBackground.h"
+#include "projects/game/backgrounds/IonStormBackground.h"
 #include "projects/game/backgrounds/NebulaBackground.h"
+#include "projects/game/backgrounds/WarpBackground.h"
 
 bool PlainBackdrop::Update(double, InputState*) { return true; }
 
@@ -14,6 +17,16 @@ bool PlainBackdrop::Draw() {
 }
 
 StageBackground* CreateStageBackground(std::int32_t stageIndex) {
-    if (stageIndex == 0) return new NebulaBackground;
-    return new PlainBackdrop;
+    switch (stageIndex) {
+    case 0:
+        return new NebulaBackground;
+    case 1:
+        return new BioBackground;
+    case 2:
+        return new WarpBackground;
+    case 3:
+        return new IonStormBackground;
+    default:
+        return new PlainBackdrop;
+    }
 }

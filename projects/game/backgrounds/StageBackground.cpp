@@ -40,6 +40,10 @@ void StageBackground::DrawScenery() {
     if (g_Stage) g_Stage->DrawList(ObjectList::Scenery);
 }
 
+void StageBackground::ClearPicture(DWORD colour) {
+    if (IDirect3DDevice9* device = GetDevice()) device->Clear(0, nullptr, D3DCLEAR_TARGET, colour, 1.0f, 0);
+}
+
 void StageBackground::SetRenderState(DWORD state, DWORD value) {
     if (IDirect3DDevice9* device = GetDevice()) device->SetRenderState(static_cast<D3DRENDERSTATETYPE>(state), value);
 }

@@ -48,6 +48,9 @@ protected:
     static void DrawLayer(DWORD colour, float uLeft, float vTop, float uRight, float vBottom);
     // The stage's Scenery list, drawn with the device as the caller set it; nothing without a stage.
     static void DrawScenery();
+    // Clears the picture to `colour`: for a frame whose opaque layer is missing, so that the last
+    // frame's picture does not show through the layers drawn over it.
+    static void ClearPicture(DWORD colour);
     static void SetRenderState(DWORD state, DWORD value);
 
 private:
@@ -98,6 +101,6 @@ protected:
     explicit TintedBackground(float blendStart) : blendTime(blendStart) {}
 };
 
-// The background of stage `stageIndex` (0..3), made for the stage's start or its change. Stage 0
-// has the nebula; the other stages use the plain backdrop until their own scenery exists.
+// The background of stage `stageIndex` (0..3), made for the stage's start or its change: the
+// nebula, the swamp, the warp and the ion storm; any other index gets the plain backdrop.
 StageBackground* CreateStageBackground(std::int32_t stageIndex);

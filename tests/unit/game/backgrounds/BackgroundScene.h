@@ -1,7 +1,8 @@
 // The background tests' scene: a headless 1024 x 768 window with a recording device that keeps the
-// vertices of every draw, seeded random tables, a stage, and an archive holding the nebula's textures
-// (small pictures; which of them, the test chooses) and a small meteor model. The recorded screen
-// quads are read back with their texture, colour, corners and the states they were drawn with.
+// vertices of every draw, seeded random tables, a stage, and an archive holding the skies' textures
+// (small pictures; which of them, the test chooses) and small stand-ins for the meteor and the swamp's
+// boss effect model. The recorded screen quads are read back with their texture, colour, corners and
+// the states they were drawn with; a probe in the Scenery list notes the device as the list draws it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include "platform/crt/CRand.h"
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/imagefile/ImageFile.h"
+#include "projects/game/objects/GameObject.h"
 #include "projects/game/stage/Stage.h"
 #include "tests/unit/archive/ArchiveFixtures.h"
 #include "tests/unit/game/support/RecordedScene.h"
@@ -32,6 +34,18 @@ constexpr int ScreenWidth = 1024, ScreenHeight = 768;
 
 inline const std::vector<std::string>& NebulaTextures() {
     static const std::vector<std::string> names = {"static_stars.jpg", "clouds1.png", "planet.png", "meteo.jpg"};
+    return names;
+}
+
+// Every sky texture of the four stages.
+inline const std::vector<std::string>& AllSkyTextures() {
+    static const std::vector<std::string> names = {"static_stars.jpg", "clouds1.png",       "planet.png", "meteo.jpg",
+                                                   "swamp_1.png",      "dynamic_stars.jpg", "back4.jpg"};
+    return names;
+}
+
+inline const std::vector<std::string>& AllSkyModels() {
+    static const std::vector<std::string> names = {"meteo_1.avr2", "lev2_para.avr2"};
     return names;
 }
 
@@ -51,17 +65,48 @@ inline archive_fixtures::Bytes PngBytes() {
     return imagefile::EncodePng(4, 4, rgba, true);
 }
 
-// A one-triangle model with "IDLE", standing in for the meteor.
-inline archive_fixtures::Bytes MeteorModelBytes() {
+// A one-triangle model with "IDLE", standing in for the meteor and the boss effect.
+inline archive_fixtures::Bytes SampleModelBytes() {
     AvrWriter w;
     w.File(MakeSampleModel(3, 2, 1, false), {"rock"});
     return w.bytes;
 }
 
+// Notes the device's state when the Scenery list draws it.
+class SceneryProbe : public GameObject {
+public:
+    struct Seen {
+        IDirect3DBaseTexture9* texture;
+        DWORD zEnable, alphaBlend, alphaTest, lighting;
+        std::size_t drawsBefore, clearsBefore;
+    };
+    explicit SceneryProbe(std::vector<Seen>* log) : log(log) {}
+    bool Update(double, const InputState*) override { return true; }
+    bool Draw() override {
+        IDirect3DBaseTexture9* texture = nullptr;
+        GetDevice()->GetTexture(0, &texture);
+        if (texture) texture->Release();  // only compared
+        auto state = [](D3DRENDERSTATETYPE s) {
+            DWORD v = 0;
+            GetDevice()->GetRenderState(s, &v);
+            return v;
+        };
+        const D3D9Recording* recording = D3D9GetRecording(GetDevice());
+        log->push_back({texture, state(D3DRS_ZENABLE), state(D3DRS_ALPHABLENDENABLE), state(D3DRS_ALPHATESTENABLE),
+                        state(D3DRS_LIGHTING), recording->draws.size(), recording->clears.size()});
+        return true;
+    }
+    std::uint8_t GetGroup() override { return ObjectGroup::Enemy; }
+    std::int32_t GetListIndex() override { return ObjectList::Scenery; }
+
+private:
+    std::vector<Seen>* log;
+};
+
 class BackgroundScene : public ::testing::Test {
 protected:
-    // Opens the scene with the named textures in the archive (all four by default).
-    void Open(const std::vector<std::string>& textures) {
+    // Opens the scene with the named textures and models in the archive (all by default).
+    void Open(const std::vector<std::string>& textures, const std::vector<std::string>& models) {
         D3D9DefaultTestConfig(&config);
         config.recordVertexData = true;
         window = modeltest::OpenHeadlessWindow("background test", "test", ScreenWidth, ScreenHeight);
@@ -78,12 +123,12 @@ protected:
         ArchiveManager::DestroyInstance();
         archive_fixtures::ZipBuilder zip;
         for (const std::string& name : textures) zip.Add(name, PngBytes(), 0);
-        zip.Add("meteo_1.avr2", MeteorModelBytes(), 0);
+        for (const std::string& name : models) zip.Add(name, SampleModelBytes(), 0);
         ArchiveManager::Instance()->Mount(scratch.Write("data.vrk", zip.Build()), 1);
         stage = std::make_unique<Stage>(0, 0);
         opened = true;
     }
-    void SetUp() override { Open(NebulaTextures()); }
+    void SetUp() override { Open(AllSkyTextures(), AllSkyModels()); }
 
     void TearDown() override {
         if (!opened) return;
@@ -91,11 +136,20 @@ protected:
         gametest::CloseRecordedScene(window, "background test");
     }
 
-    // Closes the scene of SetUp and opens one with only these textures.
-    void Reopen(const std::vector<std::string>& textures) {
+    // Closes the scene of SetUp and opens one with only these textures and models.
+    void Reopen(const std::vector<std::string>& textures, const std::vector<std::string>& models = AllSkyModels()) {
         TearDown();
         opened = false;
-        Open(textures);
+        Open(textures, models);
+    }
+
+    int SceneryCount() {
+        int count = 0;
+        for (GameObject* o = stage->lists[ObjectList::Scenery]; o; o = o->next) ++count;
+        return count;
+    }
+    static IDirect3DBaseTexture9* Texture(const TextureResource* resource) {
+        return resource ? resource->texture : nullptr;
     }
 
     const D3D9Recording& Recording() { return *D3D9GetRecording(GetDevice()); }

@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "engine/archive/ArchiveManager.h"
+#include "projects/game/backgrounds/BioBackground.h"
+#include "projects/game/backgrounds/IonStormBackground.h"
 #include "projects/game/backgrounds/NebulaBackground.h"
 #include "projects/game/backgrounds/PlainBackdrop.h"
+#include "projects/game/backgrounds/WarpBackground.h"
 #include "projects/game/enemies/Controller.h"
 #include "projects/game/enemies/Enemy.h"
 #include "projects/game/enemies/SimpleMovers.h"
@@ -20,12 +23,6 @@ namespace {
 
 class NebulaPhases : public backgroundtest::BackgroundScene {
 protected:
-    int SceneryCount() {
-        int count = 0;
-        for (GameObject* o = stage->lists[ObjectList::Scenery]; o; o = o->next) ++count;
-        return count;
-    }
-
     // A seed of the runtime generator whose first number picks `phase` (1 + rand mod 2).
     static unsigned SeedFor(std::uint8_t phase) {
         for (unsigned seed = 1;; ++seed) {
@@ -220,15 +217,25 @@ TEST_F(NebulaPhases, TheTexturesAreTakenInTheirOrderAndGivenBack) {
     TextureCache::Release(held);
 }
 
-TEST_F(NebulaPhases, TheFirstStageHasTheNebulaTheOthersThePlainBackdrop) {
-    for (std::int32_t stageIndex = 0; stageIndex < 4; ++stageIndex) {
-        std::unique_ptr<StageBackground> background(CreateStageBackground(stageIndex));
-        ASSERT_NE(background, nullptr) << stageIndex;
-        EXPECT_EQ(dynamic_cast<NebulaBackground*>(background.get()) != nullptr, stageIndex == 0) << stageIndex;
-        EXPECT_EQ(dynamic_cast<PlainBackdrop*>(background.get()) != nullptr, stageIndex != 0) << stageIndex;
+// Each stage has its own sky; an index no stage has gets the plain backdrop.
+TEST_F(NebulaPhases, EachStageHasItsOwnBackground) {
+    struct Case {
+        std::int32_t stageIndex;
+        const std::type_info* type;
+    };
+    const Case cases[] = {
+        {0, &typeid(NebulaBackground)},   {1, &typeid(BioBackground)}, {2, &typeid(WarpBackground)},
+        {3, &typeid(IonStormBackground)}, {4, &typeid(PlainBackdrop)}, {-1, &typeid(PlainBackdrop)},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<StageBackground> background(CreateStageBackground(c.stageIndex));
+        ASSERT_NE(background, nullptr) << c.stageIndex;
+        EXPECT_TRUE(typeid(*background) == *c.type) << c.stageIndex;
         EXPECT_TRUE(background->Update(0.5, nullptr));
         EXPECT_TRUE(background->Draw());
-        if (stageIndex == 0) EXPECT_FLOAT_EQ(background->scrollTime, 0.5f);
+        if (c.type != &typeid(PlainBackdrop)) {
+            EXPECT_FLOAT_EQ(background->scrollTime, 0.5f) << c.stageIndex;
+        }
     }
 }
 

@@ -12,40 +12,10 @@ namespace {
 
 using backgroundtest::ScreenQuad;
 
-// Notes the device's state when the Scenery list draws it.
-class SceneryProbe : public GameObject {
-public:
-    struct Seen {
-        IDirect3DBaseTexture9* texture;
-        DWORD zEnable, alphaBlend, alphaTest, lighting;
-        std::size_t drawsBefore;
-    };
-    explicit SceneryProbe(std::vector<Seen>* log) : log(log) {}
-    bool Update(double, const InputState*) override { return true; }
-    bool Draw() override {
-        IDirect3DBaseTexture9* texture = nullptr;
-        GetDevice()->GetTexture(0, &texture);
-        if (texture) texture->Release();  // only compared
-        auto state = [](D3DRENDERSTATETYPE s) {
-            DWORD v = 0;
-            GetDevice()->GetRenderState(s, &v);
-            return v;
-        };
-        log->push_back({texture, state(D3DRS_ZENABLE), state(D3DRS_ALPHABLENDENABLE), state(D3DRS_ALPHATESTENABLE),
-                        state(D3DRS_LIGHTING), D3D9GetRecording(GetDevice())->draws.size()});
-        return true;
-    }
-    std::uint8_t GetGroup() override { return ObjectGroup::Enemy; }
-    std::int32_t GetListIndex() override { return ObjectList::Scenery; }
-
-private:
-    std::vector<Seen>* log;
-};
+using backgroundtest::SceneryProbe;
 
 class NebulaDraw : public backgroundtest::BackgroundScene {
 protected:
-    IDirect3DBaseTexture9* Texture(TextureResource* resource) { return resource ? resource->texture : nullptr; }
-
     std::vector<ScreenQuad> DrawSky(NebulaBackground& sky) {
         ClearRecording();
         EXPECT_TRUE(sky.Draw());
@@ -229,7 +199,7 @@ TEST_F(NebulaDraw, BossEffectSwitchesRestartTheBlendOnlyOnAChange) {
 // A texture missing from the archive leaves out its layer rather than covering the screen with
 // the layer's bare colour; without the stars the screen is cleared to the space colour.
 TEST_F(NebulaDraw, MissingTexturesLeaveOutTheirLayers) {
-    Reopen({"clouds1.png"});
+    Reopen({"clouds1.png"}, {"meteo_1.avr2"});
     {
         NebulaBackground sky;
         EXPECT_EQ(sky.starsTexture, nullptr);
@@ -249,7 +219,7 @@ TEST_F(NebulaDraw, MissingTexturesLeaveOutTheirLayers) {
         }
         EXPECT_TRUE(spaceCleared);
     }
-    Reopen({});
+    Reopen({}, {});
     NebulaBackground bare;
     EXPECT_TRUE(DrawSky(bare).empty());
     EXPECT_TRUE(bare.Update(25.0, nullptr));

@@ -24,57 +24,16 @@
 #include "projects/game/objects/GameObject.h"
 #include "projects/game/stage/Stage.h"
 #include "projects/game/waves/WaveDirector.h"
+#include "tests/integration/game/SkyShots.h"
 #include "tools/enginedemo/EngineScene.h"
 
 namespace {
 
-void RunFrames(int count, enginedemo::Screenshot* last = nullptr) {
-    for (int i = 0; i < count; ++i) {
-        PumpMessages();
-        PollInput();
-        StateStack::UpdateAll(1.0 / 60.0, GetInputState());
-        IDirect3DDevice9* device = GetDevice();
-        device->BeginScene();
-        StateStack::DrawAll();
-        if (last && i == count - 1) enginedemo::CaptureBackBuffer(last);
-        device->EndScene();
-        device->Present(nullptr, nullptr, nullptr, nullptr);
-        Sleep(1);
-    }
-}
-
-void SavePng(const std::string& name, const enginedemo::Screenshot& s) {
-    const auto png = imagefile::EncodePng(s.width, s.height, s.rgba, false);
-    if (FILE* f = std::fopen((std::string(SKYVORN_SHEET_DIR) + "/" + name).c_str(), "wb")) {
-        std::fwrite(png.data(), 1, png.size(), f);
-        std::fclose(f);
-    }
-}
-
-// Channel means (0..255) of a box of the screen, and its pixels brighter than `litSum` in r + g + b.
-struct BoxMeans {
-    double red = 0, green = 0, blue = 0;
-    int pixels = 0, lit = 0;
-    double Value() const { return (red + green + blue) / 3.0; }
-};
-
-BoxMeans Measure(const enginedemo::Screenshot& s, int x0, int y0, int x1, int y1, int litSum = 150) {
-    BoxMeans m;
-    for (int y = std::max(y0, 0); y < std::min(y1, s.height); ++y) {
-        for (int x = std::max(x0, 0); x < std::min(x1, s.width); ++x) {
-            const std::uint32_t rgb = s.Rgb(x, y);
-            const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
-            m.red += r, m.green += g, m.blue += b;
-            ++m.pixels;
-            if (r + g + b > litSum) ++m.lit;
-        }
-    }
-    if (m.pixels > 0) m.red /= m.pixels, m.green /= m.pixels, m.blue /= m.pixels;
-    return m;
-}
-
-// The play field between the HUD's top and bottom rows.
-BoxMeans Field(const enginedemo::Screenshot& s) { return Measure(s, 0, s.height / 10, s.width, s.height * 9 / 10); }
+using skyshots::BoxMeans;
+using skyshots::Field;
+using skyshots::Measure;
+using skyshots::RunFrames;
+using skyshots::SavePng;
 
 void ToScreen(const Stage& stage, float x, float z, int* sx, int* sy) {
     D3DXMATRIX view;

@@ -285,4 +285,18 @@ baker::EmitterData& AddTagGlow(baker::ModelBuilder& model, const char* name, con
     return e;
 }
 
+baker::ModelData OutlineOnlyModel(const std::vector<Vec3>& tags) {
+    baker::ModelData model;
+    baker::ModelFrameData frame;
+    frame.name = "outline";
+    frame.vertices.push_back({{0, 0, 0}, {0, 1, 0}});
+    for (Vec3 p : tags) frame.tags.push_back({p, {}});
+    model.frames.push_back(frame);
+    model.texCoords.push_back({0.5f, 0.5f});
+    baker::AnimationData idle{"IDLE", 0, 0, {{0, 1.0f}}, {}};
+    baker::AnimationData death{"DEATH", 100, 0, {{0, -1.0f}}, {}};
+    model.animations = {idle, death};
+    return model;
+}
+
 }  // namespace hullkit

@@ -66,4 +66,8 @@ void AddDeathBurst(baker::ModelBuilder& model, float radius, float height);
 // emitting while the flight clock runs (window -1 to 50, closed long before DEATH starts at 100).
 baker::EmitterData& AddTagGlow(baker::ModelBuilder& model, const char* name, const char* tag, bool hot);
 
+// The outline twin of a two-model enemy: nothing to draw (one vertex at the origin) and the outline tags in
+// one frame that IDLE and DEATH both hold, so the outline turns only with the enemy itself.
+baker::ModelData OutlineOnlyModel(const std::vector<Vec3>& tags);
+
 }  // namespace hullkit

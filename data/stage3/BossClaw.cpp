@@ -115,15 +115,6 @@ SKYVORN_RECIPE(Lev3BossClaw) {
 // The outline twin: one vertex at the origin and the three outline tags, in one frame that IDLE and DEATH
 // both hold, so the outline never moves but with the claw's own turn and roll.
 SKYVORN_RECIPE(Lev3BossClawPoints) {
-    baker::ModelData model;
-    baker::ModelFrameData frame;
-    frame.name = "outline";
-    frame.vertices.push_back({{0, 0, 0}, {0, 1, 0}});
-    for (Vec3 p : {Vec3{-kBaseX, 0, kBaseZ}, Vec3{0, 0, kTipZ}, Vec3{kBaseX, 0, kBaseZ}}) frame.tags.push_back({p, {}});
-    model.frames.push_back(frame);
-    model.texCoords.push_back({0.5f, 0.5f});
-    baker::AnimationData idle{"IDLE", 0, 0, {{0, 1.0f}}, {}};
-    baker::AnimationData death{"DEATH", 100, 0, {{0, -1.0f}}, {}};
-    model.animations = {idle, death};
-    bake.WriteModel("lev3_szczypiec_points.avr2", model);
+    bake.WriteModel("lev3_szczypiec_points.avr2",
+                    hullkit::OutlineOnlyModel({{-kBaseX, 0, kBaseZ}, {0, 0, kTipZ}, {kBaseX, 0, kBaseZ}}));
 }

@@ -25,18 +25,18 @@ baker::Mesh BuildMesh() {
     baker::Mesh mesh;
     mesh.BeginGroup("pod");
     // (z, radius) from the stem to the back.
-    const std::vector<Point2> body = {{33, 0},      {32.5f, 4},      {29, 6.5f},  {24, 8.5f}, {17, 11.5f},
-                                      {9, 16},      {1, 20.5f},      {-7, 23.3f}, {-14, 24},  {-20, 22.8f},
-                                      {-25, 18.5f}, {-28.5f, 11.5f}, {-30, 5},    {-30.3f, 0}};
+    const std::vector<Point2> body = {{33, 0},      {32.5f, 3}, {29, 4.5f},   {24, 5},        {18, 5.8f},
+                                      {13, 8.5f},   {8, 13},    {2, 18},      {-5, 22.3f},    {-12, 24},
+                                      {-18, 23.2f}, {-23, 20},  {-27, 14.5f}, {-29.5f, 7.5f}, {-30.3f, 0}};
     hullkit::AddMappedLathe(mesh, {0, 0, 0}, body, 28, kFlatten, atlas::Hull());
     // The band round the widest part and the collars up the neck, standing a little proud of the body.
-    hullkit::AddMappedLathe(mesh, {0, 0, 0}, {{-9, 0}, {-9, 23.9f}, {-12, 24.5f}, {-15, 24.3f}, {-15, 0}}, 28, kFlatten,
+    hullkit::AddMappedLathe(mesh, {0, 0, 0}, {{-9, 0}, {-9, 23.6f}, {-12, 24.4f}, {-15, 23.9f}, {-15, 0}}, 28, kFlatten,
                             atlas::Stripes());
-    for (float z : {26.0f, 20.0f})
-        hullkit::AddMappedLathe(
-            mesh, {0, 0, 0},
-            {{z + 1.5f, 0}, {z + 1.5f, 8.2f + (26 - z) * 0.5f}, {z - 1.5f, 9.2f + (26 - z) * 0.5f}, {z - 1.5f, 0}}, 18,
-            kFlatten * 1.05f, atlas::Stripes());
+    for (float z : {27.0f, 21.0f}) {
+        const float r = 5.4f + (27 - z) * 0.15f;
+        hullkit::AddMappedLathe(mesh, {0, 0, 0}, {{z + 1.5f, 0}, {z + 1.5f, r}, {z - 1.5f, r + 0.6f}, {z - 1.5f, 0}},
+                                18, kFlatten * 1.05f, atlas::Stripes());
+    }
     mesh.BeginGroup("body");
     // The stem.
     hullkit::AddMappedLathe(mesh, {0, 0, 0}, {{37, 0}, {37, 1.6f}, {32, 2.2f}, {32, 0}}, 8, 0.9f, atlas::Stripes());
@@ -49,7 +49,7 @@ baker::Mesh BuildMesh() {
 SKYVORN_RECIPE(Gruszka) {
     const baker::Mesh mesh = BuildMesh();
     baker::ModelBuilder model(mesh);
-    const std::vector<Point2> outline = {{0, 31}, {13, 8}, {20, -14}, {0, -28}, {-20, -14}, {-13, 8}};
+    const std::vector<Point2> outline = {{0, 31}, {11, 6}, {21, -12}, {0, -28}, {-21, -12}, {-11, 6}};
     const char* const names[] = {"neck", "right_shoulder", "right_flank", "back", "left_flank", "left_shoulder"};
     for (int k = 0; k < 6; ++k) model.AddTag(names[k], {outline[k].x, 0, outline[k].y});  // f1-f6
     model.AddTag("stem", {0, 1.5f, 37});                                                  // f7

@@ -1,6 +1,7 @@
 // "lev4_mine.avr2": the ion orb, radius 15. A gold core in a bronze cage of three rings carries three
-// antennae that reach out at thirds of a turn round its flight axis (it rolls), each tipped with a bead
-// that crackles with sparks. IDLE pulses the core.
+// antennae, one forward and two swept back at thirds of a turn, so from above it reads as a three-pointed
+// star whichever way it rolls about its flight axis; each is tipped with a bead that crackles with sparks.
+// IDLE pulses the core.
 //
 // Tags: f1-f3 the antenna tips. Emitters: the crackle on each tip and the core glow (window -1 to 50), the
 // explosion bursts of DEATH. Atlas cells: trim (cage, antennae), glow (core, beads).
@@ -19,10 +20,11 @@ namespace atlas = enemy_atlas;
 using stormkit::kPi;
 const char* const kTips[] = {"antenna_0", "antenna_1", "antenna_2"};
 
-// Antenna k points out from the flight axis (Z), the first straight up, leaning a little forward.
+// Antenna k points out at a third of a turn round the vertical from the last, the first forward (+Z), each
+// leaning a little up.
 Vec3 AntennaDirection(int k) {
-    const float a = kPi / 2 + 2 * kPi * k / 3;
-    return baker::Normalized(Vec3{std::cos(a), std::sin(a), 0.25f});
+    const float a = 2 * kPi * k / 3;
+    return baker::Normalized(Vec3{std::sin(a), 0.25f, std::cos(a)});
 }
 
 baker::Mesh BuildMine() {
@@ -42,10 +44,10 @@ baker::Mesh BuildMine() {
     for (int k = 0; k < 3; ++k) {
         const Vec3 d = AntennaDirection(k);
         hardware::Cone(mesh, d * 7.0f, d * 12.5f, 1.6f, 6, atlas::Trim());
-        mesh.AddEllipsoid(d * 12.8f, {2.2f, 2.2f, 2.2f}, 8, 4, atlas::Glow());
+        mesh.AddEllipsoid(d * 12.6f, {2.6f, 2.6f, 2.6f}, 8, 4, atlas::Glow());
     }
     mesh.BeginGroup("core");
-    mesh.AddEllipsoid({0, 0, 0}, {7.5f, 7.5f, 7.5f}, 14, 8, atlas::Glow());
+    mesh.AddEllipsoid({0, 0, 0}, {6.8f, 6.8f, 6.8f}, 14, 8, atlas::Glow());
     mesh.BeginGroup("body");
     mesh.SmoothNormals(25.0f);
     return mesh;

@@ -34,7 +34,7 @@ const Livery kStageLivery = {
     .brass = {0.84f, 0.68f, 0.36f, 1},
     .belly = {0.32f, 0.36f, 0.52f, 1},
     .seam = {0.22f, 0.20f, 0.26f, 1},
-    .glowCore = {1.0f, 0.98f, 0.86f, 1},
+    .glowCore = {1.0f, 0.94f, 0.72f, 1},
     .glow = {1.0f, 0.82f, 0.24f, 1},  // glow #FFD23C
     .glowEdge = {0.80f, 0.52f, 0.12f, 1},
     .bolt = {0.50f, 0.66f, 1.0f, 1},
@@ -50,9 +50,9 @@ const Livery kBossLivery = {
     .brass = {0.72f, 0.55f, 0.26f, 1},
     .belly = {0.27f, 0.29f, 0.46f, 1},
     .seam = {0.17f, 0.15f, 0.22f, 1},
-    .glowCore = {1.0f, 1.0f, 0.96f, 1},
-    .glow = {1.0f, 0.74f, 0.24f, 1},
-    .glowEdge = {0.86f, 0.28f, 0.08f, 1},
+    .glowCore = {1.0f, 1.0f, 1.0f, 1},
+    .glow = {1.0f, 0.84f, 0.36f, 1},
+    .glowEdge = {0.92f, 0.36f, 0.10f, 1},
     .bolt = {0.56f, 0.60f, 1.0f, 1},
     .iris = {0.95f, 0.16f, 0.12f, 1},
     .pupil = {1.0f, 0.92f, 0.70f, 1},
@@ -177,7 +177,7 @@ void PaintDecals(baker::Image& image, const Livery& l, std::uint32_t seed) {
     Paint(image, 4, 2, 2, 2, [&](float u, float v) {  // De2: forked lightning on storm blue
         const Colour c = Metal(l.storm, u, v, seed + 18, 1.0f);
         return Mix(c, Colour{0.9f, 0.94f, 1.0f, 1},
-                   0.85f * std::max(Bolt(u, v, seed + 19), Bolt(u * 0.7f, v, seed + 20)));
+                   0.85f * std::max(Bolt(u, v, seed + 19), Bolt(u, v * 0.8f + 0.1f, seed + 20)));
     });
     Paint(image, 6, 2, 2, 2, [&](float u, float v) {  // De3: brass circuit traces on storm blue
         Colour c = Metal(l.storm, u, v, seed + 21, 1.1f);

@@ -25,12 +25,12 @@ using baker::Vec3;
 namespace atlas = enemy_atlas;
 using stormkit::kPi;
 constexpr int kRows = 8, kScalesPerRow = 9;
-const Vec3 kOutline[] = {{0, 0, 21}, {-11.5f, 0, -16}, {11.5f, 0, -16}};
+const Vec3 kOutline[] = {{0, 0, 21}, {-11, 0, -15}, {11, 0, -15}};
 
 // The cone's radius at z, from the tip at 24 to the blunt back at -22.
 float RadiusAt(float z) {
     const float t = std::clamp((24 - z) / 46, 0.0f, 1.0f);  // 0 at the tip, 1 at the back
-    return 14.0f * std::pow(std::sin(std::min(t / 0.78f, 1.0f) * kPi * 0.5f), 0.8f) *
+    return 12.8f * std::pow(std::sin(std::min(t / 0.78f, 1.0f) * kPi * 0.5f), 0.8f) *
            (t > 0.78f ? std::sqrt(std::max(0.0f, 1 - std::pow((t - 0.78f) / 0.22f, 2.0f))) : 1.0f);
 }
 

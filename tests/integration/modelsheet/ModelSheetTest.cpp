@@ -70,6 +70,10 @@ const char* TextureFor(const std::string& model) {
     for (const char* m : {"flyer.avr2", "crusher.avr2", "lev3_mine.avr2", "awing.avr2", "station.avr2",
                           "crystal_head.avr2", "crystal_bind.avr2", "crystal_mid.avr2"})
         if (model == m) return "enemies_3.jpg";
+    if (model == "stokrotka.avr2") return "enemies_4_boss.jpg";
+    for (const char* m : {"hindus.avr2", "hindus_col.avr2", "szyszka.avr2", "szyszka_col.avr2", "lev4_mine.avr2",
+                          "gruszka.avr2", "jackal.avr2", "sokowir.avr2"})
+        if (model == m) return "enemies_4.jpg";
     return "enemies.jpg";
 }
 
@@ -77,13 +81,15 @@ const char* TextureFor(const std::string& model) {
 const char* BossTextureFor(const std::string& model) {
     const std::string atlas = TextureFor(model);
     if (atlas.rfind("enemies_2", 0) == 0) return "enemies_2_boss.png";
+    if (atlas.rfind("enemies_4", 0) == 0) return "enemies_4_boss.jpg";
     return atlas.rfind("enemies_3", 0) == 0 ? "enemies_3_boss.jpg" : "enemies_boss.jpg";
 }
 
 // The models a mid-boss is drawn with (the boss texture of their stage, scale 1.25).
 bool MidBossModel(const std::string& model) {
-    for (const char* m : {"fighter.avr2", "rabbit.avr2", "bird.avr2", "pot.avr2", "mackoryj.avr2", "bat.avr2",
-                          "lev2_matwa.avr2", "station.avr2", "crusher.avr2", "awing.avr2"})
+    for (const char* m :
+         {"fighter.avr2", "rabbit.avr2", "bird.avr2", "pot.avr2", "mackoryj.avr2", "bat.avr2", "lev2_matwa.avr2",
+          "station.avr2", "crusher.avr2", "awing.avr2", "hindus.avr2", "gruszka.avr2", "sokowir.avr2"})
         if (model == m) return true;
     return false;
 }

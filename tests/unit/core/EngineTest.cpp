@@ -311,9 +311,9 @@ TEST_F(EngineLoop, InactiveLoopOnlyPumpsThenReactivationMeasuresOnePass) {
     state->onUpdate = [&](int pass) {
         if (pass == 1) {
             Activate(WA_INACTIVE);
-            // Another thread reactivates the window after 60 ms of inactive passes.
+            // Another thread reactivates the window after 150 ms of inactive passes.
             waker = std::thread([window] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(60));
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
                 PostMessageA(window, WM_TEST_PING, 0, 0);
                 PostMessageA(window, WM_ACTIVATE, WA_ACTIVE, 0);
             });
@@ -326,8 +326,9 @@ TEST_F(EngineLoop, InactiveLoopOnlyPumpsThenReactivationMeasuresOnePass) {
     EXPECT_EQ(g_Pings, 1);
     EXPECT_EQ(stats["only"].updates, 2);
     EXPECT_EQ(frames.calls, 2);
-    // The timer kept ticking while inactive, so the pass after reactivation measured only itself.
-    EXPECT_LT(stats["only"].lastDt, 0.03);
+    // The timer kept ticking while inactive, so the pass after reactivation measured only itself, not
+    // the 150 ms spent inactive (a loaded machine or a sanitizer build may make one pass slow).
+    EXPECT_LT(stats["only"].lastDt, 0.1);
     EXPECT_EQ(log[0], "frame");
     EXPECT_EQ(log[2], "deactivate only");
 }

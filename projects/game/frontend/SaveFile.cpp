@@ -1,14 +1,12 @@
 #include "projects/game/frontend/SaveFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
 
 #include "projects/game/frontend/Profiles.h"
+#include "projects/game/frontend/SafeFile.h"
 
 void (*g_SaveFileBeforeRename)(const char* temporaryPath) = nullptr;
 
@@ -144,27 +142,6 @@ bool ReadWholeFile(std::FILE* file, std::vector<std::uint8_t>& bytes, bool& tooL
     }
 }
 
-// Makes the rename itself durable: the directory entry reaches the disk.
-void SyncDirectoryOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::string directory = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
-}
-
-// Where a damaged file goes: `path`.damaged, or `path`.damaged.2, .3, ... when earlier damaged
-// files are there, so that none of them is replaced; empty when all are taken.
-std::string FreeDamagedName(const char* path) {
-    const std::string base = std::string(path) + ".damaged";
-    for (int n = 1; n < 100; ++n) {
-        const std::string name = n == 1 ? base : base + "." + std::to_string(n);
-        if (access(name.c_str(), F_OK) != 0) return name;
-    }
-    return {};
-}
-
 }  // namespace
 
 std::vector<std::uint8_t> EncodeProfiles(const std::vector<ProfileRecord>& profiles) {
@@ -192,20 +169,7 @@ bool DecodeProfiles(const std::uint8_t* data, std::size_t size, std::vector<Prof
 
 bool SaveProfilesTo(const char* path) {
     const std::vector<std::uint8_t> bytes = EncodeProfiles(g_Profiles);
-    const std::string temporary = std::string(path) + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr) return false;
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    written = std::fflush(file) == 0 && written;
-    written = fsync(fileno(file)) == 0 && written;
-    written = std::fclose(file) == 0 && written;
-    if (written && g_SaveFileBeforeRename) g_SaveFileBeforeRename(temporary.c_str());
-    if (!written || std::rename(temporary.c_str(), path) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    SyncDirectoryOf(path);
-    return true;
+    return ReplaceFileContents(path, bytes.data(), bytes.size(), g_SaveFileBeforeRename);
 }
 
 ProfileLoadResult LoadProfilesFrom(const char* path) {
@@ -222,8 +186,7 @@ ProfileLoadResult LoadProfilesFrom(const char* path) {
 
     // Damaged: the players' progress is kept aside before the empty list replaces it.
     g_Profiles.clear();
-    const std::string aside = FreeDamagedName(path);
-    if (aside.empty() || std::rename(path, aside.c_str()) != 0) return ProfileLoadResult::DamagedNotMoved;
+    if (KeepFileAside(path, ".damaged").empty()) return ProfileLoadResult::DamagedNotMoved;
     SaveProfilesTo(path);
     return ProfileLoadResult::Damaged;
 }

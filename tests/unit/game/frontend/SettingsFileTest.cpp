@@ -76,7 +76,8 @@ TEST_F(SettingsFileTest, NoFileLeavesTheValuesAndWritesNothing) {
 
 // Every bad file is set aside and counts as missing: nothing of it reaches the engine.
 TEST_F(SettingsFileTest, ShortLongAndOutOfRangeFilesAreSetAside) {
-    const Bytes good(EncodeSettings(Sample()).begin(), EncodeSettings(Sample()).end());
+    const auto encoded = EncodeSettings(Sample());
+    const Bytes good(encoded.begin(), encoded.end());
     auto cut = [](std::size_t n) {
         return [n](Bytes& b) {
             b.resize(n);

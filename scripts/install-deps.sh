@@ -20,6 +20,8 @@ PACKAGES=(
   # text rendering and desktop dialogs
   # (the GDI and font tests need the DejaVu faces, the oblique ones included)
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra libgtk-3-dev
+  # opening documents and web pages with the desktop's handler (xdg-open)
+  xdg-utils
   # ranking database client library
   libmariadb-dev
 )

@@ -9,6 +9,7 @@
 #include <optional>
 #include <unordered_set>
 
+#include "platform/dialogs/DialogBoxState.h"
 #include "platform/dialogs/DialogsGtk.h"
 #include "platform/gdi/GdiInternal.h"
 
@@ -127,6 +128,7 @@ void DialogsUseTestBackend() {
     s.menuReplies.clear();
     s.record = TestDialogRecord{};
     s.clipboardOpen = false;
+    dialogbox::ResetTest();
 }
 
 bool DialogsUsingTestBackend() {

@@ -159,16 +159,40 @@ bool GetBitmapPixels(HBITMAP bitmap, int* width, int* height, const std::uint32_
 }
 }  // namespace gdiinternal
 
-HDC GetDC(HWND) {
+namespace {
+gdiinternal::WindowSurfaceFunction g_WindowSurface = nullptr;
+gdiinternal::WindowDrawnFunction g_WindowDrawn = nullptr;
+}  // namespace
+
+void gdiinternal::SetWindowSurfaces(WindowSurfaceFunction surface, WindowDrawnFunction drawn) {
     std::lock_guard guard(gdi::Lock());
+    g_WindowSurface = surface;
+    g_WindowDrawn = drawn;
+}
+
+HDC GetDC(HWND window) {
+    std::lock_guard guard(gdi::Lock());
+    if (window && g_WindowSurface) {
+        if (auto* surface = As<Bitmap>(g_WindowSurface(window), Kind::Bitmap)) {
+            // Several DCs of one window may draw on its surface at once.
+            Dc* d = NewDc(false);
+            d->window = window;
+            Deselect(d->bitmap);
+            d->bitmap = surface;
+            ++surface->selections;
+            return reinterpret_cast<HDC>(static_cast<Object*>(d));
+        }
+    }
     return reinterpret_cast<HDC>(static_cast<Object*>(NewDc(true)));
 }
 
 int ReleaseDC(HWND, HDC dc) {
     std::lock_guard guard(gdi::Lock());
     Dc* d = ToDc(dc);
-    if (!d || !d->screen) return 0;
+    if (!d || (!d->screen && !d->window)) return 0;
+    HWND window = d->window;
     DestroyDc(d);
+    if (window && g_WindowDrawn) g_WindowDrawn(window);
     return 1;
 }
 
@@ -181,7 +205,7 @@ HDC CreateCompatibleDC(HDC dc) {
 BOOL DeleteDC(HDC dc) {
     std::lock_guard guard(gdi::Lock());
     Dc* d = ToDc(dc);
-    if (!d || d->screen) return FALSE;
+    if (!d || d->screen || d->window) return FALSE;
     DestroyDc(d);
     return TRUE;
 }
@@ -230,8 +254,8 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     switch (o->kind) {
     case Kind::Bitmap: {
         auto* bm = static_cast<Bitmap*>(o);
-        // A bitmap can be selected into one memory DC at a time.
-        if (d->screen || (bm->selections > 0 && d->bitmap != bm)) return nullptr;
+        // A bitmap can be selected into one memory DC at a time; window DCs keep their surface.
+        if (d->screen || d->window || (bm->selections > 0 && d->bitmap != bm)) return nullptr;
         if (bm->ownerDc && bm->ownerDc != d) return nullptr;
         previous = d->bitmap;
         Deselect(previous);

@@ -63,6 +63,7 @@ struct Font : Object {
 struct Dc : Object {
     Dc() : Object(Kind::Dc) {}
     bool screen = false;
+    HWND window = nullptr;  // a window DC drawing on that window's surface bitmap
     Bitmap* bitmap = nullptr;
     Brush* brush = nullptr;
     Pen* pen = nullptr;

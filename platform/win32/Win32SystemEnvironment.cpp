@@ -1,5 +1,7 @@
 // Win32 system services on POSIX, the second half: clocks, the module path, the current
 // directory, shared libraries, memory status, system information and reserved memory.
+#include "platform/win32/LoadedLibraries.h"
+#include "platform/win32/Win32Resources.h"
 #include "platform/win32/Win32System.h"
 
 #include <dlfcn.h>
@@ -212,6 +214,7 @@ HMODULE LoadLibraryA(LPCSTR fileName) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
+    win32internal::NoteLibraryLoaded(reinterpret_cast<HMODULE>(library));
     return reinterpret_cast<HMODULE>(library);
 }
 
@@ -222,6 +225,14 @@ BOOL FreeLibrary(HMODULE module) {
     }
     if (module == ProgramModule()) {
         return TRUE;
+    }
+    // dlclose must see only handles dlopen gave us.
+    if (!win32internal::IsLoadedLibrary(module)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (win32internal::NoteLibraryFreed(module)) {
+        UnregisterModuleResources(module);
     }
     return dlclose(reinterpret_cast<void*>(module)) == 0 ? TRUE : FALSE;
 }

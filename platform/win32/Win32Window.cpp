@@ -3,6 +3,7 @@
 // of keyboard and mouse events to DirectInput; window classes and the message queue.
 #include "platform/win32/Win32Window.h"
 
+#include "platform/win32/ForeignWindows.h"
 #include "platform/win32/InputRouting.h"
 #include "platform/win32/Win32System.h"
 #include "platform/win32/Win32WindowInternal.h"
@@ -412,6 +413,9 @@ LRESULT DispatchMessageA(const MSG* message) {
 }
 
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (auto* foreign = win32internal::ForeignOwner(window)) {
+        return foreign->Post(window, message, wParam, lParam) ? TRUE : FALSE;
+    }
     if (window && !Record(window)) {
         SetLastError(1400);  // invalid window handle
         return FALSE;
@@ -421,14 +425,31 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (auto* foreign = win32internal::ForeignOwner(window)) {
+        return foreign->Send(window, message, wParam, lParam);
+    }
     return Send(Record(window), message, wParam, lParam);
 }
 
 void PostQuitMessage(int exitCode) { Post(nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0); }
 
-LRESULT DefWindowProcA(HWND window, UINT message, WPARAM, LPARAM) {
+LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CLOSE) {
         DestroyWindow(window);
+    }
+    if (message == WM_SETICON) {
+        WindowRecord* record = Record(window);
+        if (!record) {
+            return 0;
+        }
+        HICON& slot = wParam == ICON_BIG ? record->bigIcon : record->smallIcon;
+        HICON previous = slot;
+        slot = reinterpret_cast<HICON>(lParam);
+        ++record->iconChanges;
+        if (wParam == ICON_BIG) {
+            System().SetIcon(*record);
+        }
+        return reinterpret_cast<LRESULT>(previous);
     }
     return 0;
 }

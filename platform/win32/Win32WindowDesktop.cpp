@@ -20,13 +20,11 @@ using namespace win32internal::windowlayer;
 // ---- resources ---------------------------------------------------------------------------
 
 namespace {
-// Stand-in objects for the stock icon, cursor and brushes: distinct, non-null, never freed.
-char g_StockIcon;
+// Stand-in objects for the stock cursor and brushes: distinct, non-null, never freed.
 char g_StockCursor;
 char g_StockObjects[20];
 }  // namespace
 
-HICON LoadIconA(HINSTANCE, LPCSTR name) { return name ? reinterpret_cast<HICON>(&g_StockIcon) : nullptr; }
 HCURSOR LoadCursorA(HINSTANCE, LPCSTR name) { return name ? reinterpret_cast<HCURSOR>(&g_StockCursor) : nullptr; }
 
 HGDIOBJ GetStockObject(int object) {

@@ -30,6 +30,10 @@ struct WindowRecord {
     bool visible = false;
     bool minimized = false;
     bool focused = false;
+    bool enabled = true;
+    HICON bigIcon = nullptr;  // WM_SETICON
+    HICON smallIcon = nullptr;
+    int iconChanges = 0;
     LONG_PTR userData = 0;
     void* sdlWindow = nullptr;  // SDL_Window* of the SDL backend
     std::uint32_t sdlWindowId = 0;
@@ -96,6 +100,8 @@ public:
     virtual void SetRelativeMouse(WindowRecord* window, bool relative) = 0;
     virtual bool CursorPos(POINT& point) = 0;
     virtual void SetCursorPos(int x, int y) = 0;
+    // Shows the record's big icon (the window system's own when it has none).
+    virtual void SetIcon(WindowRecord&) {}
 };
 
 WindowSystem* CreateSdlWindowSystem();

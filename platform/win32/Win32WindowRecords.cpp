@@ -1,6 +1,8 @@
 // Window records: creation and destruction, showing, activation requests, placement and rectangles.
 #include "platform/win32/Win32Window.h"
 
+#include "platform/win32/ForeignWindows.h"
+
 #include "platform/win32/Win32System.h"
 #include "platform/win32/Win32WindowState.h"
 
@@ -104,9 +106,12 @@ BOOL DestroyWindow(HWND window) {
     return TRUE;
 }
 
-BOOL IsWindow(HWND window) { return Record(window) ? TRUE : FALSE; }
+BOOL IsWindow(HWND window) { return Record(window) || win32internal::ForeignOwner(window) ? TRUE : FALSE; }
 
 BOOL ShowWindow(HWND window, int command) {
+    if (auto* foreign = win32internal::ForeignOwner(window)) {
+        return foreign->Show(window, command != SW_HIDE) ? TRUE : FALSE;
+    }
     WindowRecord* record = Record(window);
     if (!record) {
         return FALSE;
@@ -166,6 +171,9 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
 }
 
 BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT flags) {
+    if (auto* foreign = win32internal::ForeignOwner(window)) {
+        return foreign->Place(window, x, y, width, height, flags) ? TRUE : FALSE;
+    }
     WindowRecord* record = Record(window);
     if (!record) {
         return FALSE;
@@ -196,6 +204,12 @@ BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT f
 }
 
 BOOL GetClientRect(HWND window, LPRECT rect) {
+    if (auto* foreign = win32internal::ForeignOwner(window)) {
+        RECT r{};
+        if (!rect || !foreign->ScreenRect(window, &r)) return FALSE;
+        *rect = RECT{0, 0, r.right - r.left, r.bottom - r.top};
+        return TRUE;
+    }
     WindowRecord* record = Record(window);
     if (!record || !rect) {
         return FALSE;
@@ -205,6 +219,9 @@ BOOL GetClientRect(HWND window, LPRECT rect) {
 }
 
 BOOL GetWindowRect(HWND window, LPRECT rect) {
+    if (auto* foreign = win32internal::ForeignOwner(window)) {
+        return rect && foreign->ScreenRect(window, rect) ? TRUE : FALSE;
+    }
     WindowRecord* record = Record(window);
     if (!record || !rect) {
         return FALSE;
@@ -218,6 +235,13 @@ BOOL GetWindowRect(HWND window, LPRECT rect) {
 }
 
 BOOL ClientToScreen(HWND window, POINT* point) {
+    if (auto* foreign = win32internal::ForeignOwner(window)) {
+        RECT r{};
+        if (!point || !foreign->ScreenRect(window, &r)) return FALSE;
+        point->x += r.left;
+        point->y += r.top;
+        return TRUE;
+    }
     WindowRecord* record = Record(window);
     if (!record || !point) {
         return FALSE;
@@ -228,6 +252,13 @@ BOOL ClientToScreen(HWND window, POINT* point) {
 }
 
 BOOL ScreenToClient(HWND window, POINT* point) {
+    if (auto* foreign = win32internal::ForeignOwner(window)) {
+        RECT r{};
+        if (!point || !foreign->ScreenRect(window, &r)) return FALSE;
+        point->x -= r.left;
+        point->y -= r.top;
+        return TRUE;
+    }
     WindowRecord* record = Record(window);
     if (!record || !point) {
         return FALSE;
@@ -256,6 +287,9 @@ BOOL AdjustWindowRect(LPRECT rect, DWORD style, BOOL) {
 }
 
 BOOL SetWindowTextA(HWND window, LPCSTR text) {
+    if (auto* foreign = win32internal::ForeignOwner(window)) {
+        return foreign->SetText(window, text) ? TRUE : FALSE;
+    }
     WindowRecord* record = Record(window);
     if (!record) {
         return FALSE;

@@ -312,6 +312,21 @@ public:
         }
     }
 
+    void SetIcon(WindowRecord& window) override {
+        auto* sdl = static_cast<SDL_Window*>(window.sdlWindow);
+        const BYTE* data = nullptr;
+        DWORD size = 0;
+        if (!sdl || !Win32IconBitmapFile(window.bigIcon, &data, &size)) {
+            return;
+        }
+        // Icons are BMP files, which SDL reads itself.
+        SDL_Surface* icon = SDL_LoadBMP_RW(SDL_RWFromConstMem(data, static_cast<int>(size)), 1);
+        if (icon) {
+            SDL_SetWindowIcon(sdl, icon);
+            SDL_FreeSurface(icon);
+        }
+    }
+
 private:
     static int BitsOf(Uint32 format) {
         // Formats padded to 32 bits (XRGB8888) count as 32, as Windows reports them.

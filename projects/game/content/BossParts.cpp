@@ -7,8 +7,8 @@
 
 namespace content {
 
-ModelVisual* BossPartVisual(const char* model, const char* texture, float startTime) {
-    return new ModelVisual(model, texture, "IDLE", 1.0f, startTime);
+ModelVisual* BossPartVisual(const char* model, const char* texture, float startTime, float scale) {
+    return new ModelVisual(model, texture, "IDLE", scale, startTime);
 }
 
 Enemy* BuildBossPart(Visual* visual, Controller* controller, Collider* collider, std::int32_t hp,

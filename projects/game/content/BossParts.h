@@ -16,9 +16,9 @@ namespace content {
 // The height at which boss parts stand before their wave first moves them.
 constexpr float BossPartStartZ = 600.0f;
 
-// A boss part's look: the model playing "IDLE" from `startTime` at scale 1, with `texture` (null:
+// A boss part's look: the model playing "IDLE" from `startTime` at `scale`, with `texture` (null:
 // whatever is bound when it draws).
-ModelVisual* BossPartVisual(const char* model, const char* texture, float startTime);
+ModelVisual* BossPartVisual(const char* model, const char* texture, float startTime, float scale = 1.0f);
 // A boss part on a FixedMover (0, 0, BossPartStartZ), in the Enemies list.
 Enemy* BuildBossPart(Visual* visual, Controller* controller, Collider* collider, std::int32_t hp, std::int32_t weapons);
 // Puts a part built by BuildBossPart at (x, y, z).

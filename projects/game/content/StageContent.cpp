@@ -1,24 +1,5 @@
-// The stage index dispatch, and the stage whose content is not written yet: until it is, the
-// director of stage 4 runs with no waves (its clock, mid-boss and boss phases and its warnings
-// run, but nothing is spawned and the stage does not end), and that stage holds no models or
-// textures of its own. The content of stages 1 to 3 is in stage1/ to stage3/.
+// The stage index dispatch. Each stage's content is in stage1/ to stage4/.
 #include "projects/game/content/StageContent.h"
-
-#include "projects/game/waves/WaveDirector.h"
-
-namespace {
-
-// Seconds of normal waves before the boss phase of a stage without content.
-constexpr float EmptyStageLength = 300.0f;
-
-WaveDirector* CreateEmptyDirector() { return new WaveDirector(EmptyStageLength); }
-
-}  // namespace
-
-WaveDirector* CreateStage4Director() { return CreateEmptyDirector(); }
-
-void PreloadStage4Assets() {}
-void ReleaseStage4Assets() {}
 
 WaveDirector* CreateStageDirector(std::int32_t stageIndex) {
     switch (stageIndex) {

@@ -1,0 +1,2 @@
+// Stage 4's bosses.
+#include <gtest/gtest.h>

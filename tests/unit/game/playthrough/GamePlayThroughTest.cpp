@@ -1,0 +1,178 @@
+// The whole game played by the scripted pilot on the game's data with the stages' own content:
+// stages 1 to 4 at difficulty 0, each past its mid-boss and boss to its clear, and then stage 1
+// again at difficulty 1, whose content runs one difficulty up; the lives and the score carry from
+// stage to stage, and once play is left no resource of the archive is still held. The run
+// reports its score, kills and lives.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/archive/ArchiveManager.h"
+#include "engine/core/Input.h"
+#include "platform/win32/KeyCodes.h"
+#include "projects/game/menus/InGameMenuState.h"
+#include "projects/game/player/Player.h"
+#include "projects/game/stage/Stage.h"
+#include "projects/game/waves/WaveDirector.h"
+#include "tests/support/game/ScriptedPilot.h"
+#include "tests/support/game/StageRunner.h"
+#include "tests/unit/archive/ArchiveFixtures.h"
+
+namespace {
+
+using stagerunner::FlowEvent;
+using stagerunner::FrameInput;
+using stagerunner::StageRunner;
+
+constexpr double MaxStageMinutes = 10.0;  // simulated, per stage; each takes far less
+constexpr std::int32_t Lives = 3;
+
+// One stage as the run played it.
+struct StagePlayed {
+    std::int32_t stageIndex = -1, difficulty = -1;
+    float stageLength = 0.0f;
+    double start = -1, midBoss = -1, boss = -1, cleared = -1;
+    std::int32_t scoreAtClear = 0, livesAtClear = 0, killsAtClear = 0;
+    std::int32_t scoreAfter = -1, livesAfter = -1;  // in the next stage's first frame of play
+};
+
+TEST(GamePlayThrough, ThePilotPlaysAllFourStagesAndOnIntoStageOneAtDifficultyOne) {
+    archive_fixtures::ScratchFolder scratch;
+    stagerunner::RunnerOptions options;
+    options.archive = SKYVORN_DATA_ARCHIVE;
+    options.workDir = scratch.path.string();
+    options.stageIndex = 0;
+    options.difficulty = 0;
+    options.recordMode = D3D9RecordMode::Counts;
+    options.profile.lives = Lives;
+    StageRunner runner;
+    ASSERT_TRUE(runner.Open(options)) << runner.Error();
+
+    stagerunner::ScriptedPilot pilot;
+    std::vector<StagePlayed> played;
+    std::int32_t deaths = 0;
+    bool wasDying = false;
+    auto script = [&](StageRunner& r, std::int64_t, double time, FrameInput& input) {
+        pilot.Fly(r, input);
+        Stage* stage = r.GetStage();
+        if (!stage) return;
+        if (const WaveDirector* director = stage->director) {
+            if (played.empty() || played.back().cleared >= 0) {
+                if (!played.empty()) {
+                    played.back().scoreAfter = r.Score();
+                    played.back().livesAfter = r.Lives();
+                }
+                StagePlayed next;
+                next.stageIndex = stage->stageIndex;
+                next.difficulty = stage->difficulty;
+                next.stageLength = director->stageLength;
+                next.start = time;
+                played.push_back(next);
+            }
+            StagePlayed& now = played.back();
+            if (director->midBossPhase && now.midBoss < 0) now.midBoss = time;
+            if (director->bossPhase && now.boss < 0) now.boss = time;
+        }
+        auto* player = dynamic_cast<Player*>(stage->player);
+        const bool dying = player && player->dying;
+        if (dying && !wasDying) ++deaths;
+        wasDying = dying;
+    };
+
+    // Four stages to their clears, then the fifth into play.
+    std::string failure;
+    for (int round = 0; round < 5 && failure.empty(); ++round) {
+        const std::size_t stagesBefore = played.size();
+        if (round == 4) {
+            runner.Run(10.0, script, [&] { return played.size() > stagesBefore; });
+            break;
+        }
+        runner.Run(MaxStageMinutes * 60.0, script, [&] { return runner.Menu() != nullptr; });
+        InGameMenuState* menu = runner.Menu();
+        if (!menu || menu->gameOver || played.size() != stagesBefore + 1) {
+            failure = "stage " + std::to_string(round + 1) + " was not cleared";
+            break;
+        }
+        StagePlayed& stage = played.back();
+        stage.cleared = runner.EventTime(FlowEvent::State, StageState::Cleared, stage.start);
+        stage.scoreAtClear = runner.Score();
+        stage.livesAtClear = runner.Lives();
+        stage.killsAtClear = runner.Kills();
+        FrameInput close;
+        close.keys.insert(DIK_ESCAPE);
+        runner.Frame(close);
+    }
+
+    const std::string flow = runner.Describe();
+    for (const StagePlayed& s : played) {
+        std::printf(
+            "stage %d at difficulty %d (%.0f s of waves): from %.1f s, mid-boss %.1f s, boss %.1f s, "
+            "cleared %.1f s; score %d, kills %d, lives %d\n",
+            s.stageIndex + 1, s.difficulty, s.stageLength, s.start, s.midBoss, s.boss, s.cleared, s.scoreAtClear,
+            s.killsAtClear, s.livesAtClear);
+    }
+    std::int32_t allKills = 0;
+    for (const StagePlayed& s : played) allKills += s.killsAtClear;
+    std::printf("after %.1f simulated s: score %d, kills %d, lives %d (of %d), deaths %d, rockets fired %lld\n",
+                runner.Time(), runner.Score(), allKills, runner.Lives(), Lives, deaths,
+                static_cast<long long>(pilot.rocketsFired));
+    ASSERT_TRUE(failure.empty()) << failure << "\n" << flow;
+    ASSERT_EQ(played.size(), 5u) << flow;
+
+    // The order of play and the wrap: stages 1 to 4 at difficulty 0, then stage 1 at 1, whose
+    // director is built at the new difficulty.
+    const std::int32_t order[5][2] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}};
+    const float lengths[5] = {140.0f, 145.0f, 160.0f, 165.0f, 155.0f};
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE("stage played " + std::to_string(i + 1));
+        EXPECT_EQ(played[i].stageIndex, order[i][0]);
+        EXPECT_EQ(played[i].difficulty, order[i][1]);
+        EXPECT_FLOAT_EQ(played[i].stageLength, lengths[i]);
+        if (i == 4) break;
+        EXPECT_GT(played[i].midBoss, played[i].start);
+        EXPECT_GT(played[i].boss, played[i].midBoss);
+        EXPECT_GT(played[i].cleared, played[i].boss);
+        // What the stage ended with is what the next began with.
+        EXPECT_EQ(played[i].scoreAfter, played[i].scoreAtClear);
+        EXPECT_EQ(played[i].livesAfter, played[i].livesAtClear);
+        if (i > 0) {
+            EXPECT_GE(played[i].scoreAtClear, played[i - 1].scoreAtClear) << "the score carries on";
+        }
+    }
+    EXPECT_GE(runner.Lives(), 0);
+    EXPECT_LE(runner.Lives(), Player::MaxLives);
+    // The kills are counted per stage.
+    std::int32_t kills = 0;
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_GE(played[i].killsAtClear, 20) << "stage " << i + 1;
+        kills += played[i].killsAtClear;
+    }
+    EXPECT_GE(runner.Score(), kills);
+
+    // Play left from the pause menu: nothing of the archive is held any more but the particle
+    // pool's textures, which the engine holds for its whole run.
+    FrameInput pause;
+    pause.keys.insert(DIK_ESCAPE);
+    runner.Frame(pause);
+    InGameMenuState* menu = runner.Menu();
+    ASSERT_NE(menu, nullptr);
+    menu->cursorX = 390.0f * 1024.0f / 1280.0f;  // the exit button
+    menu->cursorY = 720.0f * 768.0f / 1024.0f;
+    FrameInput click;
+    click.buttons[MouseLeft] = true;
+    runner.Frame(click);
+    EXPECT_EQ(g_Stage, nullptr);
+    std::string held;
+    for (const auto& archive : ArchiveManager::Instance()->Archives()) {
+        for (const ArchiveEntry& entry : archive->entries) {
+            if (entry.refCount > 0 && entry.name.rfind("graphics\\part_", 0) != 0)
+                held += " " + entry.name + " (" + std::to_string(entry.refCount) + ")";
+        }
+    }
+    EXPECT_TRUE(held.empty()) << "still held:" << held;
+    runner.Close();
+}
+
+}  // namespace

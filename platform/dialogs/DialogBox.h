@@ -169,7 +169,9 @@ void TestDialogQueueMouseMove(int x, int y);
 // WM_LBUTTONDOWN then WM_LBUTTONUP at client (x, y), after the cursor went there.
 void TestDialogQueueMouseClick(int x, int y);
 // A key pressed and released while the dialog has the focus: GetAsyncKeyState sees it, and
-// VK_ESCAPE and VK_RETURN get their default handling (see DialogBoxParamA).
+// VK_ESCAPE and VK_RETURN get their default handling (see DialogBoxParamA). As with GTK, the key
+// state is the program's: a key pressed in a child dialog still reads as "went down since the last
+// call" in its owner until someone calls GetAsyncKeyState for it.
 void TestDialogQueueKey(int virtualKey);
 void TestDialogQueueClose();  // the close box: WM_CLOSE
 void TestDialogQueuePaint();  // the dialog is uncovered: WM_PAINT

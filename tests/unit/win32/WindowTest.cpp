@@ -1,6 +1,7 @@
 // The window layer's state logic on the headless window system: creation and the client-size
 // resize, activation, close and destroy, the message queue, the key state, display modes,
 // metrics and message boxes.
+#include "platform/win32/Win32Resources.h"
 #include "platform/win32/Win32System.h"
 #include "platform/win32/Win32Window.h"
 #include "platform/win32/WindowBackend.h"
@@ -128,6 +129,48 @@ TEST_F(HeadlessWindows, CreateSendsWmCreateBeforeReturning) {
     EXPECT_EQ(g_Seen.front().window, window);
     EXPECT_EQ(CreateWindowExA(0, "Refusing", "T", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
     EXPECT_EQ(CreateWindowExA(0, "No such class", "T", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
+}
+
+TEST_F(HeadlessWindows, IconsSentBigThenSmallAreKeptByTheDefaultProcedure) {
+    // A 1 x 1 BMP file as the program's icon 104.
+    static const BYTE file[] = {'B', 'M', 58, 0, 0, 0, 0, 0,  0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0,
+                                0,   1,   0,  0, 0, 1, 0, 24, 0, 0, 0,  0, 0, 4, 0,  0, 0, 0, 0, 0, 0,
+                                0,   0,   0,  0, 0, 0, 0, 0,  0, 0, 0,  0, 0, 0, 0,  0, 9, 8, 7, 0};
+    static const ModuleResource icon{RESOURCE_TYPE_ICON, 104, sizeof(file), file};
+    HMODULE program = GetModuleHandleA(nullptr);
+    ASSERT_TRUE(RegisterModuleResources(program, &icon, 1));
+    HICON big = LoadIconA(program, MAKEINTRESOURCEA(104));
+    HICON small = LoadIconA(program, MAKEINTRESOURCEA(104));
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(big, small);  // a shared icon: one handle per module and id
+    EXPECT_EQ(LoadIconA(program, MAKEINTRESOURCEA(103)), nullptr);
+    const BYTE* data = nullptr;
+    DWORD size = 0;
+    ASSERT_TRUE(Win32IconBitmapFile(big, &data, &size));
+    EXPECT_EQ(size, sizeof(file));
+
+    HWND window = CreateLikeTheEngine(320, 240, true);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(Win32TestWindowIcon(window, ICON_BIG), nullptr);
+    EXPECT_EQ(SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big)), 0);
+    EXPECT_EQ(SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small)), 0);
+    EXPECT_EQ(Win32TestWindowIcon(window, ICON_BIG), big);
+    EXPECT_EQ(Win32TestWindowIcon(window, ICON_SMALL), small);
+    EXPECT_EQ(Win32TestWindowIconChanges(window), 2);
+    // Replacing an icon answers with the one it replaced.
+    EXPECT_EQ(SendMessageA(window, WM_SETICON, ICON_BIG, 0), reinterpret_cast<LRESULT>(big));
+    UnregisterModuleResources(program);
+}
+
+TEST_F(HeadlessWindows, EnableWindowReportsTheEarlierState) {
+    HWND window = CreateLikeTheEngine(320, 240, true);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(IsWindowEnabled(window));
+    EXPECT_FALSE(EnableWindow(window, FALSE));  // was enabled
+    EXPECT_FALSE(IsWindowEnabled(window));
+    EXPECT_TRUE(EnableWindow(window, TRUE));  // was disabled
+    EXPECT_TRUE(IsWindowEnabled(window));
+    EXPECT_FALSE(IsWindowEnabled(nullptr));
 }
 
 TEST_F(HeadlessWindows, RegisteringAClassTwiceFails) {

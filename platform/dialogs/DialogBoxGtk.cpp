@@ -80,7 +80,10 @@ public:
 
     ~GtkView() override {
         gtk_widget_destroy(window);
-        while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+        // Lets GTK finish the unmapping, for at most a quarter of a second (some widgets keep
+        // sources running that would never let the queue empty).
+        const gint64 end = g_get_monotonic_time() + 250000;
+        while (gtk_events_pending() && g_get_monotonic_time() < end) gtk_main_iteration_do(FALSE);
     }
 
     void Show(bool show) override {

@@ -2,6 +2,7 @@
 // area, focus changes produce activation messages, closing ends a message loop, and keys and
 // mouse input typed into the window (xdotool, through XTEST) arrive as DirectInput records.
 #include "platform/dinput/DirectInput8.h"
+#include "platform/win32/Win32Resources.h"
 #include "platform/win32/Win32System.h"
 #include "platform/win32/Win32Window.h"
 #include "platform/win32/WindowBackend.h"
@@ -123,6 +124,36 @@ TEST_F(RealWindow, EngineWindowHasAnExactClientArea) {
     ASSERT_TRUE(EnumDisplaySettingsA(nullptr, 0, &mode));
     EXPECT_GT(mode.dmPelsWidth, 0u);
     EXPECT_GT(mode.dmBitsPerPel, 8u);
+}
+
+TEST_F(RealWindow, BigIconSentToTheWindowReachesTheXServer) {
+    // A 2 x 1 BMP file (blue, red) as the program's icon 104: file header, information header,
+    // one row of two B, G, R pixels and two bytes of padding.
+    static const BYTE file[62] = {'B', 'M', 62, 0, 0, 0,   0, 0, 0, 0, 54, 0, 0, 0,  // file header
+                                  40,  0,   0,  0, 2, 0,   0, 0, 1, 0, 0,  0, 1, 0, 24, 0,
+                                  0,   0,   0,  0, 8, 0,   0, 0,                            // size, 2 x 1, 24 bits
+                                  0,   0,   0,  0, 0, 0,   0, 0, 0, 0, 0,  0, 0, 0, 0,  0,  // resolution, colours
+                                  255, 0,   0,  0, 0, 255, 0, 0};                           // blue, red, padding
+    static const ModuleResource icon{RESOURCE_TYPE_ICON, 104, sizeof(file), file};
+    HMODULE program = GetModuleHandleA(nullptr);
+    ASSERT_TRUE(RegisterModuleResources(program, &icon, 1));
+    HWND window = CreateEngineStyleWindow("Skyvorn icon test", 320, 240, true);
+    ASSERT_NE(window, nullptr);
+    HICON loaded = LoadIconA(program, MAKEINTRESOURCEA(104));
+    ASSERT_NE(loaded, nullptr);
+    SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(loaded));
+    SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(loaded));
+    windowtest::Pump();
+    const std::string id = XWindowId("Skyvorn icon test");
+    ASSERT_FALSE(id.empty());
+    std::string property;
+    PumpUntil([&] {
+        property = RunCommand("xprop -notype -id " + id + " 32c _NET_WM_ICON");
+        return property.find("= 2, 1,") != std::string::npos;
+    });
+    // Width, height, then the pixels as ARGB words.
+    EXPECT_NE(property.find("= 2, 1, 4278190335, 4294901760"), std::string::npos) << property;
+    UnregisterModuleResources(program);
 }
 
 TEST_F(RealWindow, FocusInAndOutProduceActivationMessages) {

@@ -2,9 +2,11 @@
 // stages 1 to 4 at difficulty 0, each past its mid-boss and boss to its clear, and then stage 1
 // again at difficulty 1, whose content runs one difficulty up; the lives and the score carry from
 // stage to stage, and once play is left no resource of the archive is still held. The run
-// reports its score, kills and lives.
+// reports its score, kills and lives. And a minute of every stage at difficulty 20.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "engine/core/Input.h"
 #include "platform/win32/KeyCodes.h"
 #include "projects/game/menus/InGameMenuState.h"
+#include "projects/game/objects/GameMessage.h"
 #include "projects/game/player/Player.h"
 #include "projects/game/stage/Stage.h"
 #include "projects/game/waves/WaveDirector.h"
@@ -173,6 +176,63 @@ TEST(GamePlayThrough, ThePilotPlaysAllFourStagesAndOnIntoStageOneAtDifficultyOne
     }
     EXPECT_TRUE(held.empty()) << "still held:" << held;
     runner.Close();
+}
+
+// Each stage at difficulty 20, where every weapon fires at its shortest interval or near it and
+// the waves bring their most: a minute of its waves flown by the pilot (its shield kept up, so
+// that the minute is play and not game overs) runs without a fault, with the objects of every
+// list bounded, and every enemy and shot inside a bounded box round the field.
+TEST(GamePlayThrough, EveryStageAtDifficultyTwentyForAMinute) {
+    for (std::int32_t stageIndex = 0; stageIndex < 4; ++stageIndex) {
+        SCOPED_TRACE("stage " + std::to_string(stageIndex + 1));
+        archive_fixtures::ScratchFolder scratch;
+        stagerunner::RunnerOptions options;
+        options.archive = SKYVORN_DATA_ARCHIVE;
+        options.workDir = scratch.path.string();
+        options.stageIndex = stageIndex;
+        options.difficulty = 20;
+        options.recordMode = D3D9RecordMode::Counts;
+        options.profile.lives = Lives;
+        StageRunner runner;
+        ASSERT_TRUE(runner.Open(options)) << runner.Error();
+        stagerunner::ScriptedPilot pilot;
+        double played = 0.0;
+        int most[ObjectList::Count] = {};
+        bool strayed = false;
+        runner.Run(
+            75.0,
+            [&](StageRunner& r, std::int64_t, double, FrameInput& input) {
+                pilot.Fly(r, input);
+                if (Player* player = r.GetPlayer()) player->powerUpTimers[PowerUpTimer::Shield] = 5.0f;
+                Stage* stage = r.GetStage();
+                if (!stage || !stage->director) return;
+                played += options.frameTime;
+                for (int list = 0; list < ObjectList::Count; ++list) {
+                    int count = 0;
+                    for (GameObject* o = stage->lists[list]; o; o = o->next) {
+                        ++count;
+                        float p[2] = {0.0f, 0.0f};
+                        o->OnMessage(GameMessage::GetPosition2D, 0, p);
+                        if (!(std::fabs(p[0]) < 2000.0f && std::fabs(p[1]) < 2000.0f)) strayed = true;
+                    }
+                    most[list] = std::max(most[list], count);
+                }
+            },
+            [&] { return played >= 60.0; });
+        std::printf(
+            "stage %d at difficulty 20: %.1f s of play; at most %d enemies, %d enemy shots, %d effects; "
+            "kills %d, score %d\n",
+            stageIndex + 1, played, most[ObjectList::Enemies], most[ObjectList::EnemyShots], most[ObjectList::Effects],
+            runner.Kills(), runner.Score());
+        EXPECT_GE(played, 60.0) << runner.Describe();
+        EXPECT_EQ(runner.EventTime(FlowEvent::State, StageState::PlayerDead), -1.0) << runner.Describe();
+        EXPECT_FALSE(strayed) << "an object left the box round the field";
+        EXPECT_GT(most[ObjectList::Enemies], 0);
+        EXPECT_LT(most[ObjectList::Enemies], 200);
+        EXPECT_LT(most[ObjectList::EnemyShots], 3000);
+        EXPECT_GT(runner.Kills(), 0);
+        runner.Close();
+    }
 }
 
 }  // namespace

@@ -45,6 +45,19 @@ function(skyvorn_unit_test name)
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
+# skyvorn_server_test(NAME SOURCES... LIBS...)   a unit test program whose cases share one costly fixture (a
+# server it starts once): registered as one test, so the fixture is made once per program, not once per case
+function(skyvorn_server_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  if(SKYVORN_FUZZ AND NOT SKYVORN_SANITIZE)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${name} PROPERTIES LABELS unit TIMEOUT 300)
+endfunction()
+
 # skyvorn_integration_test(NAME SOURCES... LIBS...)   needs an X display (make test runs these under Xvfb)
 function(skyvorn_integration_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})

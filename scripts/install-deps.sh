@@ -22,8 +22,8 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra libgtk-3-dev
   # opening documents and web pages with the desktop's handler (xdg-open)
   xdg-utils
-  # ranking database client library
-  libmariadb-dev
+  # ranking database client library; the ranking tests start their own server and make its certificates
+  libmariadb-dev mariadb-server openssl
 )
 
 missing=()

@@ -138,7 +138,6 @@ bool RankingServer::Start(bool tls, std::string* error) {
         return false;
     }
     const std::string data = directory + "/data";
-    const std::string log = directory + "/server.log";
     std::vector<std::string> install = {"mariadb-install-db", "--no-defaults",
                                         "--datadir=" + data,  "--auth-root-authentication-method=normal",
                                         "--skip-test-db",     "--skip-name-resolve"};
@@ -154,6 +153,17 @@ bool RankingServer::Start(bool tls, std::string* error) {
         *error = "mariadb-install-db failed: " + ReadTextFile(directory + "/install.log");
         return false;
     }
+    // The port is free when picked but may be taken before the server binds it: then another one.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (Launch(tls, root, error)) return SetUpDatabase(error);
+        if (pid != 0) return false;  // running but not answering
+    }
+    return false;
+}
+
+bool RankingServer::Launch(bool tls, bool root, std::string* error) {
+    const std::string data = directory + "/data";
+    const std::string log = directory + "/server.log";
     port = FreeLoopbackPort();
     std::vector<std::string> server = {"mariadbd",
                                        "--no-defaults",
@@ -191,7 +201,7 @@ bool RankingServer::Start(bool tls, std::string* error) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return SetUpDatabase(error);
+    return true;
 }
 
 bool RankingServer::SetUpDatabase(std::string* error) {

@@ -56,6 +56,8 @@ public:
 
 private:
     bool MakeCertificates(std::string* error);
+    // Starts the server at a free port and waits until it answers; pid 0 when it ended on its own.
+    bool Launch(bool tls, bool root, std::string* error);
     bool SetUpDatabase(std::string* error);
 
     pid_t pid = 0;

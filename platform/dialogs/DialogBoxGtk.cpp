@@ -73,6 +73,7 @@ public:
         g_signal_connect(window, "key-press-event", G_CALLBACK(OnKey), this);
         g_signal_connect(window, "key-release-event", G_CALLBACK(OnKey), this);
         g_signal_connect(window, "delete-event", G_CALLBACK(OnDelete), this);
+        g_signal_connect(window, "configure-event", G_CALLBACK(OnConfigure), this);
         CaptionChanged();
         Place();
         gtk_widget_show_all(overlay);
@@ -252,6 +253,19 @@ private:
         UserKey(view->dialog, key, event->type == GDK_KEY_PRESS);
         // Escape and Return are the dialog's; other keys also reach the focused control.
         return key == VK_ESCAPE || key == VK_RETURN ? TRUE : FALSE;
+    }
+
+    // The window manager may place the window elsewhere than asked: the dialog's rectangle follows
+    // where its client area really is, so that cursor and window positions agree.
+    static gboolean OnConfigure(GtkWidget*, GdkEvent*, gpointer data) {
+        auto* view = static_cast<GtkView*>(data);
+        GdkWindow* client = gtk_widget_get_window(view->area);
+        if (!client) return FALSE;
+        int x = 0, y = 0;
+        gdk_window_get_origin(client, &x, &y);
+        RECT& r = view->dialog.rect;
+        r = RECT{x, y, x + (r.right - r.left), y + (r.bottom - r.top)};
+        return FALSE;
     }
 
     static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {

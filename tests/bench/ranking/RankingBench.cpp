@@ -1,6 +1,7 @@
 // The ranking worker against a local MariaDB server that this program starts: the time of one name
 // check and one upload (connection included), and how long the worker waits at most on a server that
 // never answers and on a table that stays locked (the tests assert the bounds; these report them).
+// The waits take their timeouts by design, so they run once whatever repetitions are asked for.
 #include "projects/game/frontend/RankingThread.h"
 #include "tests/support/ranking/RankingServer.h"
 
@@ -108,7 +109,7 @@ void BM_SilentServerWait(benchmark::State& state) {
     state.counters["longest_s"] = longest;
     state.counters["connect_timeout_s"] = config.connectTimeout;
 }
-BENCHMARK(BM_SilentServerWait)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SilentServerWait)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(1);
 
 // A check while the administrator holds the table locked, with the default timeouts.
 void BM_StalledReadWait(benchmark::State& state) {
@@ -126,6 +127,6 @@ void BM_StalledReadWait(benchmark::State& state) {
     state.counters["longest_s"] = longest;
     state.counters["read_timeout_s"] = config.readTimeout;
 }
-BENCHMARK(BM_StalledReadWait)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_StalledReadWait)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace d3d9impl {
@@ -216,6 +217,29 @@ void StretchImage(const ImageView& source, const RECT& sourceRect, const ImageVi
     const LONG dw = destRect.right - destRect.left, dh = destRect.bottom - destRect.top;
     if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
     const UINT sbpp = BytesPerPixel(source.format), dbpp = BytesPerPixel(dest.format);
+    // A copy between 32-bit RGB images of one format and size samples every pixel once, at its own
+    // place: rows are copied as they are (an X format's unused byte reads as 0xFF, as decoding gives).
+    const bool rgb32 = source.format == D3DFMT_A8R8G8B8 || source.format == D3DFMT_X8R8G8B8;
+    if (sw == dw && sh == dh && source.format == dest.format && rgb32) {
+        const DWORD fill = source.format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0u;
+        for (LONG y = 0; y < sh; ++y) {
+            const BYTE* from = source.bits + static_cast<size_t>(sourceRect.top + y) * source.pitch +
+                               static_cast<size_t>(sourceRect.left) * 4;
+            BYTE* to =
+                dest.bits + static_cast<size_t>(destRect.top + y) * dest.pitch + static_cast<size_t>(destRect.left) * 4;
+            if (!fill) {
+                std::memcpy(to, from, static_cast<size_t>(sw) * 4);
+                continue;
+            }
+            for (LONG x = 0; x < sw; ++x) {
+                std::uint32_t pixel;
+                std::memcpy(&pixel, from + static_cast<size_t>(x) * 4, 4);
+                pixel |= fill;
+                std::memcpy(to + static_cast<size_t>(x) * 4, &pixel, 4);
+            }
+        }
+        return;
+    }
     // Decode the source rectangle once.
     std::vector<DWORD> src(static_cast<size_t>(sw) * sh);
     for (LONG y = 0; y < sh; ++y) {

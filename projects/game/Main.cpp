@@ -1,6 +1,6 @@
-// The game: until the front end exists it starts the engine and enters stage 1 directly, with the
-// first profile of "save.dat" (a new one when it holds none). The pause menu's exit (Escape, then
-// its exit button) or closing the window ends it. Exits with 1, saying why, when the engine cannot
+// The game: starts the engine, loads the profiles of "save.dat" and opens the front end with the
+// logo screen, which hands over to the main menu. The main menu's EXIT or Escape, or closing the
+// window, ends it. Exits with 1, saying why, when the engine cannot
 // start, data.vrk cannot be mounted, or save.dat cannot be read or kept aside when damaged.
 #include <cerrno>
 #include <cstdio>
@@ -14,7 +14,8 @@
 #include "platform/dsound/DirectSound8.h"
 #include "platform/win32/Win32System.h"
 #include "platform/win32/Win32Window.h"
-#include "projects/game/frontend/GameStart.h"
+#include "projects/game/frontend/LogoState.h"
+#include "projects/game/frontend/SaveFile.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ int main() {
     }
     // The profiles hold what the player has earned: a save file that cannot be read, or a damaged one
     // that could not be kept aside, is not played over.
-    switch (SelectPlayProfile(SaveFileName)) {
+    switch (LoadProfilesFrom(SaveFileName)) {
     case ProfileLoadResult::Unreadable:
         MessageBoxA(nullptr,
                     "save.dat exists but cannot be read. Check its permissions, or move it away to start anew.", Title,
@@ -81,14 +82,14 @@ int main() {
         return 1;
     case ProfileLoadResult::Damaged:
         std::fprintf(stderr,
-                     "skyvorn: save.dat was damaged; it is kept beside it under a .damaged name, and play "
-                     "starts with a new profile\n");
+                     "skyvorn: save.dat was damaged; it is kept beside it under a .damaged name, and the "
+                     "profile list starts empty\n");
         break;
     case ProfileLoadResult::Loaded:
     case ProfileLoadResult::NoFile:
         break;
     }
-    PushFirstStage();
+    PushLogoScreen();
     RunMainLoop();
     StopEngine();
     return 0;

@@ -1,6 +1,7 @@
 // The in-game menu's life and update: its resources, the cursor, keys and buttons, the options,
 // the fireworks, and the two ways out.
 #include "projects/game/menus/InGameMenuState.h"
+#include "projects/game/menus/MainMenuEntry.h"
 
 #include <algorithm>
 
@@ -19,6 +20,8 @@
 #include "projects/game/player/ProfileRecord.h"
 #include "projects/game/stage/Stage.h"
 #include "projects/game/stage/StageMenuCalls.h"
+
+MainMenuMaker g_MakeMainMenu = nullptr;
 
 namespace {
 
@@ -221,8 +224,12 @@ void InGameMenuState::ExitToMainMenu() {
         }
     }
     StateStack::Remove(this);
-    // The main menu would be pushed here; until it exists, leaving play ends the program.
-    RequestQuit();
+    State* mainMenu = g_MakeMainMenu ? g_MakeMainMenu() : nullptr;
+    if (mainMenu) {
+        StateStack::Push(mainMenu);
+    } else {
+        RequestQuit();
+    }
     if (fader) StateStack::Push(fader);
     delete this;
 }

@@ -73,8 +73,8 @@ private:
     void UpdateFireworks(double dt, InputState* input);
     // Back into play; the stage is reset and its music restarted after a clear or a game over.
     void Resume();
-    // Leaves play: the stage and its background are deleted. With no main menu to go to yet, the
-    // program then ends.
+    // Leaves play: the stage and its background are deleted and a new main menu is pushed below the
+    // fader; with no main menu registered, the program ends.
     void ExitToMainMenu();
     void DrawPanel();
     void DrawTexts();

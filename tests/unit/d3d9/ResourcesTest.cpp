@@ -1,5 +1,6 @@
 // Buffers, locks, textures, pixel formats, surface copies and recorded draws.
 #include <cstring>
+#include <vector>
 
 #include "platform/d3d9/PixelFormats.h"
 #include "tests/unit/d3d9/D3D9TestFixture.h"
@@ -98,6 +99,27 @@ TEST(PixelFormats, RoundTripsThroughArgbAndPacksLikeDirect3D) {
     EXPECT_EQ(p[3], 0xFF);
     d3d9impl::EncodeFromArgb(D3DFMT_A2R10G10B10, &red, 1, p);
     EXPECT_EQ(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24), 0xFFF00000u);
+}
+
+// A copy between images of one 32-bit format and size gives what a copy through ARGB gives: every
+// pixel at its own place, an X format's unused byte as 0xFF, the pixels around the rectangles kept.
+TEST(PixelFormats, SameSizeCopiesMatchTheConvertedCopy) {
+    for (D3DFORMAT format : {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_R5G6B5}) {
+        SCOPED_TRACE(format);
+        const UINT bpp = d3d9impl::BytesPerPixel(format);
+        std::vector<BYTE> source(8 * 6 * 4), copied(8 * 6 * 4, 0x11), converted(8 * 6 * 4, 0x11);
+        for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<BYTE>(i * 29 + 7);
+        const RECT from{1, 1, 6, 5}, to{2, 0, 7, 4};
+        d3d9impl::StretchImage({source.data(), 8 * bpp, 8, 6, format}, from, {copied.data(), 8 * bpp, 8, 6, format}, to,
+                               D3DTEXF_LINEAR);
+        for (LONG y = 0; y < 4; ++y) {
+            std::vector<DWORD> argb(5);
+            d3d9impl::DecodeToArgb(format, source.data() + (from.top + y) * 8 * bpp + from.left * bpp, 5, argb.data());
+            d3d9impl::EncodeFromArgb(format, argb.data(), 5, converted.data() + (to.top + y) * 8 * bpp + to.left * bpp);
+        }
+        EXPECT_EQ(std::vector<BYTE>(copied.begin(), copied.begin() + 8 * 6 * bpp),
+                  std::vector<BYTE>(converted.begin(), converted.begin() + 8 * 6 * bpp));
+    }
 }
 
 TEST_F(Resources, StretchRectPointAndLinearBetweenPlainSurfaces) {

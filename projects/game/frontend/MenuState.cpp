@@ -15,6 +15,7 @@
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/win32/KeyCodes.h"
 #include "platform/win32/Win32KeysLayout.h"
+#include "platform/win32/Win32Shell.h"
 #include "platform/win32/Win32Window.h"
 #include "projects/game/backgrounds/StageBackground.h"
 #include "projects/game/frontend/Profiles.h"
@@ -28,10 +29,10 @@
 #include "projects/game/player/ProfileRecord.h"
 #include "projects/game/stage/Stage.h"
 
-const char* g_MenuSaveFile = SaveFileName;
-void (*g_OpenWebAddress)(const char* address) = nullptr;
-
 namespace {
+
+// The desktop's handler opens the page, minimised and without taking the focus from the game.
+void OpenWithShell(const char* address) { ShellExecuteA(nullptr, "open", address, nullptr, nullptr, 7); }
 
 bool Pressed(const InputState* input, unsigned key) { return (input->keys[key & 0xFF] & KeyPressed) != 0; }
 bool Held(const InputState* input, unsigned key) { return (input->keys[key & 0xFF] & KeyHeld) != 0; }
@@ -43,6 +44,9 @@ void OpenAddress(const std::string& address) {
 }
 
 }  // namespace
+
+const char* g_MenuSaveFile = SaveFileName;
+void (*g_OpenWebAddress)(const char* address) = OpenWithShell;
 
 std::uint32_t VirtualKeyToScanCode(std::uint32_t virtualKey) {
     return MapVirtualKeyExA(virtualKey, MAPVK_VK_TO_VSC, GetKeyboardLayout(0));

@@ -72,7 +72,8 @@ inline constexpr const char* RankingPagePath = "/rank.php";
 
 // Where the menu's destructor saves the profiles (the program's "save.dat"; tests point it elsewhere).
 extern const char* g_MenuSaveFile;
-// Opens a web address for the menu's links (null: links open nothing).
+// Opens a web address for the menu's links: the desktop's handler through ShellExecuteA (null:
+// links open nothing).
 extern void (*g_OpenWebAddress)(const char* address);
 
 class MenuState : public State {

@@ -64,6 +64,7 @@ protected:
         g_CurrentProfile = -1;
         g_MenuVisible = 1;
         g_MakeMainMenu = nullptr;
+        g_OpenWebAddress = nullptr;  // no test opens a real page
         fader = new ScreenFader;
         std::memset(&input, 0, sizeof(input));
     }

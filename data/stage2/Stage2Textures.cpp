@@ -5,7 +5,8 @@
 // and carries the sac's comb, orifice, throat and blisters (rows 4-5) and the trunk's rings, throat and lip
 // (rows 6-7). Cells are symmetric in u, so mirrored bodies look alike on both sides. Albedo only.
 // "swamp_1.png", 512 x 1024: the swamp floor, which all three background layers draw: pale yellow-green
-// flesh with white veins and dark pools, tiling both ways, its alpha soft fog blobs for the overlay.
+// flesh lit in mounds, with white veins and dark pools, tiling both ways; no feature larger than a mound,
+// so the haze that repeats it four times across shows an even grain; its alpha soft fog blobs for the overlay.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -265,23 +266,36 @@ float SwampNoise(float u, float v, int pu, int pv, int octaves, std::uint32_t se
     return sum / weight;
 }
 
+// The floor's height: fleshy mounds about 64 texels across with finer wrinkles. No feature is larger,
+// so the haze, which repeats the picture four times across the screen, shows an even grain.
+float SwampHeight(float u, float v) {
+    return 0.75f * SwampNoise(u, v, 8, 16, 3, 81) + 0.25f * SwampNoise(u, v, 32, 64, 2, 82);
+}
+
 baker::Image PaintSwamp() {
     baker::Image swamp(512, 1024);
-    const Colour ground{0.72f, 0.79f, 0.52f, 1}, pool{0.20f, 0.24f, 0.14f, 1}, vein{0.97f, 0.97f, 0.92f, 1};
+    const Colour flesh{0.60f, 0.66f, 0.40f, 1}, crest{0.78f, 0.84f, 0.56f, 1}, hollow{0.36f, 0.42f, 0.22f, 1};
+    const Colour pool{0.10f, 0.13f, 0.07f, 1}, shore{0.26f, 0.30f, 0.16f, 1}, vein{0.97f, 0.97f, 0.90f, 1};
     swamp.Shade([&](float u, float v, Colour) {
-        const float mottle = SwampNoise(u, v, 6, 12, 5, 71);
-        Colour c = Scale(ground, 0.85f + 0.3f * (mottle - 0.5f) * 2);
-        // Dark pools where a slow field runs low, with a wet darker rim.
-        const float depth = SwampNoise(u, v, 3, 6, 3, 72);
-        c = Mix(c, Scale(ground, 0.7f), Smooth(0.4f, 0.33f, depth) * 0.6f);
-        c = Mix(c, pool, Smooth(0.33f, 0.27f, depth));
-        // White veins over the dry flesh: branching lines where two fields cross their middles.
-        const float thick = Seam(SwampNoise(u, v, 4, 8, 5, 73), 0.5f, 0.016f, 0.01f);
-        const float fine = Seam(SwampNoise(u, v, 9, 18, 2, 74), 0.5f, 0.02f, 0.015f) * 0.6f;
-        c = Mix(c, vein, std::max(thick, fine) * Smooth(0.3f, 0.42f, depth));
+        const float h = SwampHeight(u, v);
+        // Light from the top left on the mounds' slopes (one texel either way, tiling).
+        const float slopeU = SwampHeight(u + 1.0f / 512, v) - SwampHeight(u - 1.0f / 512, v);
+        const float slopeV = SwampHeight(u, v + 1.0f / 1024) - SwampHeight(u, v - 1.0f / 1024);
+        const float lit = std::clamp(0.5f - 7.0f * (slopeU + slopeV), 0.0f, 1.0f);
+        Colour c = Mix(hollow, flesh, Smooth(0.3f, 0.55f, h));
+        c = Mix(c, crest, Smooth(0.55f, 0.75f, h));
+        c = Scale(c, 0.7f + 0.6f * lit);
+        // Pores: small dark pits over the whole floor.
+        c = Mix(c, hollow, 0.6f * Smooth(0.68f, 0.76f, SwampNoise(u, v, 64, 128, 1, 83)));
+        // White veins over the mounds: branching lines where two fields cross their middles.
+        const float thick = Seam(SwampNoise(u, v, 6, 12, 4, 73), 0.5f, 0.014f, 0.01f);
+        const float fine = Seam(SwampNoise(u, v, 16, 32, 2, 74), 0.5f, 0.02f, 0.015f) * 0.6f;
+        c = Mix(c, vein, std::max(thick, fine) * Smooth(0.38f, 0.48f, h));
+        // Dark pools in the hollows, deeper towards their middles, a wet shore round them.
+        c = Mix(c, shore, Smooth(0.33f, 0.29f, h));
+        c = Mix(c, Mix(pool, Scale(pool, 0.6f), Smooth(0.27f, 0.2f, h)), Smooth(0.29f, 0.27f, h));
         // The fog: soft blobs, clear between them (the overlay cuts out under 10/255).
-        const float fog = SwampNoise(u, v, 5, 10, 3, 75);
-        c.a = Smooth(0.48f, 0.8f, fog);
+        c.a = Smooth(0.46f, 0.76f, SwampNoise(u, v, 12, 24, 2, 75));
         return c;
     });
     return swamp;

@@ -140,9 +140,8 @@ TEST_F(StageSkyShots, SwampWithItsBossEffectObject) {
     EXPECT_EQ(stage->lists[ObjectList::Scenery], nullptr) << "its death played out and the stage removed it";
 }
 
-// Disabled while the swamp picture is too pale for its layers: ground, multiplied haze and overlay
-// together show about 29 % behind play (steady and in a boss phase) against the 25 % allowed.
-TEST_F(StageSkyShots, DISABLED_SwampStaysDarkBehindPlay) {
+// Ground, multiplied haze and overlay together stay dark behind play, steady and in a boss phase.
+TEST_F(StageSkyShots, SwampStaysDarkBehindPlay) {
     Stage* stage = nullptr;
     auto* sky = PlaySky<BioBackground>(1, "swamp_1.png", &stage);
     if (!stage) GTEST_SKIP() << "swamp_1.png is not in the archive yet";

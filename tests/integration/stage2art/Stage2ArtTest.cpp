@@ -3,7 +3,7 @@
 // one explosion at death (three for the boss) within the particle budgets; the trunk's mouth where the
 // larvae appear and its root in the sac's socket; the vapour that is only particles. Textures: the cells'
 // albedo and hues, the one translucent cell, a darker boss livery, the painted boss parts; the swamp floor's
-// brightness, colour, tiling, pools, veins and fog.
+// brightness, colour, tiling, evenness, pools, veins and fog.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -265,7 +265,8 @@ TEST(Stage2Textures, SwampFloorIsPaleGreenVeinedWithDarkPoolsTilesAndCarriesSoft
     float mean = 0;
     for (float v : values) mean += v / n;
     std::sort(values.begin(), values.end());
-    EXPECT_NEAR(mean, 0.6f, 0.08f) << "the tint and haze are made for a pale floor";
+    // Pale, but the ground times the multiplied haze must stay under a quarter behind play.
+    EXPECT_NEAR(mean, 0.54f, 0.05f) << "the tint and haze are made for a pale floor";
     EXPECT_GT(green, red) << "yellow-green";
     EXPECT_GT(red, blue * 1.2f) << "yellow-green";
     EXPECT_LT(values[values.size() / 50], 0.3f) << "dark pools";
@@ -285,6 +286,15 @@ TEST(Stage2Textures, SwampFloorIsPaleGreenVeinedWithDarkPoolsTilesAndCarriesSoft
     }
     EXPECT_LE(seamU, 2 * insideU + 1024 * 0.01f) << "u seam";
     EXPECT_LE(seamV, 2 * insideV + 512 * 0.01f) << "v seam";
+    // The haze repeats it four times across the screen: no feature as large as a quarter of it may stand
+    // out, or the repeats read as a grid. Each 256 x 256 block keeps close to the mean.
+    for (int by = 0; by < 1024; by += 256)
+        for (int bx = 0; bx < 512; bx += 256) {
+            float block = 0;
+            for (int y = by; y < by + 256; ++y)
+                for (int x = bx; x < bx + 256; ++x) block += swamp.Luminance(x, y) / (256.0f * 256.0f);
+            EXPECT_NEAR(block, mean, 0.07f) << "a large feature in the block at " << bx << ", " << by;
+        }
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ san-build:
 # Clang build with ThreadSanitizer of the threaded tests only: resource caches and loader, the
 # thread base, sound, the Direct3D device's threads, the video allocator and request queue, and
 # the filter base's lock and events.
-TSAN_TARGETS := archive_tests base_tests sound_tests dsound_tests mmio_tests sound_sdl_tests d3d9_gl_tests video_allocator_tests video_reader_tests video_com_tests video_filters_tests
+TSAN_TARGETS := archive_tests base_tests sound_tests dsound_tests mmio_tests sound_sdl_tests d3d9_gl_tests video_allocator_tests video_reader_tests video_com_tests video_filters_tests video_player_tests
 tsan-build:
 	CC=clang CXX=clang++ cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DSKYVORN_TSAN=ON -DSKYVORN_BENCH=OFF

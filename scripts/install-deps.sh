@@ -17,6 +17,8 @@ PACKAGES=(
   xvfb xauth xdotool x11-utils
   # data and media libraries
   zlib1g-dev libvorbis-dev libogg-dev libjpeg62-turbo-dev libpng-dev
+  # video playback: FFmpeg 5.1 libraries, and the ffmpeg tool that makes the test clips
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
   # text rendering and desktop dialogs
   # (the GDI and font tests need the DejaVu faces, the oblique ones included)
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra libgtk-3-dev

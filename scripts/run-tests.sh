@@ -36,12 +36,12 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:ha
 if [ -d "$tsan" ]; then
   # The threaded tests only (a minute at most): caches and loader, the thread base, sound and the
   # Direct3D device's threads; a report fails the test (exit code 66).
-  echo "=== ThreadSanitizer build: caches, loader, threads, sound, device threads, video allocator and reader ==="
+  echo "=== ThreadSanitizer build: caches, loader, threads, sound, device threads, video allocator, reader and player ==="
   SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe \
     TSAN_OPTIONS="suppressions=$PWD/tests/tsan-suppressions.txt:second_deadlock_stack=1" \
     xvfb-run -a -s "-screen 0 1920x1200x24 -nolisten tcp" \
     ctest --test-dir "$tsan" --output-on-failure -j "$jobs" \
-      -R '^(ResourceCacheTest|BackgroundLoaderTest|Thread|Mmio|WaveFile|DirectSoundTest|MixerTest|SoundLayerTest|SoundVolume|SoundCacheTest|MusicStreamTest|SdlAudioTest|GlDevice|AllocatorTest|MediaSampleTest|MemoryByteStream|AsyncIo|FilterState|Win32Event|ReaderTest|ArchiveFormats/ArchiveReadFilterTest)\.' \
+      -R '^(ResourceCacheTest|BackgroundLoaderTest|Thread|Mmio|WaveFile|DirectSoundTest|MixerTest|SoundLayerTest|SoundVolume|SoundCacheTest|MusicStreamTest|SdlAudioTest|GlDevice|AllocatorTest|MediaSampleTest|MemoryByteStream|AsyncIo|FilterState|Win32Event|ReaderTest|ArchiveFormats/ArchiveReadFilterTest|VideoPlayerTest|Clips/VideoClipTest|PresenterTest)\.' \
     || status=1
 fi
 

@@ -53,7 +53,9 @@ public:
     void Lock();
     void Unlock();
 
+    // For tests and tools: the presenter and the graph's control, null while closed (not counted).
     VideoAllocatorPresenter* Presenter() const { return presenter; }
+    IMediaControl* Control() const { return control; }
     bool IsOpen() const { return control != nullptr; }
 
 private:

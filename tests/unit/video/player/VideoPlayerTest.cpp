@@ -2,7 +2,10 @@
 // played through our graph, the frames read back from the back buffer after DrawFrame.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
+#include <ostream>
+#include <string>
 #include <thread>
 
 #include "engine/core/Callback.h"
@@ -131,6 +134,16 @@ struct ClipCase {
     int height;
 };
 
+void PrintTo(const ClipCase& clip, std::ostream* out) { *out << clip.name; }
+
+// The test's name from the clip's: letters and digits only.
+std::string ClipTestName(const ::testing::TestParamInfo<ClipCase>& info) {
+    std::string name;
+    for (const char* c = info.param.name; *c; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+    return name;
+}
+
 class VideoClipTest : public VideoPlayerTest, public ::testing::WithParamInterface<ClipCase> {};
 
 // Pause from stopped shows the first frame; playing moves on with the clip's own colours; the
@@ -168,7 +181,8 @@ TEST_P(VideoClipTest, PlaysWithItsColours) {
 INSTANTIATE_TEST_SUITE_P(Clips, VideoClipTest,
                          ::testing::Values(ClipCase{"clip640.avi", 640, 480}, ClipCase{"clip640.mov", 640, 480},
                                            ClipCase{"clip640.mpg", 640, 480}, ClipCase{"clip1280.avi", 1280, 720},
-                                           ClipCase{"clip1280.mov", 1280, 720}));
+                                           ClipCase{"clip1280.mov", 1280, 720}),
+                         ClipTestName);
 
 TEST_F(VideoPlayerTest, StopKeepsThePositionAndPlayResumes) {
     VideoPlayer player;
@@ -186,6 +200,28 @@ TEST_F(VideoPlayerTest, StopKeepsThePositionAndPlayResumes) {
     const int resumed = Show(player).number;
     EXPECT_GT(resumed, stopped);
     EXPECT_LT(resumed, stopped + 14);  // went on from where it stopped, not from a later clock
+}
+
+// A pause waits for its first frame: the presenter's lock held here keeps the frame from arriving.
+TEST_F(VideoPlayerTest, PauseIsIntermediateUntilTheFirstFrame) {
+    VideoPlayer player;
+    ASSERT_TRUE(Open(player, "clip640.avi"));
+    OAFilterState state = -1;
+    EXPECT_EQ(player.Control()->GetState(0, &state), S_OK);
+    EXPECT_EQ(state, State_Stopped);
+    player.Presenter()->Lock();
+    ASSERT_EQ(player.Pause(), S_OK);
+    EXPECT_EQ(player.Control()->GetState(0, &state), VFW_S_STATE_INTERMEDIATE);
+    EXPECT_EQ(player.Control()->GetState(100, &state), VFW_S_STATE_INTERMEDIATE);
+    EXPECT_EQ(state, State_Paused);
+    EXPECT_EQ(player.Presenter()->CopiedFrames(), 0);
+    player.Presenter()->Unlock();
+    EXPECT_EQ(player.Control()->GetState(5000, &state), S_OK);
+    EXPECT_EQ(state, State_Paused);
+    EXPECT_EQ(player.Presenter()->CopiedFrames(), 1);
+    EXPECT_EQ(player.Play(), S_OK);
+    EXPECT_EQ(player.Control()->GetState(0, &state), S_OK);
+    EXPECT_EQ(state, State_Running);
 }
 
 TEST_F(VideoPlayerTest, SecondOpenReplacesTheFirstClip) {

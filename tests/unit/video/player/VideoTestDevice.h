@@ -19,8 +19,9 @@
 
 namespace videotest {
 
-inline HWND OpenHeadlessWindow(int width, int height) {
-    Win32UseHeadlessWindows(true);
+// A window of the headless system (recording device) or a real one (OpenGL device).
+inline HWND OpenTestWindow(int width, int height, bool headless) {
+    Win32UseHeadlessWindows(headless);
     WNDCLASSEXA windowClass{};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.lpfnWndProc = DefWindowProcA;
@@ -84,15 +85,18 @@ inline DWORD ClipColour(int n) {
     return palette[(n / 10) % 4];
 }
 
-// A recording device of 640 x 480, the clips' archive mounted from a copy of this process's own.
+// A device of 640 x 480 (the recording one unless the test asks for OpenGL), the clips' archive
+// mounted from a copy of this process's own.
 class VideoDeviceTest : public ::testing::Test {
 protected:
+    explicit VideoDeviceTest(bool recording = true) : recording(recording) {}
+
     void SetUp() override {
         D3D9DefaultTestConfig(&config);
-        window = OpenHeadlessWindow(640, 480);
+        window = OpenTestWindow(640, 480, recording);
         ASSERT_NE(window, nullptr);
         LoadDefaultConfig();
-        D3D9UseRecordingBackend(&config);
+        if (recording) D3D9UseRecordingBackend(&config);
         ASSERT_TRUE(CreateDirect3D());
         ASSERT_TRUE(CreateRenderDevice(window, 0, 0, 640, 480, 0, 24, 2));
         std::string testName = ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -126,6 +130,7 @@ protected:
 
     ArchiveEntry* Entry(const char* name) { return ArchiveManager::Instance()->FindEntry(name); }
 
+    bool recording;
     D3D9TestConfig config;
     HWND window = nullptr;
     std::filesystem::path archiveCopy;

@@ -1,96 +1,24 @@
-// The game: starts the engine, loads the profiles of "save.dat" and opens the front end with the
-// logo screen, which hands over to the main menu. The main menu's EXIT or Escape, or closing the
-// window, ends it. Exits with 1, saying why, when the engine cannot
-// start, data.vrk cannot be mounted, or save.dat cannot be read or kept aside when damaged.
-#include <cerrno>
+// The game: from its own folder, the options on a first start, the launcher, then the front end
+// (the logo screen, then the main menu). Exits with 1, saying why, when something it needs is
+// missing or the engine cannot start.
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <string>
 
-#include "engine/archive/ArchiveManager.h"
-#include "engine/core/Engine.h"
-#include "engine/core/RenderDevice.h"
-#include "engine/sound/SoundManager.h"
-#include "platform/dsound/DirectSound8.h"
-#include "platform/win32/Win32System.h"
 #include "platform/win32/Win32Window.h"
-#include "projects/game/frontend/LogoState.h"
-#include "projects/game/frontend/SaveFile.h"
-
-namespace {
-
-constexpr const char* Title = "Skyvorn";
-constexpr const char* ArchiveName = "data.vrk";
-
-bool MountArchive(std::string* error) {
-    std::FILE* file = std::fopen(ArchiveName, "rb");
-    if (!file) {
-        *error = std::string("Cannot open the data archive ") + ArchiveName + ": " + std::strerror(errno) + ".";
-        return false;
-    }
-    std::fclose(file);
-    ArchiveManager* archives = ArchiveManager::Instance();
-    archives->Mount(ArchiveName, 1);
-    for (const auto& archive : archives->Archives()) {
-        if (archive->path == ArchiveName) return true;
-    }
-    *error = std::string("The data archive ") + ArchiveName + " is not a readable archive. Build it again.";
-    return false;
-}
-
-void StopEngine() {
-    ShutdownEngine();
-    delete g_SoundManager;
-    g_SoundManager = nullptr;
-}
-
-}  // namespace
+#include "projects/game/frontend/ProgramStart.h"
 
 int main() {
-    LoadDefaultConfig();
-    if (!InitEngine(Title, 0)) {
-        ShutdownEngine();
-        MessageBoxA(nullptr, "The engine could not start: no display could be opened, or it offers no OpenGL 3.3.",
-                    Title, MB_OK | MB_ICONERROR);
-        return 1;
-    }
-    g_SoundManager = new SoundManager;
-    if (SUCCEEDED(g_SoundManager->Initialize(g_EngineWindow, DSSCL_PRIORITY))) {
-        g_SoundManager->SetPrimaryFormat(2, 44100, 16);
-    } else {
-        std::fprintf(stderr, "skyvorn: the sound device could not be opened; playing on without sound\n");
-    }
+    // The game ends through its window and its menus. After the GTK dialogs have run, SDL's own
+    // handling of termination signals was seen to turn into a quit of the main loop as soon as it
+    // started, so SDL is told to leave the signals alone (a terminal's Ctrl+C or a SIGTERM then
+    // ends the program by their default action).
+    setenv("SDL_NO_SIGNAL_HANDLERS", "1", 0);
     std::string error;
-    if (!MountArchive(&error)) {
-        MessageBoxA(nullptr, error.c_str(), Title, MB_OK | MB_ICONERROR);
-        StopEngine();
+    if (!EnterProgramFolder(&error)) {
+        std::fprintf(stderr, "skyvorn: %s\n", error.c_str());
+        MessageBoxA(nullptr, error.c_str(), ProgramTitle, MB_OK | MB_ICONERROR);
         return 1;
     }
-    // The profiles hold what the player has earned: a save file that cannot be read, or a damaged one
-    // that could not be kept aside, is not played over.
-    switch (LoadProfilesFrom(SaveFileName)) {
-    case ProfileLoadResult::Unreadable:
-        MessageBoxA(nullptr,
-                    "save.dat exists but cannot be read. Check its permissions, or move it away to start anew.", Title,
-                    MB_OK | MB_ICONERROR);
-        StopEngine();
-        return 1;
-    case ProfileLoadResult::DamagedNotMoved:
-        MessageBoxA(nullptr, "save.dat is damaged and could not be renamed to keep it. Move it away to start anew.",
-                    Title, MB_OK | MB_ICONERROR);
-        StopEngine();
-        return 1;
-    case ProfileLoadResult::Damaged:
-        std::fprintf(stderr,
-                     "skyvorn: save.dat was damaged; it is kept beside it under a .damaged name, and the "
-                     "profile list starts empty\n");
-        break;
-    case ProfileLoadResult::Loaded:
-    case ProfileLoadResult::NoFile:
-        break;
-    }
-    PushLogoScreen();
-    RunMainLoop();
-    StopEngine();
-    return 0;
+    return RunProgram(ProgramStartOptions{});
 }

@@ -12,11 +12,11 @@
 #include "platform/dsound/DirectSound8.h"
 #include "platform/win32/Win32System.h"
 #include "platform/win32/Win32Window.h"
-#include "projects/game/frontend/LogoState.h"
-#include "projects/game/frontend/SaveFile.h"
 #include "projects/game/frontend/Launcher.h"
+#include "projects/game/frontend/LogoState.h"
 #include "projects/game/frontend/OptionsDialog.h"
 #include "projects/game/frontend/ProgramResources.h"
+#include "projects/game/frontend/SaveFile.h"
 
 HINSTANCE g_Instance = nullptr;
 HMODULE g_ResourceLibrary = nullptr;

@@ -10,10 +10,10 @@ namespace content {
 
 // Enemy weapon damage is capped at this.
 constexpr std::int32_t MaxWeaponDamage = 8;
-// The shortest time between two volleys of one weapon. Intervals shrink linearly with the
-// difficulty and would reach 0 and below at high ones, where a weapon would fire in every
-// frame, as often as the frame rate allows; they stop here instead.
-constexpr float MinWeaponInterval = 0.05f;
+// Weapon and spawn intervals shrink linearly with the difficulty and reach 0 and below at high
+// ones; they are kept as their formulas give them. What bounds the fire there is the update: an
+// enemy's weapon fires at most one volley per update (its timer restarts from 0 after a volley,
+// whatever the interval) and a wave spawns at most once per update, so a frame never loops.
 // The shortest time a flight path's segment may take. Segment times shrink with the difficulty
 // too; at 0 the path's point would divide by it, below 0 the path runs backwards out of the field.
 constexpr float MinPathSeconds = 0.5f;
@@ -22,8 +22,6 @@ constexpr float MinPathSeconds = 0.5f;
 inline std::int32_t StageDifficulty() { return g_Stage ? g_Stage->difficulty : 0; }
 
 inline std::int32_t CapDamage(std::int32_t damage) { return std::min(damage, MaxWeaponDamage); }
-
-inline float WeaponInterval(float seconds) { return std::max(seconds, MinWeaponInterval); }
 
 inline float PathSeconds(float seconds) { return std::max(seconds, MinPathSeconds); }
 

@@ -108,8 +108,8 @@ Stage1BossWave::Stage1BossWave() {
 
     for (std::int32_t i = 0; i < GondCount; ++i) {
         Enemy* gond = BuildPart("gond.avr2", nullptr, 5.5f, new CircleCollider(GondRadius), (d + 1) * 200, 1);
-        gond->SetWeapon(0, 0, 12, content::WeaponInterval(4.0f - 0.1f * d), 10.0f * d + 400.0f, AimMode::AtPlayer,
-                        -0.1f, 0.1f, 3, content::CapDamage(d + 2), static_cast<float>(i));
+        gond->SetWeapon(0, 0, 12, 4.0f - 0.1f * d, 10.0f * d + 400.0f, AimMode::AtPlayer, -0.1f, 0.1f, 3,
+                        content::CapDamage(d + 2), static_cast<float>(i));
         gond->SetOwner(this);
         g_Stage->AppendObject(gond);
         gonds[i] = gond;

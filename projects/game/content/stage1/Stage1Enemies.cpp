@@ -15,7 +15,6 @@
 
 using content::CapDamage;
 using content::StageDifficulty;
-using content::WeaponInterval;
 
 namespace {
 
@@ -43,8 +42,8 @@ Enemy* FinishCeptor(Mover* mover, std::int32_t hp) {
         new Enemy(mover, content::PlainModelVisual("ceptor.avr2"), new HeadingController(0.0f, 0.0f, 0.0f, 0.5f),
                   new CircleCollider(22.0f), hp, ObjectList::Enemies, 2);
     const float speed = 15.0f * d + 350.0f;
-    SetPlainWeapon(enemy, 0, 1, 10, WeaponInterval(1.0f - 0.03f * d), speed, CapDamage(d + 1));
-    SetPlainWeapon(enemy, 1, 2, 11, WeaponInterval(1.5f - 0.03f * d), speed, CapDamage(d / 2 + 1));
+    SetPlainWeapon(enemy, 0, 1, 10, 1.0f - 0.03f * d, speed, CapDamage(d + 1));
+    SetPlainWeapon(enemy, 1, 2, 11, 1.5f - 0.03f * d, speed, CapDamage(d / 2 + 1));
     return enemy;
 }
 
@@ -57,9 +56,9 @@ Enemy* CreateBirdEnemy(float x, float z) {
     auto* enemy = new Enemy(mover, visual, new HeadingController(0.0f, 0.0f, 0.0f, 0.5f),
                             content::OutlineCollider(*visual, 1, 8, BirdRadius), 6 * d + 8, ObjectList::Enemies, 3);
     const std::int32_t damage = CapDamage(d / 2 + 1);
-    const float sideInterval = WeaponInterval(1.5f - 0.08f * d);
+    const float sideInterval = 1.5f - 0.08f * d;
     const float sideSpeed = 20.0f * d + 200.0f;
-    SetPlainWeapon(enemy, 0, 1, 11, WeaponInterval(2.5f - 0.15f * d), 20.0f * d + 400.0f, damage);
+    SetPlainWeapon(enemy, 0, 1, 11, 2.5f - 0.15f * d, 20.0f * d + 400.0f, damage);
     enemy->SetWeapon(1, 2, 10, sideInterval, sideSpeed, AimMode::AlongMount, HalfPi, 0.0f, 1, damage, 0.0f);
     enemy->SetWeapon(2, 8, 10, sideInterval, sideSpeed, AimMode::AlongMount, -HalfPi, 0.0f, 1, damage,
                      sideInterval / 2.0f);
@@ -71,7 +70,7 @@ Enemy* CreateFighterEnemy(float x, float z) {
     ModelVisual* visual = content::PlainModelVisual("fighter.avr2");
     auto* enemy = new Enemy(new StraightMover(x, z, 0.0f, -250.0f - 5.0f * d), visual, new SwayController(0.0f),
                             content::OutlineCollider(*visual, 1, 3, FighterRadius), 5 * d + 3, ObjectList::Enemies, 1);
-    SetFighterFan(enemy, WeaponInterval(1.5f - 0.04f * d), 10.0f * d + 500.0f, CapDamage(d + 1), 0.0f);
+    SetFighterFan(enemy, 1.5f - 0.04f * d, 10.0f * d + 500.0f, CapDamage(d + 1), 0.0f);
     return enemy;
 }
 
@@ -81,7 +80,7 @@ Enemy* CreatePathFighterEnemy(Mover* mover) {
     auto* enemy = new Enemy(mover, visual, new AimController(content::PlayerObject(), 0.0f, 0.0f),
                             content::OutlineCollider(*visual, 1, 3, FighterRadius), 5 * d + 2, ObjectList::Enemies, 1);
     // A random start spreads the first volleys of fighters that enter together.
-    SetFighterFan(enemy, WeaponInterval(1.5f - 0.03f * d), 10.0f * d + 500.0f, CapDamage(d + 1), RandomSigned());
+    SetFighterFan(enemy, 1.5f - 0.03f * d, 10.0f * d + 500.0f, CapDamage(d + 1), RandomSigned());
     return enemy;
 }
 
@@ -90,7 +89,7 @@ Enemy* CreatePotEnemy(float x, float z, float vx, float vz) {
     auto* enemy = new Enemy(new StraightMover(x, z, vx, vz), content::PlainModelVisual("pot.avr2"),
                             new RotatorController(0.0f, 0.0f, 0.0f, 3.0f, 0.0f, 0.0f), new CircleCollider(64.0f),
                             10 * d + 12, ObjectList::Enemies, 1);
-    SetPlainWeapon(enemy, 0, 0, 11, WeaponInterval(0.2f - 0.015f * d), 15.0f * d + 400.0f, CapDamage(d + 1));
+    SetPlainWeapon(enemy, 0, 0, 11, 0.2f - 0.015f * d, 15.0f * d + 400.0f, CapDamage(d + 1));
     return enemy;
 }
 
@@ -99,7 +98,7 @@ Enemy* CreateRabbitEnemy(float x, float z) {
     ModelVisual* visual = content::PlainModelVisual("rabbit.avr2");
     auto* enemy = new Enemy(new StraightMover(x, z, 0.0f, -180.0f - 3.0f * d), visual, new SwayController(20.0f),
                             content::OutlineCollider(*visual, 1, 7, RabbitRadius), 15 * d + 7, ObjectList::Enemies, 2);
-    const float interval = WeaponInterval(2.5f - 0.06f * d);
+    const float interval = 2.5f - 0.06f * d;
     const float speed = 20.0f * d + 200.0f;
     const std::int32_t damage = CapDamage(d / 2 + 2);
     enemy->SetWeapon(0, 2, 12, interval, speed, AimMode::AtPlayer, 0.0f, 0.0f, 1, damage, 0.0f);

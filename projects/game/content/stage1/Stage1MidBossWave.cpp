@@ -16,7 +16,6 @@
 #include "projects/game/visuals/ModelVisual.h"
 
 using content::CapDamage;
-using content::WeaponInterval;
 
 namespace {
 
@@ -37,13 +36,13 @@ constexpr MidBossLook Looks[4] = {
 };
 
 void ArmMidBoss(Enemy* enemy, std::int32_t d) {
-    const float volleyInterval = WeaponInterval(2.0f - 0.1f * d);
+    const float volleyInterval = 2.0f - 0.1f * d;
     enemy->SetWeapon(0, 0, 12, volleyInterval, (d + 10) * 30.0f, AimMode::AlongMount, 0.0f, 0.0f, 1, CapDamage(d + 2),
                      0.0f);
-    enemy->SetWeapon(1, 0, 13, WeaponInterval(4.0f - 0.1f * d), 15.0f * d + 200.0f, AimMode::AlongMount, 0.0f,
-                     TwoPi / 30.0f, 30, CapDamage(d + 1), 0.0f);
-    enemy->SetWeapon(2, 0, 15, WeaponInterval(1.5f - 0.05f * d), (5.0f * d + 100.0f) * 4.0f, AimMode::AtPlayer, 0.0f,
-                     0.0f, 1, CapDamage(d / 2 + 2), 0.0f);
+    enemy->SetWeapon(1, 0, 13, 4.0f - 0.1f * d, 15.0f * d + 200.0f, AimMode::AlongMount, 0.0f, TwoPi / 30.0f, 30,
+                     CapDamage(d + 1), 0.0f);
+    enemy->SetWeapon(2, 0, 15, 1.5f - 0.05f * d, (5.0f * d + 100.0f) * 4.0f, AimMode::AtPlayer, 0.0f, 0.0f, 1,
+                     CapDamage(d / 2 + 2), 0.0f);
     enemy->SetWeapon(3, 0, 12, volleyInterval, 15.0f * d + 350.0f, AimMode::RandomStart, 0.0f, 0.1f, d / 2 + 3,
                      CapDamage(d + 2), 0.0f);
 }

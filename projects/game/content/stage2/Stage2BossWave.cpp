@@ -30,7 +30,7 @@ Enemy* BuildBody(std::int32_t d) {
     Enemy* body = content::BuildBossPart(content::BossPartVisual("lev2_boss_pig.avr2", "enemies_2_boss.png", 0.0f),
                                          new RotatorController(0.0f, 0.0f, 0.0f, 0.5f, 0.0f, 0.0f),
                                          new CircleCollider(BodyRadius), (d + 1) * 500, 2);
-    const float interval = content::WeaponInterval(7.0f - 0.2f * d);
+    const float interval = 7.0f - 0.2f * d;
     const float step = 2.0f * Pi / 15.0f;
     body->SetWeapon(0, 0, 21, interval, 20.0f * d + 250.0f, AimMode::AlongMount, 0.0f, step, 15,
                     content::CapDamage(d + 3), 3.5f);

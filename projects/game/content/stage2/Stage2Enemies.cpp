@@ -16,7 +16,6 @@
 
 using content::CapDamage;
 using content::StageDifficulty;
-using content::WeaponInterval;
 
 namespace {
 
@@ -45,7 +44,7 @@ Enemy* FinishKiewka(Mover* mover, float x, float z, float vx, float vz) {
     auto* enemy = new Enemy(mover, content::PlainModelVisual("kiewka.avr2"),
                             new HeadingController(x - vx, z - vz, RandomSigned() * 5.0f, 0.0f),
                             new CircleCollider(25.0f), 4 * d + 2, ObjectList::Enemies, 1);
-    SetPlainWeapon(enemy, 0, 18, WeaponInterval(0.9f - 0.04f * d), 10.0f * d + 450.0f, CapDamage(d / 2 + 1));
+    SetPlainWeapon(enemy, 0, 18, 0.9f - 0.04f * d, 10.0f * d + 450.0f, CapDamage(d / 2 + 1));
     return enemy;
 }
 
@@ -60,7 +59,7 @@ Enemy* CreateMackoryjEnemy(float x, float z) {
     auto* enemy = new Enemy(new SineMover(x, z, -200.0f, amplitude, frequency, phase),
                             content::PlainModelVisual("mackoryj.avr2"), new HeadingController(x, z - 10.0f, 0.0f, 0.0f),
                             new CircleCollider(36.0f), 5 * d + 6, ObjectList::Enemies, 1);
-    SetPlainWeapon(enemy, 0, 20, WeaponInterval(0.8f - 0.04f * d), 10.0f * d + 400.0f, CapDamage(d + 2));
+    SetPlainWeapon(enemy, 0, 20, 0.8f - 0.04f * d, 10.0f * d + 400.0f, CapDamage(d + 2));
     return enemy;
 }
 
@@ -78,7 +77,7 @@ Enemy* CreateBatEnemy(float x, float z, float vx, float vz) {
     auto* enemy =
         new Enemy(new StraightMover(x, z, vx, vz), visual, new AimController(content::PlayerObject(), 0.2f, 0.0f),
                   content::OutlineCollider(*visual, 1, 4, BatRadius), 10 * d + 8, ObjectList::Enemies, 1);
-    SetPlainWeapon(enemy, 1, 17, WeaponInterval(0.8f - 0.03f * d), 10.0f * d + 400.0f, CapDamage(d + 2));
+    SetPlainWeapon(enemy, 1, 17, 0.8f - 0.03f * d, 10.0f * d + 400.0f, CapDamage(d + 2));
     return enemy;
 }
 
@@ -102,8 +101,7 @@ Enemy* CreateLev2MatwaEnemy(Mover* mover) {
     ModelVisual* visual = content::PlainModelVisual("lev2_matwa.avr2");
     auto* enemy = new Enemy(mover, visual, new HeadingController(0.0f, 0.0f, 0.0f, 0.5f),
                             content::OutlineCollider(*visual, 1, 3, MatwaRadius), 5 * d + 5, ObjectList::Enemies, 1);
-    SetPlainWeapon(enemy, 1, 21, WeaponInterval(0.9f - 0.04f * d), 15.0f * d + 350.0f, CapDamage(d + 2),
-                   RandomSigned() * 0.5f);
+    SetPlainWeapon(enemy, 1, 21, 0.9f - 0.04f * d, 15.0f * d + 350.0f, CapDamage(d + 2), RandomSigned() * 0.5f);
     return enemy;
 }
 
@@ -112,8 +110,7 @@ Enemy* CreateSnakeHeadEnemy(Mover* mover) {
     ModelVisual* visual = SnakeVisual("snake_head.avr2");
     auto* enemy = new Enemy(mover, visual, new HeadingController(0.0f, 0.0f, 0.0f, 0.5f),
                             content::OutlineCollider(*visual, 1, 4, SnakeEndRadius), 4 * d + 5, ObjectList::Enemies, 1);
-    SetPlainWeapon(enemy, 0, 22, WeaponInterval(0.5f - 0.02f * d), 10.0f * d + 500.0f, CapDamage(d + 2),
-                   RandomSigned() * 0.5f);
+    SetPlainWeapon(enemy, 0, 22, 0.5f - 0.02f * d, 10.0f * d + 500.0f, CapDamage(d + 2), RandomSigned() * 0.5f);
     return enemy;
 }
 
@@ -123,8 +120,7 @@ Enemy* CreateSnakeTailEnemy(Mover* mover) {
     auto* enemy = new Enemy(mover, visual, new HeadingController(0.0f, 0.0f, 0.0f, 0.5f),
                             content::OutlineCollider(*visual, 1, 4, SnakeEndRadius), 4 * d + 5, ObjectList::Enemies, 1);
     // The tail fires backwards.
-    SetPlainWeapon(enemy, 0, 22, WeaponInterval(0.7f - 0.02f * d), 20.0f * d + 250.0f, CapDamage(d / 2 + 2),
-                   RandomSigned() * 0.5f, Pi);
+    SetPlainWeapon(enemy, 0, 22, 0.7f - 0.02f * d, 20.0f * d + 250.0f, CapDamage(d / 2 + 2), RandomSigned() * 0.5f, Pi);
     return enemy;
 }
 
@@ -137,7 +133,7 @@ Enemy* CreateSnakeMidEnemy(Mover* mover) {
     auto* enemy = new Enemy(mover, visual, new HeadingController(0.0f, 0.0f, RandomSigned() * 5.0f, 0.5f),
                             new CircleCollider(12.0f), 4 * d + 2, ObjectList::Enemies, 1);
     // Two shots a volley, one to each side.
-    enemy->SetWeapon(0, 0, 22, WeaponInterval(0.7f - 0.02f * d), 20.0f * d + 250.0f, AimMode::AlongMount, Pi / 2.0f, Pi,
-                     2, CapDamage(d + 1), RandomSigned());
+    enemy->SetWeapon(0, 0, 22, 0.7f - 0.02f * d, 20.0f * d + 250.0f, AimMode::AlongMount, Pi / 2.0f, Pi, 2,
+                     CapDamage(d + 1), RandomSigned());
     return enemy;
 }

@@ -14,7 +14,6 @@
 #include "projects/game/visuals/ModelVisual.h"
 
 using content::CapDamage;
-using content::WeaponInterval;
 
 namespace {
 
@@ -35,14 +34,14 @@ constexpr MidBossLook Looks[3] = {
 };
 
 void ArmMidBoss(Enemy* enemy, std::int32_t d) {
-    enemy->SetWeapon(0, 0, 19, WeaponInterval(2.0f - 0.05f * d), (5.0f * d + 75.0f) * 4.0f, AimMode::AlongMount, 0.0f,
-                     0.0f, 1, CapDamage(d + 2), 0.0f);
-    enemy->SetWeapon(1, 0, 18, WeaponInterval(4.0f - 0.1f * d), (5.0f * d + 50.0f) * 4.0f, AimMode::AlongMount, 0.0f,
-                     TwoPi / 30.0f, 30, CapDamage(d / 2 + 2), 0.0f);
-    enemy->SetWeapon(2, 0, 17, WeaponInterval(1.0f - 0.02f * d), (5.0f * d + 200.0f) * 2.0f, AimMode::AtPlayer, 0.0f,
-                     0.0f, 1, CapDamage(d + 3), 0.0f);
-    enemy->SetWeapon(3, 0, 21, WeaponInterval(2.0f - 0.05f * d), 15.0f * d + 350.0f, AimMode::RandomStart, 0.0f, 0.1f,
-                     d / 2 + 3, CapDamage(d + 1), 0.0f);
+    enemy->SetWeapon(0, 0, 19, 2.0f - 0.05f * d, (5.0f * d + 75.0f) * 4.0f, AimMode::AlongMount, 0.0f, 0.0f, 1,
+                     CapDamage(d + 2), 0.0f);
+    enemy->SetWeapon(1, 0, 18, 4.0f - 0.1f * d, (5.0f * d + 50.0f) * 4.0f, AimMode::AlongMount, 0.0f, TwoPi / 30.0f, 30,
+                     CapDamage(d / 2 + 2), 0.0f);
+    enemy->SetWeapon(2, 0, 17, 1.0f - 0.02f * d, (5.0f * d + 200.0f) * 2.0f, AimMode::AtPlayer, 0.0f, 0.0f, 1,
+                     CapDamage(d + 3), 0.0f);
+    enemy->SetWeapon(3, 0, 21, 2.0f - 0.05f * d, 15.0f * d + 350.0f, AimMode::RandomStart, 0.0f, 0.1f, d / 2 + 3,
+                     CapDamage(d + 1), 0.0f);
 }
 
 }  // namespace

@@ -61,9 +61,9 @@ Wave* Stage2KiewkaFanWave::Create() { return new (std::nothrow) Stage2KiewkaFanW
 
 WaveResult* Stage2KiewkaFanWave::Update(WaveResult* out, float dt) {
     timer += dt;
-    // The spawn interval shrinks with the difficulty and would pass 0 at d 20, where a larva would
-    // come in every frame; it stops at the shortest weapon interval instead.
-    const float interval = content::WeaponInterval(0.6f - 0.03f * StageDifficulty());
+    // The spawn interval shrinks with the difficulty and passes 0 at d 20; from there a larva comes
+    // in every update, one at a time, until the wave's total is in.
+    const float interval = 0.6f - 0.03f * StageDifficulty();
     if (timer > interval && spawned < total) {
         float a = RandomSigned() * 0.8f;
         float x = 0.0f;

@@ -28,7 +28,7 @@ Enemy* BuildCore(std::int32_t d) {
     Enemy* core = content::BuildBossPart(content::BossPartVisual("lev3_core.avr2", "enemies_3_boss.jpg", 0.0f),
                                          new RotatorController(0.0f, 0.0f, 0.0f, 0.5f, 0.0f, 0.0f),
                                          new CircleCollider(CoreRadius), (d + 2) * 300, 2);
-    const float interval = content::WeaponInterval(7.0f - 0.2f * d);
+    const float interval = 7.0f - 0.2f * d;
     const float step = 2.0f * Pi / 15.0f;
     core->SetWeapon(0, 0, 24, interval, (d + 10) * 25.0f, AimMode::AlongMount, 0.0f, step, 15,
                     content::CapDamage(d + 3), 3.5f);
@@ -43,7 +43,7 @@ Enemy* BuildClaw(std::int32_t d, std::int32_t index) {
                                        static_cast<float>(index));
     Enemy* claw = content::BuildBossPart(visual, new RotatorController(index * Pi / 2.0f, 0.0f, 0.0f, 0.5f, 0.0f, 1.0f),
                                          content::OutlineCollider(*visual, 1, 3, ClawRadius), (d + 1) * 300, 1);
-    const float interval = content::WeaponInterval(8.0f - 0.3f * d);
+    const float interval = 8.0f - 0.3f * d;
     // Claw i of 1 to 3 starts at interval / i: claw 1 fires at its first armed update, claws 2
     // and 3 half and two thirds of an interval later. Claw 0 opens at once like claw 1; its timer
     // is set to the interval itself, as 1/0 of it is no number to start from.

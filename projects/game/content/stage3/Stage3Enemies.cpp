@@ -15,7 +15,6 @@
 using content::CapDamage;
 using content::PlainModelVisual;
 using content::StageDifficulty;
-using content::WeaponInterval;
 
 namespace {
 
@@ -38,7 +37,7 @@ Enemy* CreateFlyerEnemy(Mover* mover, float phase) {
     auto* enemy =
         new Enemy(mover, PlainModelVisual("flyer.avr2"), new HeadingController(0.0f, 0.0f, 0.0f, RandomSigned()),
                   new CircleCollider(22.0f), 2 * d + 3, ObjectList::Enemies, 2);
-    const float interval = WeaponInterval(1.0f - 0.05f * d);
+    const float interval = 1.0f - 0.05f * d;
     const float speed = 10.0f * d + 350.0f;
     SetPlainWeapon(enemy, 0, 23, interval, speed, CapDamage(d + 2), phase, 1.0f);
     SetPlainWeapon(enemy, 1, 23, interval, speed, CapDamage(d + 2), phase, -1.0f);
@@ -50,8 +49,7 @@ Enemy* CreateCrusherEnemy(float x, float z) {
     auto* enemy = new Enemy(new WanderMover(x, z, 5, 200.0f, 300.0f, 0.0f, 0.0f), PlainModelVisual("crusher.avr2"),
                             new AimController(content::PlayerObject(), 0.0f, 8.0f), new CircleCollider(50.0f),
                             17 * d + 20, ObjectList::Enemies, 1);
-    SetPlainWeapon(enemy, 0, 23, WeaponInterval(1.0f - 0.03f * d), 10.0f * d + 450.0f, CapDamage(d + 2), RandomSigned(),
-                   1.0f);
+    SetPlainWeapon(enemy, 0, 23, 1.0f - 0.03f * d, 10.0f * d + 450.0f, CapDamage(d + 2), RandomSigned(), 1.0f);
     return enemy;
 }
 
@@ -74,7 +72,7 @@ Enemy* CreateAwingEnemy(float x, float z) {
     auto* enemy =
         new Enemy(new StraightMover(x, z, drift, -200.0f), visual, new HeadingController(x, z, 0.0f, sway),
                   content::OutlineCollider(*visual, 1, 3, AwingRadius), (3 * d + 3) * 2, ObjectList::Enemies, 1);
-    SetPlainWeapon(enemy, 0, 23, WeaponInterval(0.5f - 0.01f * d), 15.0f * d + 300.0f, CapDamage(d + 3));
+    SetPlainWeapon(enemy, 0, 23, 0.5f - 0.01f * d, 15.0f * d + 300.0f, CapDamage(d + 3));
     return enemy;
 }
 
@@ -87,8 +85,8 @@ Enemy* CreateStationEnemy(float x, float z) {
                             new RotatorController(0.0f, 0.0f, 0.0f, 0.5f, 0.0f, 0.0f), new CircleCollider(74.0f),
                             50 * d + 80, ObjectList::Enemies, 1);
     // A full ring of 20 shots.
-    enemy->SetWeapon(0, 0, 24, WeaponInterval(1.7f - 0.1f * d), (d + 10) * 25.0f, AimMode::AlongMount, 0.0f, Pi / 10.0f,
-                     20, CapDamage(d + 2), 0.0f);
+    enemy->SetWeapon(0, 0, 24, 1.7f - 0.1f * d, (d + 10) * 25.0f, AimMode::AlongMount, 0.0f, Pi / 10.0f, 20,
+                     CapDamage(d + 2), 0.0f);
     return enemy;
 }
 
@@ -98,7 +96,7 @@ Enemy* CreateCrystalHeadEnemy(Mover* mover) {
     auto* enemy =
         new Enemy(mover, visual, new HeadingController(0.0f, 0.0f, 0.0f, 0.5f),
                   content::OutlineCollider(*visual, 1, 4, CrystalHeadRadius), 3 * d + 3, ObjectList::Enemies, 1);
-    SetPlainWeapon(enemy, 0, 24, WeaponInterval(0.8f - 0.02f * d), 10.0f * d + 350.0f, CapDamage(d / 2 + 3));
+    SetPlainWeapon(enemy, 0, 24, 0.8f - 0.02f * d, 10.0f * d + 350.0f, CapDamage(d / 2 + 3));
     return enemy;
 }
 
@@ -114,7 +112,7 @@ Enemy* CreateCrystalMidEnemy(Mover* mover) {
                             new HeadingController(0.0f, 0.0f, RandomSigned() * 5.0f, 0.5f), new CircleCollider(15.0f),
                             3 * d + 2, ObjectList::Enemies, 1);
     // Five shots spread round the piece from a random start.
-    enemy->SetWeapon(0, 0, 23, WeaponInterval(4.0f - 0.1f * d), (d + 10) * 25.0f, AimMode::RandomStart, 0.0f,
-                     2.0f * Pi / 5.0f, 5, CapDamage(d + 1), 2.5f);
+    enemy->SetWeapon(0, 0, 23, 4.0f - 0.1f * d, (d + 10) * 25.0f, AimMode::RandomStart, 0.0f, 2.0f * Pi / 5.0f, 5,
+                     CapDamage(d + 1), 2.5f);
     return enemy;
 }

@@ -30,8 +30,8 @@ TEST_F(BossWaveTest, BuildsEveryPartInListOrderWithItsHitPointsAndWeapons) {
     const WeaponCase cases[] = {
         {0, 400, 200, {3, 2}, 2, {250, 400}, 4.0f, 400},
         {6, 2800, 1400, {8, 8}, 8, {370, 460}, 3.4f, 460},
-        // The gonds' interval would reach 0 and fire in every frame; it stops at the shortest one.
-        {45, 18400, 9200, {8, 8}, 8, {1150, 850}, 0.05f, 850},
+        // The gonds' interval passes 0 and is kept as its formula gives it: a shot in every update.
+        {45, 18400, 9200, {8, 8}, 8, {1150, 850}, 4.0f - 0.1f * 45, 850},
     };
     for (const WeaponCase& c : cases) {
         SCOPED_TRACE(c.difficulty);

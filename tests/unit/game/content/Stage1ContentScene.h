@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -65,6 +66,30 @@ protected:
         return result;
     }
 
+    // Fires `enemy` from a visual with real muzzles at a fixed place, switched on, for `updates`
+    // updates of `dt`; returns the most enemy shots a single update added (and their total in
+    // `total`). A weapon fires at most one volley per update whatever its interval, so this is at
+    // most VolleyShots(enemy).
+    int MostShotsInOneUpdate(Enemy& enemy, int updates, double dt, int* total = nullptr) {
+        enemy.visual.reset(new TestVisual(10.0f));
+        enemy.mover.reset(new FixedMover(0.0f, 0.0f, 0.0f));
+        enemy.active = 1;
+        int most = 0, before = CountShots(), first = before;
+        for (int u = 0; u < updates; ++u) {
+            enemy.Update(dt, nullptr);
+            const int now = CountShots();
+            most = std::max(most, now - before);
+            before = now;
+        }
+        if (total) *total = before - first;
+        return most;
+    }
+    int CountShots() const {
+        int n = 0;
+        for (GameObject* o = stage->lists[ObjectList::EnemyShots]; o; o = o->next) ++n;
+        return n;
+    }
+
     std::unique_ptr<Stage> stage;
     FakePlayer* player = nullptr;  // owned by the stage's PlayerSide list
 };
@@ -74,6 +99,20 @@ inline StraightMover* Straight(Enemy* enemy) {
     auto* mover = dynamic_cast<StraightMover*>(enemy->mover.get());
     EXPECT_NE(mover, nullptr);
     return mover;
+}
+
+// The shots of one volley of every weapon of `enemy`: the most one update may fire.
+inline int VolleyShots(const Enemy& enemy) {
+    int shots = 0;
+    for (const EnemyWeapon& weapon : enemy.weapons) shots += weapon.shots;
+    return shots;
+}
+
+// The shortest weapon interval of `enemy` (a large number without weapons).
+inline float ShortestInterval(const Enemy& enemy) {
+    float shortest = 1e9f;
+    for (const EnemyWeapon& weapon : enemy.weapons) shortest = std::min(shortest, weapon.interval);
+    return shortest;
 }
 
 }  // namespace contenttest

@@ -298,57 +298,54 @@ TEST_F(Stage1Builders, EnemiesWithoutTheirModelsStayHittable) {
 }
 
 // Intervals shrink with the difficulty and pass 0 at high ones (the bird's beak gun at d = 17,
-// the mid-boss's at d = 20); a weapon then stops at the shortest interval instead of firing in
-// every frame.
-TEST_F(Stage1Builders, WeaponIntervalsStopAtTheShortest) {
+// the pot's gun at d = 14); they are kept as their formulas give them, and a weapon then fires
+// one volley in every update, never more, however long the update.
+TEST_F(Stage1Builders, WeaponsFireAtMostOneVolleyPerUpdateWhenIntervalsPassZero) {
     struct High {
         const char* name;
         int difficulty;
+        float shortest;  // the formula's shortest interval at that difficulty
         std::function<Enemy*()> build;
     };
     const High cases[] = {
-        {"bird", 20,
+        {"bird", 20, 2.5f - 0.15f * 20,
          [] {
              return CreateBirdEnemy(0.0f, 0.0f);
          }},
-        {"rabbit", 45,
+        {"rabbit", 45, 2.5f - 0.06f * 45,
          [] {
              return CreateRabbitEnemy(0.0f, 0.0f);
          }},
-        {"ceptor", 40,
+        {"ceptor", 40, 1.0f - 0.03f * 40,
          [] {
              return CreateCeptorEnemy(0.0f, 0.0f);
          }},
-        {"pot", 30,
+        {"pot", 30, 0.2f - 0.015f * 30,
          [] {
              return CreatePotEnemy(0.0f, 0.0f, 0.0f, 0.0f);
          }},
-        {"fighter", 40,
+        {"fighter", 40, 1.5f - 0.04f * 40,
          [] {
              return CreateFighterEnemy(0.0f, 0.0f);
          }},
     };
     for (const High& c : cases) {
-        SCOPED_TRACE(c.name);
-        Open(c.difficulty);
-        std::unique_ptr<Enemy> enemy(c.build());
-        for (const EnemyWeapon& weapon : enemy->weapons) {
-            EXPECT_GE(weapon.interval, content::MinWeaponInterval);
-            EXPECT_LE(weapon.damage, content::MaxWeaponDamage);
+        for (double dt : {1.0 / 240.0, 0.5}) {
+            SCOPED_TRACE(std::string(c.name) + " with updates of " + std::to_string(dt) + " s");
+            Open(c.difficulty);
+            std::unique_ptr<Enemy> enemy(c.build());
+            EXPECT_NEAR(contenttest::ShortestInterval(*enemy), c.shortest, 1e-4f) << "the formula is kept";
+            EXPECT_LE(contenttest::ShortestInterval(*enemy), 0.0f);
+            for (const EnemyWeapon& weapon : enemy->weapons) EXPECT_LE(weapon.damage, content::MaxWeaponDamage);
+            const int updates = 60;
+            int total = 0;
+            const int most = MostShotsInOneUpdate(*enemy, updates, dt, &total);
+            EXPECT_GT(most, 0);
+            EXPECT_LE(most, contenttest::VolleyShots(*enemy)) << "more than one volley of a weapon in an update";
+            EXPECT_LE(total, updates * contenttest::VolleyShots(*enemy));
+            // The weapon past 0 fires in every update.
+            EXPECT_GE(total, updates);
         }
-        // Fired from a visual with real muzzles for one second of 240 frames.
-        enemy->visual.reset(new TestVisual(10.0f));
-        enemy->mover.reset(new FixedMover(0.0f, 0.0f, 0.0f));
-        enemy->active = 1;
-        for (int frame = 0; frame < 240; ++frame) enemy->Update(1.0 / 240.0, nullptr);
-        int bullets = 0;
-        for (GameObject* o = stage->lists[ObjectList::EnemyShots]; o; o = o->next) ++bullets;
-        int mostPerSecond = 0;
-        for (const EnemyWeapon& weapon : enemy->weapons) {
-            mostPerSecond += weapon.shots * static_cast<int>(1.0f / content::MinWeaponInterval + 1.0f);
-        }
-        EXPECT_GT(bullets, 0);
-        EXPECT_LE(bullets, mostPerSecond);
     }
 }
 

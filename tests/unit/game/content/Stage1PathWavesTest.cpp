@@ -291,11 +291,11 @@ TEST_F(Stage1PathWaves, MidBossWeaponsFollowTheDifficulty) {
           {13, 3.3f, 305, AimMode::AlongMount, step30, 30, 8},
           {15, 1.15f, 540, AimMode::AtPlayer, 0, 1, 5},
           {12, 1.3f, 455, AimMode::RandomStart, 0.1f, 6, 8}}},
-        {40,  // past the intervals' zero: the shortest interval
-         {{12, 0.05f, 1500, AimMode::AlongMount, 0, 1, 8},
-          {13, 0.05f, 800, AimMode::AlongMount, step30, 30, 8},
-          {15, 0.05f, 1200, AimMode::AtPlayer, 0, 1, 8},
-          {12, 0.05f, 950, AimMode::RandomStart, 0.1f, 23, 8}}},
+        {40,  // at and past the intervals' zero: kept as the formulas give them
+         {{12, -2.0f, 1500, AimMode::AlongMount, 0, 1, 8},
+          {13, 0.0f, 800, AimMode::AlongMount, step30, 30, 8},
+          {15, -0.5f, 1200, AimMode::AtPlayer, 0, 1, 8},
+          {12, -2.0f, 950, AimMode::RandomStart, 0.1f, 23, 8}}},
     };
     for (const auto& [d, specs] : table) {
         SCOPED_TRACE("difficulty " + std::to_string(d));

@@ -78,10 +78,19 @@ TEST_F(Stage2MidBoss, WeaponsAtThreeDifficulties) {
             EXPECT_EQ(got.damage, weapons[w].damage);
         }
     }
-    // Far up the difficulties every interval stops at the shortest.
-    Open(60);
-    std::unique_ptr<Enemy> boss(CreateStage2MidBoss());
-    for (const EnemyWeapon& weapon : boss->weapons) EXPECT_GE(weapon.interval, content::MinWeaponInterval);
+    // Far up the difficulties every interval is past 0 as its formula gives it, and each weapon
+    // fires one volley per update, never more, however long the update.
+    for (double dt : {contenttest::Frame, 0.5}) {
+        Open(60);
+        std::unique_ptr<Enemy> boss(CreateStage2MidBoss());
+        const float intervals[] = {2.0f - 0.05f * 60, 4.0f - 0.1f * 60, 1.0f - 0.02f * 60, 2.0f - 0.05f * 60};
+        ASSERT_EQ(boss->weapons.size(), std::size(intervals));
+        for (std::size_t w = 0; w < boss->weapons.size(); ++w)
+            EXPECT_NEAR(boss->weapons[w].interval, intervals[w], 1e-4f);
+        int total = 0;
+        EXPECT_LE(MostShotsInOneUpdate(*boss, 30, dt, &total), contenttest::VolleyShots(*boss));
+        EXPECT_GT(total, 0);
+    }
 }
 
 // The look (by its hit shape), the turn and the hit points are drawn; the mid-boss wanders at
@@ -214,10 +223,11 @@ TEST_F(Stage2Boss, PigAndTrunksAsBuilt) {
         wave.reset();
         ClearEnemies();
     }
-    // Far up the difficulties the rings' interval stops at the shortest.
+    // Far up the difficulties the rings' interval is past 0 as its formula gives it (a ring in
+    // every update, as for any weapon there).
     Open(40);
     Start();
-    for (const EnemyWeapon& ring : wave->body->weapons) EXPECT_GE(ring.interval, content::MinWeaponInterval);
+    for (const EnemyWeapon& ring : wave->body->weapons) EXPECT_NEAR(ring.interval, 7.0f - 0.2f * 40, 1e-4f);
 }
 
 // Each trunk shoots its first larva 6 - i s after the boss is built, then one every 7.9 s, from

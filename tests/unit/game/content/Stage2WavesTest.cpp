@@ -151,18 +151,25 @@ TEST_F(Stage2Waves, KiewkaFanFromEachSide) {
     EXPECT_EQ(*totals.rbegin(), 11);
 }
 
-// From d 20 the fan's interval would be 0 or below and a larva would come in every frame; it
-// stops at the shortest interval.
-TEST_F(Stage2Waves, KiewkaFanIntervalStopsAtTheShortest) {
-    Open(30);
-    Stage2KiewkaFanWave wave;
-    const double dt = 0.004;
-    int frames = 0;
-    while (wave.spawned < wave.total && frames < 10000) {
+// From d 20 the fan's interval is 0 or below: a larva comes in every update, one at a time
+// however long the update, until the wave's total is in.
+TEST_F(Stage2Waves, KiewkaFanSpawnsOneLarvaPerUpdatePastZero) {
+    for (double dt : {0.004, 0.5}) {
+        SCOPED_TRACE("updates of " + std::to_string(dt) + " s");
+        Open(30);
+        Stage2KiewkaFanWave wave;
+        int updates = 0;
+        while (wave.spawned < wave.total && updates < 100) {
+            const int before = CountEnemies();
+            Step(wave, dt);
+            EXPECT_EQ(CountEnemies() - before, 1) << "update " << updates;
+            ++updates;
+        }
+        EXPECT_EQ(wave.spawned, wave.total);
+        EXPECT_EQ(updates, wave.total);
         Step(wave, dt);
-        ++frames;
+        EXPECT_EQ(CountEnemies(), wave.total) << "no larva past the total";
     }
-    EXPECT_GE(frames * dt, (wave.total - 1) * content::MinWeaponInterval);
 }
 
 TEST_F(Stage2Waves, MackoryjStreamEndsThreeSecondsAfterTheLast) {

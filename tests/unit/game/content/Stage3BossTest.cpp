@@ -79,10 +79,19 @@ TEST_F(Stage3MidBoss, WeaponsAtThreeDifficulties) {
             EXPECT_EQ(got.damage, weapons[w].damage);
         }
     }
-    // Far up the difficulties every interval stops at the shortest.
-    Open(60);
-    std::unique_ptr<Enemy> boss(CreateStage3MidBoss());
-    for (const EnemyWeapon& weapon : boss->weapons) EXPECT_GE(weapon.interval, content::MinWeaponInterval);
+    // Far up the difficulties every interval is past 0 as its formula gives it, and each weapon
+    // fires one volley per update, never more, however long the update.
+    for (double dt : {contenttest::Frame, 0.5}) {
+        Open(60);
+        std::unique_ptr<Enemy> boss(CreateStage3MidBoss());
+        const float intervals[] = {2.0f - 0.05f * 60, 4.0f - 0.1f * 60, 1.0f - 0.02f * 60, 2.0f - 0.05f * 60};
+        ASSERT_EQ(boss->weapons.size(), std::size(intervals));
+        for (std::size_t w = 0; w < boss->weapons.size(); ++w)
+            EXPECT_NEAR(boss->weapons[w].interval, intervals[w], 1e-4f);
+        int total = 0;
+        EXPECT_LE(MostShotsInOneUpdate(*boss, 30, dt, &total), contenttest::VolleyShots(*boss));
+        EXPECT_GT(total, 0);
+    }
 }
 
 // The look (by its hit circle: station 75, crusher 50, the fighter's stand-in 38 without its
@@ -244,16 +253,15 @@ TEST_F(Stage3Boss, CoreAndClawsAsBuilt) {
         wave.reset();
         ClearEnemies();
     }
-    // Far up the difficulties every interval stops at the shortest, and the claws' first timers
-    // are numbers within it.
+    // Far up the difficulties every interval is past 0 as its formula gives it (the core's rings
+    // and the claws' fans in every update, as for any weapon there), and the claws' first timers
+    // are numbers.
     Open(40);
     Start();
-    for (Enemy* part : Parts()) {
-        for (const EnemyWeapon& weapon : part->weapons) EXPECT_GE(weapon.interval, content::MinWeaponInterval);
-    }
+    for (const EnemyWeapon& ring : wave->core->weapons) EXPECT_NEAR(ring.interval, 7.0f - 0.2f * 40, 1e-4f);
     for (Enemy* claw : wave->claws) {
+        EXPECT_NEAR(claw->weapons[0].interval, 8.0f - 0.3f * 40, 1e-4f);
         EXPECT_TRUE(std::isfinite(claw->weapons[0].timer));
-        EXPECT_LE(claw->weapons[0].timer, claw->weapons[0].interval);
     }
 }
 

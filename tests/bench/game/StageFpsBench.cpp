@@ -1,7 +1,7 @@
-// Frames per second of the program's loop (messages, input, update, drawing, presentation) at stage
-// 1's heaviest moment (Stage1HeavyMoment.h) on the real OpenGL device in a 1024 x 768 window: Mesa's
-// software renderer under Xvfb, as the benchmarks run. The program presents with an interval of one,
-// so its swap waits for the 60 Hz period and 60 is the most it can show; the time spent before the
+// Frames per second of the program's loop (messages, input, update, drawing, presentation) at the
+// heaviest moment of each of stages 1 to 3 (StageHeavyMoment.h; the argument is the stage's index) on the real OpenGL
+// device in a 1024 x 768 window: Mesa's software renderer under Xvfb, as the benchmarks run. The program presents with
+// an interval of one, so its swap waits for the 60 Hz period and 60 is the most it can show; the time spent before the
 // swap and in it (the renderer finishing the frame, then the wait) are counters beside the figure.
 // The scripted pilot plays, its input delivered to the window through the window system's queue.
 // Goal: 60 frames per second.
@@ -19,7 +19,8 @@
 #include "platform/win32/Win32Window.h"
 #include "projects/game/frontend/GameStart.h"
 #include "tests/bench/BenchGoal.h"
-#include "tests/bench/game/Stage1HeavyMoment.h"
+#include "tests/bench/game/StageHeavyMoment.h"
+#include "tests/support/game/ProgramStage.h"
 #include "tests/support/game/ScriptedPilot.h"
 #include "tools/enginedemo/EngineScene.h"
 
@@ -68,22 +69,25 @@ double ProgramFrame(stagerunner::ScriptedPilot& pilot, WindowInput& window, bool
     return before;
 }
 
-void BM_Stage1ProgramFps(benchmark::State& state) {
+void BM_StageProgramFps(benchmark::State& state) {
+    const stagebench::HeavyStage& heavy = stagebench::kHeavyStages[state.range(0)];
     std::string error;
-    if (!enginedemo::StartEngineForScene(false, "Skyvorn stage 1 benchmark", SKYVORN_DATA_ARCHIVE, &error)) {
+    const std::string title = "Skyvorn stage " + std::to_string(heavy.stageIndex + 1) + " benchmark";
+    if (!enginedemo::StartEngineForScene(false, title.c_str(), SKYVORN_DATA_ARCHIVE, &error)) {
         state.SkipWithError(error.c_str());
         return;
     }
-    PushFirstStage();
+    stagerunner::PushStageInPlay(heavy.stageIndex);
     std::string why;
     if (!g_Stage || GetScreenWidth() != 1024 || GetScreenHeight() != 768) {
         why = "the stage did not start at 1024 x 768";
     } else {
-        g_Stage->directorFactory = stage1bench::BossFirstDirector;
+        g_Stage->directorFactory = stagebench::BossFirstDirector;
         stagerunner::ScriptedPilot pilot;
         WindowInput window;
-        if (stage1bench::ReachHeaviestMoment([&](bool fire) { ProgramFrame(pilot, window, fire); }, &why)) {
-            stage1bench::ReportScene(state);
+        if (stagebench::ReachHeaviestMoment(
+                heavy, [&](bool fire) { ProgramFrame(pilot, window, fire); }, &why)) {
+            stagebench::ReportScene(heavy, state);
             std::int64_t frames = 0;
             double seconds = 0.0, beforeSwap = 0.0;
             for (auto _ : state) {
@@ -105,7 +109,7 @@ void BM_Stage1ProgramFps(benchmark::State& state) {
     StateStack::DeleteAll();
     enginedemo::StopEngineForScene();
 }
-BENCHMARK(BM_Stage1ProgramFps)->Unit(benchmark::kMillisecond)->Iterations(180)->UseManualTime();
+BENCHMARK(BM_StageProgramFps)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(180)->UseManualTime();
 
 }  // namespace
 

@@ -1,6 +1,7 @@
-// Processor time of one frame of stage 1's heaviest moment (Stage1HeavyMoment.h: the boss with its
-// four beams, an ordinary wave beside it, the pilot's shots, hits and explosions) played by the stage
-// runner on the recording device in its counting mode; goal under 1 ms.
+// Processor time of one frame of the heaviest moment of each of stages 1 to 3 (StageHeavyMoment.h:
+// the boss with all its parts, an ordinary wave beside it, the pilot's shots, hits and explosions)
+// played by the stage runner on the recording device in its counting mode; the argument is the
+// stage's index. Goal under 1 ms.
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -8,7 +9,7 @@
 #include <string>
 
 #include "tests/bench/BenchGoal.h"
-#include "tests/bench/game/Stage1HeavyMoment.h"
+#include "tests/bench/game/StageHeavyMoment.h"
 #include "tests/support/game/ScriptedPilot.h"
 #include "tests/support/game/StageRunner.h"
 
@@ -20,14 +21,16 @@ double ThreadCpuSeconds() {
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-void BM_Stage1HeaviestCpu(benchmark::State& state) {
+void BM_StageHeaviestCpu(benchmark::State& state) {
+    const stagebench::HeavyStage& heavy = stagebench::kHeavyStages[state.range(0)];
     stagerunner::StageRunner runner;
     stagerunner::RunnerOptions options;
     options.archive = SKYVORN_DATA_ARCHIVE;
     options.workDir = std::filesystem::temp_directory_path().string();
+    options.stageIndex = heavy.stageIndex;
     options.recordMode = D3D9RecordMode::Counts;
     options.profile.lives = 9;  // the measured moment, not the pilot's survival
-    options.directorFactory = stage1bench::BossFirstDirector;
+    options.directorFactory = stagebench::BossFirstDirector;
     if (!runner.Open(options)) {
         state.SkipWithError(runner.Error().c_str());
         return;
@@ -40,11 +43,11 @@ void BM_Stage1HeaviestCpu(benchmark::State& state) {
         runner.Frame(input);
     };
     std::string why;
-    if (!stage1bench::ReachHeaviestMoment(frame, &why)) {
+    if (!stagebench::ReachHeaviestMoment(heavy, frame, &why)) {
         state.SkipWithError(why.c_str());
         return;
     }
-    stage1bench::ReportScene(state);
+    stagebench::ReportScene(heavy, state);
     double cpu = 0.0;
     std::int64_t timed = 0;
     for (auto _ : state) {
@@ -59,7 +62,7 @@ void BM_Stage1HeaviestCpu(benchmark::State& state) {
     state.counters["cpu_us_per_frame"] = us;
     bench::ReportGoal(state, "us of CPU per frame", us, bench::Bound::AtMost, 1000.0);
 }
-BENCHMARK(BM_Stage1HeaviestCpu)->Unit(benchmark::kMicrosecond)->Iterations(180)->UseManualTime();
+BENCHMARK(BM_StageHeaviestCpu)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->Iterations(180)->UseManualTime();
 
 }  // namespace
 

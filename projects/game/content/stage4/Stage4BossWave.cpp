@@ -41,20 +41,19 @@ Enemy* BuildBody(std::int32_t body, std::int32_t d) {
 
 void ArmBodies(const std::array<Enemy*, Stage4BossWave::BodyCount>& bodies, std::int32_t d) {
     using content::CapDamage;
-    using content::WeaponInterval;
     const float ring = 2.0f * Pi / 15.0f;
     // The top body: two rings of 15, the second set half a step off the first.
-    bodies[0]->SetWeapon(0, 0, 26, WeaponInterval(7.0f - 0.1f * d), 30.0f * d + 250.0f, AimMode::AlongMount, 0.0f, ring,
-                         15, CapDamage(d / 2 + 5), 3.5f);
-    bodies[0]->SetWeapon(1, 0, 27, WeaponInterval(3.5f - 0.1f * d), 30.0f * d + 400.0f, AimMode::AlongMount, Pi / 15.0f,
-                         ring, 15, CapDamage(d + 4), 3.5f);
+    bodies[0]->SetWeapon(0, 0, 26, 7.0f - 0.1f * d, 30.0f * d + 250.0f, AimMode::AlongMount, 0.0f, ring, 15,
+                         CapDamage(d / 2 + 5), 3.5f);
+    bodies[0]->SetWeapon(1, 0, 27, 3.5f - 0.1f * d, 30.0f * d + 400.0f, AimMode::AlongMount, Pi / 15.0f, ring, 15,
+                         CapDamage(d + 4), 3.5f);
     // The middle body: a fan of three at the player.
-    bodies[1]->SetWeapon(0, 0, 12, WeaponInterval(1.0f - 0.05f * d), (5.0f * d + 200.0f) * 2.0f, AimMode::AtPlayer,
-                         -0.1f, 0.1f, 3, CapDamage(d + 2), 0.5f);
+    bodies[1]->SetWeapon(0, 0, 12, 1.0f - 0.05f * d, (5.0f * d + 200.0f) * 2.0f, AimMode::AtPlayer, -0.1f, 0.1f, 3,
+                         CapDamage(d + 2), 0.5f);
     // The bottom body: a fan of three from a random start, the one weapon of the stage whose
     // damage is not capped.
-    bodies[2]->SetWeapon(0, 0, 23, WeaponInterval(1.0f - 0.05f * d), (5.0f * d + 200.0f) * 2.0f, AimMode::RandomStart,
-                         -0.1f, 0.1f, 3, d + 2, 0.5f);
+    bodies[2]->SetWeapon(0, 0, 23, 1.0f - 0.05f * d, (5.0f * d + 200.0f) * 2.0f, AimMode::RandomStart, -0.1f, 0.1f, 3,
+                         d + 2, 0.5f);
 }
 
 }  // namespace

@@ -15,7 +15,6 @@
 using content::CapDamage;
 using content::PlainModelVisual;
 using content::StageDifficulty;
-using content::WeaponInterval;
 
 namespace {
 
@@ -35,8 +34,8 @@ TwinModelVisual* OutlinedVisual(const char* model, const char* outline) {
 }
 
 Enemy* ArmJackal(Enemy* jackal, std::int32_t d) {
-    jackal->SetWeapon(0, 0, 23, WeaponInterval(1.0f - 0.02f * d), 20.0f * d + 250.0f, AimMode::RandomStart, 0.0f, 0.0f,
-                      1, CapDamage(d + 2), 0.0f);
+    jackal->SetWeapon(0, 0, 23, 1.0f - 0.02f * d, 20.0f * d + 250.0f, AimMode::RandomStart, 0.0f, 0.0f, 1,
+                      CapDamage(d + 2), 0.0f);
     return jackal;
 }
 
@@ -47,8 +46,8 @@ Enemy* CreateHindusEnemy(float x, float z, float vx, float vz) {
     TwinModelVisual* visual = OutlinedVisual("hindus.avr2", "hindus_col.avr2");
     auto* enemy = new Enemy(new StraightMover(x, z, vx, vz), visual, new HeadingController(x, z, 4.0f, 0.0f),
                             content::OutlineCollider(*visual, 1, 4, HindusRadius), 5 * d + 6, ObjectList::Enemies, 1);
-    enemy->SetWeapon(0, 1, 27, WeaponInterval(1.5f - 0.05f * d), 15.0f * d + 400.0f, AimMode::AlongMount,
-                     HindusStartAngle, HindusAngleStep, 2, CapDamage(d + 3), 0.0f);
+    enemy->SetWeapon(0, 1, 27, 1.5f - 0.05f * d, 15.0f * d + 400.0f, AimMode::AlongMount, HindusStartAngle,
+                     HindusAngleStep, 2, CapDamage(d + 3), 0.0f);
     return enemy;
 }
 
@@ -57,8 +56,8 @@ Enemy* CreateSzyszkaEnemy(float x, float z, float vx, float vz) {
     TwinModelVisual* visual = OutlinedVisual("szyszka.avr2", "szyszka_col.avr2");
     auto* enemy = new Enemy(new StraightMover(x, z, vx, vz), visual, new HeadingController(x, z, 4.0f, 0.0f),
                             content::OutlineCollider(*visual, 1, 3, SzyszkaRadius), 8 * d + 10, ObjectList::Enemies, 1);
-    enemy->SetWeapon(0, 0, 26, WeaponInterval(1.0f - 0.04f * d), 15.0f * d + 350.0f, AimMode::AtPlayer, 0.0f, 0.0f, 1,
-                     CapDamage(d + 2), 0.0f);
+    enemy->SetWeapon(0, 0, 26, 1.0f - 0.04f * d, 15.0f * d + 350.0f, AimMode::AtPlayer, 0.0f, 0.0f, 1, CapDamage(d + 2),
+                     0.0f);
     return enemy;
 }
 
@@ -76,7 +75,7 @@ Enemy* CreateGruszkaEnemy(float x, float z, float vx, float vz) {
     auto* enemy =
         new Enemy(new StraightMover(x, z, vx, vz), visual, new AimController(content::PlayerObject(), 0.5f, 0.0f),
                   content::OutlineCollider(*visual, 1, 6, GruszkaRadius), 10 * d + 12, ObjectList::Enemies, 1);
-    enemy->SetWeapon(0, 0, 27, WeaponInterval(1.0f - 0.02f * d), 20.0f * d + 400.0f, AimMode::AlongMount, 0.0f, 0.0f, 1,
+    enemy->SetWeapon(0, 0, 27, 1.0f - 0.02f * d, 20.0f * d + 400.0f, AimMode::AlongMount, 0.0f, 0.0f, 1,
                      CapDamage(d / 2 + 3), 0.0f);
     return enemy;
 }
@@ -95,8 +94,8 @@ Enemy* CreateSokowirEnemy(float x, float z) {
                             new RotatorController(0.0f, 0.0f, 0.0f, 3.0f, 0.0f, 0.0f), new CircleCollider(64.0f),
                             35 * d + 100, ObjectList::Enemies, 1);
     // A full ring of 20 shots.
-    enemy->SetWeapon(0, 0, 26, WeaponInterval(1.5f - 0.03f * d), 15.0f * d + 450.0f, AimMode::AlongMount, 0.0f,
-                     Pi / 10.0f, 20, CapDamage(d + 3), 0.0f);
+    enemy->SetWeapon(0, 0, 26, 1.5f - 0.03f * d, 15.0f * d + 450.0f, AimMode::AlongMount, 0.0f, Pi / 10.0f, 20,
+                     CapDamage(d + 3), 0.0f);
     return enemy;
 }
 

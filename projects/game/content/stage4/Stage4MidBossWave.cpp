@@ -14,7 +14,6 @@
 #include "projects/game/visuals/ModelVisual.h"
 
 using content::CapDamage;
-using content::WeaponInterval;
 
 namespace {
 
@@ -62,14 +61,14 @@ Controller* LookController(Look look) {
 }
 
 void ArmMidBoss(Enemy* enemy, std::int32_t d) {
-    enemy->SetWeapon(0, 0, 26, WeaponInterval(2.0f - 0.05f * d), (5.0f * d + 75.0f) * 4.0f, AimMode::AlongMount, 0.0f,
-                     0.0f, 1, CapDamage(d + 4), 0.0f);
-    enemy->SetWeapon(1, 0, 23, WeaponInterval(4.0f - 0.1f * d), (d + 8) * 25.0f, AimMode::AlongMount, 0.0f,
-                     TwoPi / 30.0f, 30, CapDamage(d + 3), 0.0f);
-    enemy->SetWeapon(2, 0, 27, WeaponInterval(1.0f - 0.02f * d), (5.0f * d + 100.0f) * 4.0f, AimMode::AtPlayer, 0.0f,
-                     0.0f, 1, CapDamage(d + 2), 0.0f);
-    enemy->SetWeapon(3, 0, 12, WeaponInterval(2.0f - 0.05f * d), (5.0f * d + 175.0f) * 2.0f, AimMode::RandomStart, 0.0f,
-                     0.1f, d + 3, CapDamage(d + 2), 0.0f);
+    enemy->SetWeapon(0, 0, 26, 2.0f - 0.05f * d, (5.0f * d + 75.0f) * 4.0f, AimMode::AlongMount, 0.0f, 0.0f, 1,
+                     CapDamage(d + 4), 0.0f);
+    enemy->SetWeapon(1, 0, 23, 4.0f - 0.1f * d, (d + 8) * 25.0f, AimMode::AlongMount, 0.0f, TwoPi / 30.0f, 30,
+                     CapDamage(d + 3), 0.0f);
+    enemy->SetWeapon(2, 0, 27, 1.0f - 0.02f * d, (5.0f * d + 100.0f) * 4.0f, AimMode::AtPlayer, 0.0f, 0.0f, 1,
+                     CapDamage(d + 2), 0.0f);
+    enemy->SetWeapon(3, 0, 12, 2.0f - 0.05f * d, (5.0f * d + 175.0f) * 2.0f, AimMode::RandomStart, 0.0f, 0.1f, d + 3,
+                     CapDamage(d + 2), 0.0f);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The stage-1 enemy builders: hit points, weapons, movers, controllers and hit shapes as the
-// difficulty scales them, the damage cap and the shortest weapon interval at high difficulties,
+// difficulty scales them, the damage cap and one volley per update at high difficulties,
 // and enemies whose models are missing.
 #include <gtest/gtest.h>
 

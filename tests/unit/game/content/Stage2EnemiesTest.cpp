@@ -1,5 +1,5 @@
 // The stage-2 enemy builders: hit points and weapons as the difficulty scales them (the damage
-// cap, the shortest weapon interval), their movers, controllers and hit shapes, and enemies whose
+// cap, one volley per update), their movers, controllers and hit shapes, and enemies whose
 // models are missing.
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The stage-3 enemy builders: hit points and weapons as the difficulty scales them (the damage
-// cap, the shortest weapon interval), the flyer's weapon phase, their movers, controllers and hit
+// cap, one volley per update), the flyer's weapon phase, their movers, controllers and hit
 // shapes, and enemies whose models are missing.
 #include <gtest/gtest.h>
 

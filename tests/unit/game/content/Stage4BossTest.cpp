@@ -87,12 +87,21 @@ TEST_F(Stage4MidBoss, WeaponsAtThreeDifficulties) {
         std::unique_ptr<Enemy> boss(CreateStage4MidBoss());
         ExpectWeapons(*boss, weapons);
     }
-    // Far up the difficulties (every interval would be 0 or below from d 40) each stops at the
-    // shortest.
+    // Far up the difficulties (every interval 0 or below from d 50) each is kept as its formula
+    // gives it, and each weapon fires at most one volley per update however long the update.
     for (int d : {40, 50, 60}) {
-        Open(d);
-        std::unique_ptr<Enemy> boss(CreateStage4MidBoss());
-        for (const EnemyWeapon& weapon : boss->weapons) EXPECT_GE(weapon.interval, content::MinWeaponInterval);
+        for (double dt : {contenttest::Frame, 0.5}) {
+            SCOPED_TRACE("difficulty " + std::to_string(d) + ", updates of " + std::to_string(dt) + " s");
+            Open(d);
+            std::unique_ptr<Enemy> boss(CreateStage4MidBoss());
+            const float intervals[] = {2.0f - 0.05f * d, 4.0f - 0.1f * d, 1.0f - 0.02f * d, 2.0f - 0.05f * d};
+            ASSERT_EQ(boss->weapons.size(), std::size(intervals));
+            for (std::size_t w = 0; w < boss->weapons.size(); ++w)
+                EXPECT_NEAR(boss->weapons[w].interval, intervals[w], 1e-4f);
+            int total = 0;
+            EXPECT_LE(MostShotsInOneUpdate(*boss, 30, dt, &total), contenttest::VolleyShots(*boss));
+            EXPECT_GT(total, 0);
+        }
     }
 }
 
@@ -239,8 +248,8 @@ TEST_F(Stage4Boss, ThreeBodiesAsBuiltAndArmed) {
 }
 
 // From d 7 the bottom body's fan deals 9 and more a bullet; every other weapon of the stage's
-// boss stays at 8 or below. Its intervals, which reach 0 at d 20 (the fans) and d 35, stop at
-// the shortest.
+// boss stays at 8 or below. Its intervals reach 0 at d 20 (the fans) and d 35 and are kept as
+// their formulas give them.
 TEST_F(Stage4Boss, OnlyTheBottomBodysDamageGoesPastTheCap) {
     for (int d = 7; d <= 60; d += 1) {
         SCOPED_TRACE("difficulty " + std::to_string(d));
@@ -250,9 +259,9 @@ TEST_F(Stage4Boss, OnlyTheBottomBodysDamageGoesPastTheCap) {
         for (int i = 0; i < 2; ++i) {
             for (const EnemyWeapon& weapon : wave->bodies[i]->weapons) EXPECT_LE(weapon.damage, 8);
         }
-        for (Enemy* body : Bodies()) {
-            for (const EnemyWeapon& weapon : body->weapons) EXPECT_GE(weapon.interval, content::MinWeaponInterval);
-        }
+        const float top[] = {7.0f - 0.1f * d, 3.5f - 0.1f * d};
+        for (int w = 0; w < 2; ++w) EXPECT_NEAR(wave->bodies[0]->weapons[w].interval, top[w], 1e-4f);
+        for (int i = 1; i < 3; ++i) EXPECT_NEAR(wave->bodies[i]->weapons[0].interval, 1.0f - 0.05f * d, 1e-4f);
         wave.reset();
         ClearEnemies();
     }

@@ -1,5 +1,5 @@
 // The stage-4 enemy builders: hit points and weapons as the difficulty scales them (the damage
-// cap, the shortest weapon interval), their movers, controllers and hit shapes, the twin-model
+// cap, one volley per update), their movers, controllers and hit shapes, the twin-model
 // enemies drawn from their outline models, and enemies whose models are missing.
 #include <gtest/gtest.h>
 
@@ -237,18 +237,26 @@ TEST_F(Stage4Builders, OutlinedEnemiesWithoutTheirModelsStayHittable) {
     }
 }
 
-// Every interval shrinks with the difficulty and would reach 0 between d 25 (the szyszka's) and
-// d 50 (the gruszka's, the jackals' and the sokowir's); each stops at the shortest weapon
-// interval, every damage at the cap.
-TEST_F(Stage4Builders, WeaponIntervalsStopAtTheShortest) {
+// Every interval shrinks with the difficulty and reaches 0 between d 25 (the szyszka's) and
+// d 50 (the gruszka's, the jackals' and the sokowir's); the formulas are kept, and each weapon
+// fires at most one volley per update however long the update; every damage stays at the cap.
+TEST_F(Stage4Builders, WeaponsFireAtMostOneVolleyPerUpdateWhenIntervalsPassZero) {
     for (int d : {25, 30, 40, 50, 60}) {
-        Open(d);
         for (const BuilderCase& c : Cases()) {
-            SCOPED_TRACE(std::string(c.name) + " at difficulty " + std::to_string(d));
-            std::unique_ptr<Enemy> enemy(c.build());
-            for (const EnemyWeapon& weapon : enemy->weapons) {
-                EXPECT_GE(weapon.interval, content::MinWeaponInterval);
-                EXPECT_LE(weapon.damage, content::MaxWeaponDamage);
+            for (double dt : {contenttest::Frame, 0.5}) {
+                SCOPED_TRACE(std::string(c.name) + " at difficulty " + std::to_string(d) + ", updates of " +
+                             std::to_string(dt) + " s");
+                Open(d);
+                std::unique_ptr<Enemy> enemy(c.build());
+                for (const EnemyWeapon& weapon : enemy->weapons) EXPECT_LE(weapon.damage, content::MaxWeaponDamage);
+                if (enemy->weapons.empty()) continue;
+                if (d == 60) EXPECT_LE(contenttest::ShortestInterval(*enemy), 0.0f) << "the formula is kept";
+                const int updates = 60;
+                int total = 0;
+                const int most = MostShotsInOneUpdate(*enemy, updates, dt, &total);
+                EXPECT_LE(most, contenttest::VolleyShots(*enemy)) << "more than one volley of a weapon in an update";
+                EXPECT_LE(total, updates * contenttest::VolleyShots(*enemy));
+                if (d == 60) EXPECT_GT(total, 0);
             }
         }
     }

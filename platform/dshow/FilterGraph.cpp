@@ -36,8 +36,9 @@ HRESULT SystemReferenceClock::GetTime(REFERENCE_TIME* time) {
 
 FilterGraph::FilterGraph() : clock(new (std::nothrow) SystemReferenceClock) {}
 
+// No lock: with the last reference gone nothing else reaches the graph, and leaving it the
+// renderer calls the presenter, whose lock comes before ours.
 FilterGraph::~FilterGraph() {
-    std::lock_guard<std::recursive_mutex> lock(mutex);
     StopLocked();
     VideoRendererFilter* renderer = FindRenderer();
     for (MediaDecoderFilter* decoder : decoders) {
@@ -126,16 +127,25 @@ VideoRendererFilter* FilterGraph::FindRenderer() {
 
 HRESULT FilterGraph::Render(IPin* output) {
     if (!output) return E_POINTER;
-    std::lock_guard<std::recursive_mutex> lock(mutex);
-    if (state != State_Stopped) return VFW_E_NOT_STOPPED;
-    VideoRendererFilter* renderer = FindRenderer();
-    if (!renderer) return E_FAIL;
-    auto* decoder = new (std::nothrow) MediaDecoderFilter;
-    if (!decoder) return E_OUTOFMEMORY;
-    HRESULT hr = AddFilter(decoder, u"Media Decoder");
-    decoder->Release();  // the graph holds it now (or it is gone)
-    if (FAILED(hr)) return hr;
-    hr = output->Connect(decoder->InputPin(), nullptr);
+    VideoRendererFilter* renderer = nullptr;
+    MediaDecoderFilter* decoder = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex);
+        if (state != State_Stopped) return VFW_E_NOT_STOPPED;
+        renderer = FindRenderer();
+        if (!renderer) return E_FAIL;
+        decoder = new (std::nothrow) MediaDecoderFilter;
+        if (!decoder) return E_OUTOFMEMORY;
+        const HRESULT added = AddFilter(decoder, u"Media Decoder");
+        if (FAILED(added)) {
+            decoder->Release();
+            return added;
+        }
+        renderer->AddRef();
+    }
+    // The connections run without the graph's lock: the renderer asks the presenter for surfaces,
+    // and the presenter's lock comes before ours (a caller may hold it while it changes states).
+    HRESULT hr = output->Connect(decoder->InputPin(), nullptr);
     if (SUCCEEDED(hr)) {
         hr = renderer->ConnectDecoder(decoder->Width(), decoder->Height());
         if (FAILED(hr)) {
@@ -143,13 +153,18 @@ HRESULT FilterGraph::Render(IPin* output) {
             decoder->InputPin()->Disconnect();
         }
     }
-    if (FAILED(hr)) {
-        RemoveFilter(decoder);
-        return hr;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex);
+        if (FAILED(hr)) {
+            RemoveFilter(decoder);
+        } else {
+            decoder->SetSink(renderer);
+            decoders.push_back(decoder);
+        }
     }
-    decoder->SetSink(renderer);
-    decoders.push_back(decoder);
-    return S_OK;
+    decoder->Release();  // the graph holds it (or it is gone)
+    renderer->Release();
+    return hr;
 }
 
 REFERENCE_TIME FilterGraph::ClockTime() {

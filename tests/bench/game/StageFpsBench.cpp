@@ -1,5 +1,5 @@
 // Frames per second of the program's loop (messages, input, update, drawing, presentation) at the
-// heaviest moment of each of stages 1 to 3 (StageHeavyMoment.h; the argument is the stage's index) on the real OpenGL
+// heaviest moment of each of stages 1 to 4 (StageHeavyMoment.h; the argument is the stage's index) on the real OpenGL
 // device in a 1024 x 768 window: Mesa's software renderer under Xvfb, as the benchmarks run. The program presents with
 // an interval of one, so its swap waits for the 60 Hz period and 60 is the most it can show; the time spent before the
 // swap and in it (the renderer finishing the frame, then the wait) are counters beside the figure.
@@ -109,7 +109,7 @@ void BM_StageProgramFps(benchmark::State& state) {
     StateStack::DeleteAll();
     enginedemo::StopEngineForScene();
 }
-BENCHMARK(BM_StageProgramFps)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(180)->UseManualTime();
+BENCHMARK(BM_StageProgramFps)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(180)->UseManualTime();
 
 }  // namespace
 

@@ -1,4 +1,4 @@
-// Processor time of one frame of the heaviest moment of each of stages 1 to 3 (StageHeavyMoment.h:
+// Processor time of one frame of the heaviest moment of each of stages 1 to 4 (StageHeavyMoment.h:
 // the boss with all its parts, an ordinary wave beside it, the pilot's shots, hits and explosions)
 // played by the stage runner on the recording device in its counting mode; the argument is the
 // stage's index. Goal under 1 ms.
@@ -62,7 +62,7 @@ void BM_StageHeaviestCpu(benchmark::State& state) {
     state.counters["cpu_us_per_frame"] = us;
     bench::ReportGoal(state, "us of CPU per frame", us, bench::Bound::AtMost, 1000.0);
 }
-BENCHMARK(BM_StageHeaviestCpu)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->Iterations(180)->UseManualTime();
+BENCHMARK(BM_StageHeaviestCpu)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond)->Iterations(180)->UseManualTime();
 
 }  // namespace
 

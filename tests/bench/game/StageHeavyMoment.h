@@ -1,10 +1,9 @@
-// The heaviest moment of each of stages 1 to 3, as both stage benchmarks reach it: the boss in view
+// The heaviest moment of each of stages 1 to 4, as both stage benchmarks reach it: the boss in view
 // with all its parts (stage 1: the four beams strung between its gonds; stage 2: the pig with its
-// three trunks; stage 3: the core with its four claws), then one of the stage's ordinary waves
-// started beside it, with the scripted pilot firing its gun and rockets into them for two seconds
-// (hits, deaths, explosions and their particles). The stage's director hook gives the stage's own
-// director started at its stage length, so that its boss comes first; the pilot holds its fire
-// until the boss is in view with all its parts.
+// three trunks; stage 3: the core with its four claws; stage 4: its three stacked bodies), then one of the stage's
+// ordinary waves started beside it, with the scripted pilot firing its gun and rockets into them for two seconds (hits,
+// deaths, explosions and their particles). The stage's director hook gives the stage's own director started at its
+// stage length, so that its boss comes first; the pilot holds its fire until the boss is in view with all its parts.
 #pragma once
 
 #include <functional>
@@ -14,6 +13,7 @@
 #include "projects/game/content/StageContent.h"
 #include "projects/game/content/stage2/Stage2BossWave.h"
 #include "projects/game/content/stage3/Stage3BossWave.h"
+#include "projects/game/content/stage4/Stage4BossWave.h"
 #include "projects/game/objects/GameMessage.h"
 #include "projects/game/objects/GameObject.h"
 #include "projects/game/stage/Stage.h"
@@ -34,6 +34,7 @@ inline const HeavyStage kHeavyStages[] = {
     {0, ObjectGroup::Beam, 4},
     {1, 0, 1 + Stage2BossWave::TrunkCount},
     {2, 0, 1 + Stage3BossWave::ClawCount},
+    {3, 0, Stage4BossWave::BodyCount},
 };
 
 inline WaveDirector* BossFirstDirector(std::int32_t stageIndex) {

@@ -1,4 +1,4 @@
-// Stages 1 to 3 each played in the program's own loop on a real X display (Xvfb): the scripted pilot
+// Stages 1 to 4 each played in the program's own loop on a real X display (Xvfb): the scripted pilot
 // reads the stage each frame and its keys, mouse movement and buttons are typed into the window with
 // xdotool, as a player's would be. The busiest moment of each stage's play (most enemies, shots and
 // effects at once) and its boss are kept as screenshots beside the test (PNG files, for a look by
@@ -53,6 +53,7 @@ const PlayCase kStages[] = {
     {0, ObjectGroup::Beam, 2, "beams between the living gonds"},
     {1, 0, 2, "the pig and its trunks"},
     {2, 0, 3, "the core and its claws"},
+    {3, 0, 2, "the stacked bodies"},
 };
 
 int CountGroup(const Stage& stage, std::uint8_t group) {

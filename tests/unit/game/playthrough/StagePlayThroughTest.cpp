@@ -1,4 +1,4 @@
-// Each of stages 1 to 3 played on its own from its first wave to the stage clear by the scripted
+// Each of stages 1 to 4 played on its own from its first wave to the stage clear by the scripted
 // pilot, on the game's data with the stage's own content at difficulty 0, the profile's three lives
 // and no help: it must pass the mid-boss and the boss and reach the cleared stage within a bounded
 // time. Each run reports its score, kills and lives.
@@ -29,7 +29,7 @@ struct StageCase {
     std::int32_t stageIndex;
     std::int32_t minKills;
 };
-const StageCase kStages[] = {{0, 20}, {1, 20}, {2, 20}};
+const StageCase kStages[] = {{0, 20}, {1, 20}, {2, 20}, {3, 20}};
 
 class StagePlayThrough : public ::testing::TestWithParam<StageCase> {};
 

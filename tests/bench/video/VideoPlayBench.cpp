@@ -128,6 +128,8 @@ void PlaybackCpuPerFrame(benchmark::State& state) {
     const double whole = ToolCpu({"ffmpeg", "-loglevel", "error", "-threads", "1", "-i", clip, "-f", "null", "-"});
     const double first =
         ToolCpu({"ffmpeg", "-loglevel", "error", "-threads", "1", "-i", clip, "-frames:v", "1", "-f", "null", "-"});
+    std::error_code ignored;
+    std::filesystem::remove(clip, ignored);
     if (frames == 0 || whole <= 0 || first < 0) {
         state.SkipWithError("no frames played, or the ffmpeg tool failed");
         return;

@@ -67,7 +67,13 @@ void OnMenuDeactivate(GtkMenuShell*, gpointer data) {
 }  // namespace
 
 bool Available() {
-    static const bool available = gtk_init_check(nullptr, nullptr) != FALSE;
+    // GTK would otherwise switch the whole process to the user's locale, behind the back of
+    // everything that reads and writes text: numbers would parse and print with the locale's
+    // decimal comma, and the window system would name the game's later windows in another encoding.
+    static const bool available = [] {
+        gtk_disable_setlocale();
+        return gtk_init_check(nullptr, nullptr) != FALSE;
+    }();
     return available;
 }
 

@@ -105,10 +105,7 @@ void PressPlay() {
     Wait(0.5);
 }
 
-// Disabled: after the launcher has run, the game's window is created but not shown under Xvfb, so
-// nothing can be typed into it yet; to be enabled once it shows. (Started without the launcher, the
-// same drive passed.)
-TEST(FrontEndDrive, DISABLED_AProfileMadeInTheMenuIsPlayedSavedAndLoadedAgain) {
+TEST(FrontEndDrive, AProfileMadeInTheMenuIsPlayedSavedAndLoadedAgain) {
     const fs::path folder = fs::temp_directory_path() / ("skyvorn-frontend-" + std::to_string(getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);

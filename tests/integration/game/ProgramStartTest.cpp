@@ -2,7 +2,7 @@
 // the program in a folder of its own, with the built data.vrk, vorna_res.so, readme.txt and
 // skyvorn.conf linked in from the build folder, driven from outside with xdotool. A first start
 // shows the options, Return saves them, the launcher follows; README goes to the desktop's handler
-// (a fake xdg-open on PATH that notes what it was given); PLAY opens the game window with the stage,
+// (a fake xdg-open on PATH that notes what it was given); PLAY opens the game window with the logo,
 // captured from the screen (kept as a PNG beside the test).
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -187,10 +187,9 @@ TEST_F(ProgramStart, FirstStartOptionsThenLauncherExit) {
     EXPECT_EQ(WaitForExit(20), 0) << Log();
 }
 
-// Disabled: after the GTK launcher has run, the game's SDL window is created but never shown
-// under Xvfb (no title, not mapped), so no stage can be captured yet; to be enabled once the
-// window shows.
-TEST_F(ProgramStart, DISABLED_PlayOpensTheGameOnTheStage) {
+// PLAY after the GTK launcher: the game's window comes up, by its name, with the front end's first
+// screen (the logo fading in).
+TEST_F(ProgramStart, PlayOpensTheGameWindowWithItsFirstScreen) {
     // Stored settings: a window of 800 x 600, so no options dialog and no display mode change.
     const std::uint8_t settings[18] = {0, 0, 0, 0, 0x20, 3, 0, 0, 0x58, 2, 0, 0, 22, 0, 0, 0, 2, 0};
     std::ofstream(dir + "/settings.dat", std::ios::binary).write(reinterpret_cast<const char*>(settings), 18);
@@ -201,7 +200,7 @@ TEST_F(ProgramStart, DISABLED_PlayOpensTheGameOnTheStage) {
     ClickAt(launcher, 250, 205);  // PLAY
     const std::string game = WaitForWindow("Skyvorn", 30);
     ASSERT_NE(game, "") << "no game window; stderr: " << Log();
-    std::this_thread::sleep_for(std::chrono::seconds(4));  // the fade-in and the first waves
+    std::this_thread::sleep_for(std::chrono::seconds(4));  // the logo's fade-in
     ASSERT_EQ(WaitForExit(0), -1) << "the game ended by itself; stderr: " << Log();
     std::vector<std::uint8_t> rgba;
     ASSERT_TRUE(CaptureWindow(game, 800, 600, &rgba));
@@ -210,7 +209,7 @@ TEST_F(ProgramStart, DISABLED_PlayOpensTheGameOnTheStage) {
         std::fwrite(png.data(), 1, png.size(), f);
         std::fclose(f);
     }
-    // The stage's sky and the player: far more than a few colours, and not black.
+    // The logo picture: far more than a few colours, and not black.
     std::set<std::uint32_t> colours;
     double brightness = 0;
     for (std::size_t i = 0; i < rgba.size(); i += 4) {

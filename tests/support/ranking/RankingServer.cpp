@@ -138,9 +138,12 @@ bool RankingServer::Start(bool tls, std::string* error) {
         return false;
     }
     const std::string data = directory + "/data";
-    std::vector<std::string> install = {"mariadb-install-db", "--no-defaults",
-                                        "--datadir=" + data,  "--auth-root-authentication-method=normal",
-                                        "--skip-test-db",     "--skip-name-resolve"};
+    // Temporary tables go into the server's own folder, not the shared /tmp.
+    const std::string temporary = directory + "/tmp";
+    std::filesystem::create_directories(temporary);
+    std::vector<std::string> install = {
+        "mariadb-install-db", "--no-defaults",       "--datadir=" + data,    "--auth-root-authentication-method=normal",
+        "--skip-test-db",     "--skip-name-resolve", "--tmpdir=" + temporary};
     if (root) {
         install.push_back("--user=mysql");
         // The server drops to the mysql user: it must own its directory and read its key.
@@ -149,7 +152,14 @@ bool RankingServer::Start(bool tls, std::string* error) {
         }
         chown(directory.c_str(), mysqlUser->pw_uid, mysqlUser->pw_gid);
     }
-    if (!RunToEnd(install, directory + "/install.log")) {
+    // A bootstrap that fails on a loaded machine is tried once more in an empty data folder.
+    bool installed = RunToEnd(install, directory + "/install.log");
+    if (!installed) {
+        std::error_code ignored;
+        std::filesystem::remove_all(data, ignored);
+        installed = RunToEnd(install, directory + "/install.log");
+    }
+    if (!installed) {
         *error = "mariadb-install-db failed: " + ReadTextFile(directory + "/install.log");
         return false;
     }
@@ -174,6 +184,7 @@ bool RankingServer::Launch(bool tls, bool root, std::string* error) {
                                        "--pid-file=" + directory + "/server.pid",
                                        "--log-error=" + log,
                                        "--skip-name-resolve",
+                                       "--tmpdir=" + directory + "/tmp",
                                        "--innodb-buffer-pool-size=16M",
                                        "--sql-mode=STRICT_ALL_TABLES,NO_ENGINE_SUBSTITUTION"};
     if (root) server.push_back("--user=mysql");

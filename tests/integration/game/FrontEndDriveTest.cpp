@@ -99,9 +99,10 @@ void FocusProgram() {
 
 // PLAY on the launcher (its client area's point 250, 205).
 void PressPlay() {
+    // The launcher found by its name (Xvfb has no window manager to say which window is active).
     Shell("xdotool search --sync --onlyvisible --name '^SkyVorn$' windowfocus");
     Wait(0.5);
-    Shell("xdotool getactivewindow mousemove --window %1 250 205 click 1");
+    Shell("xdotool search --sync --onlyvisible --name '^SkyVorn$' mousemove --window %1 250 205 click 1");
     Wait(0.5);
 }
 

@@ -1,6 +1,6 @@
 // The whole game played by the scripted pilot on the game's data with the stages' own content:
 // stages 1 to 4 at difficulty 0, each past its mid-boss and boss to its clear, and then stage 1
-// again at difficulty 1, whose content runs one difficulty up; the lives and the score carry from
+// again at difficulty 1, whose content runs one difficulty up, to its clear as well; the lives and the score carry from
 // stage to stage, and once play is left no resource of the archive is still held. The run
 // reports its score, kills and lives. And a minute of every stage at difficulty 20.
 #include <gtest/gtest.h>
@@ -30,7 +30,8 @@ using stagerunner::FrameInput;
 using stagerunner::StageRunner;
 
 constexpr double MaxStageMinutes = 10.0;  // simulated, per stage; each takes far less
-constexpr std::int32_t Lives = 3;
+constexpr std::int32_t Lives =
+    9;  // the profile's lives at the start (the most a profile holds): five stages in one run
 
 // One stage as the run played it.
 struct StagePlayed {
@@ -84,14 +85,10 @@ TEST(GamePlayThrough, ThePilotPlaysAllFourStagesAndOnIntoStageOneAtDifficultyOne
         wasDying = dying;
     };
 
-    // Four stages to their clears, then the fifth into play.
+    // Four stages to their clears, then stage 1 again one difficulty up, to its clear too.
     std::string failure;
     for (int round = 0; round < 5 && failure.empty(); ++round) {
         const std::size_t stagesBefore = played.size();
-        if (round == 4) {
-            runner.Run(10.0, script, [&] { return played.size() > stagesBefore; });
-            break;
-        }
         runner.Run(MaxStageMinutes * 60.0, script, [&] { return runner.Menu() != nullptr; });
         InGameMenuState* menu = runner.Menu();
         if (!menu || menu->gameOver || played.size() != stagesBefore + 1) {
@@ -133,10 +130,10 @@ TEST(GamePlayThrough, ThePilotPlaysAllFourStagesAndOnIntoStageOneAtDifficultyOne
         EXPECT_EQ(played[i].stageIndex, order[i][0]);
         EXPECT_EQ(played[i].difficulty, order[i][1]);
         EXPECT_FLOAT_EQ(played[i].stageLength, lengths[i]);
-        if (i == 4) break;
         EXPECT_GT(played[i].midBoss, played[i].start);
         EXPECT_GT(played[i].boss, played[i].midBoss);
         EXPECT_GT(played[i].cleared, played[i].boss);
+        if (i == 4) break;
         // What the stage ended with is what the next began with.
         EXPECT_EQ(played[i].scoreAfter, played[i].scoreAtClear);
         EXPECT_EQ(played[i].livesAfter, played[i].livesAtClear);
@@ -154,8 +151,9 @@ TEST(GamePlayThrough, ThePilotPlaysAllFourStagesAndOnIntoStageOneAtDifficultyOne
     }
     EXPECT_GE(runner.Score(), kills);
 
-    // Play left from the pause menu: nothing of the archive is held any more but the particle
-    // pool's textures, which the engine holds for its whole run.
+    // Play left from the pause menu (in the next stage, a few seconds in): nothing of the archive is
+    // held any more but the particle pool's textures, which the engine holds for its whole run.
+    runner.Run(3.0);
     FrameInput pause;
     pause.keys.insert(DIK_ESCAPE);
     runner.Frame(pause);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,9 +15,11 @@
 #include "engine/archive/ArchiveManager.h"
 #include "engine/core/RenderDevice.h"
 #include "engine/model/Model.h"
+#include "engine/model/ModelCache.h"
 #include "engine/model/ModelInstance.h"
 #include "platform/crt/CRand.h"
 #include "platform/d3d9/Direct3D9.h"
+#include "projects/game/content/StageContent.h"
 #include "projects/game/enemies/Enemy.h"
 #include "projects/game/enemies/SimpleMovers.h"
 #include "projects/game/objects/Collider.h"
@@ -118,6 +121,40 @@ protected:
                 EXPECT_FALSE(enemy->TestPoint(0.0f, 400.0f, 0, nullptr));
             }
         }
+        return missing;
+    }
+
+    // The scene's stage holds one reference on each of `names` (two on `heldModel`, which the
+    // check holds first as an enemy in play would); a second preload of the stage's assets adds
+    // one more each and its release gives back exactly those. Returns the names the data does not
+    // hold (not checked beyond staying absent).
+    std::string CheckPreloadAndRelease(const std::vector<std::string>& names, const char* heldModel = nullptr) {
+        auto counts = [&] {
+            std::map<std::string, int> out;
+            for (const std::string& name : names) {
+                ArchiveEntry* entry = ArchiveManager::Instance()->FindEntry(name);
+                out[name] = !entry ? -1 : entry->resource ? static_cast<int>(entry->refCount) : 0;
+            }
+            return out;
+        };
+        Model* held = heldModel && InData(heldModel) ? ModelCache::Acquire(heldModel) : nullptr;
+        const std::map<std::string, int> before = counts();
+        PreloadStageAssets(stageIndex);
+        const std::map<std::string, int> during = counts();
+        std::string missing;
+        for (const std::string& name : names) {
+            SCOPED_TRACE(name);
+            if (before.at(name) < 0) {
+                missing += " " + name;
+                EXPECT_EQ(during.at(name), -1);
+            } else {
+                EXPECT_EQ(before.at(name), held && name == heldModel ? 2 : 1) << "held by the stage";
+                EXPECT_EQ(during.at(name), before.at(name) + 1) << "one reference more";
+            }
+        }
+        ReleaseStageAssets(stageIndex);
+        EXPECT_EQ(counts(), before);
+        if (held) ModelCache::Release(held);
         return missing;
     }
 

@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/archive/ArchiveManager.h"
 #include "engine/base/FastMath.h"
 #include "platform/crt/CRand.h"
+#include "projects/game/content/Difficulty.h"
 #include "projects/game/enemies/Enemy.h"
 #include "projects/game/enemies/SimpleMovers.h"
 #include "projects/game/stage/Stage.h"
@@ -65,6 +68,21 @@ protected:
         if (playEnemies) stage->UpdateList(dt, nullptr, ObjectList::Enemies);
         return result;
     }
+    // Frames of `dt` until the wave reports done; the frames it took, or -1 within `most`.
+    int FramesUntilDone(Wave& wave, double dt, int most, bool playEnemies = false) {
+        for (int frame = 1; frame <= most; ++frame) {
+            if (Step(wave, dt, playEnemies).done) return frame;
+        }
+        return -1;
+    }
+    // Deletes every enemy the wave owns, as if each were shot down.
+    void ShootDownMembers(Wave& wave) {
+        const std::vector<GameObject*> members = wave.Members();
+        for (GameObject* member : members) {
+            stage->RemoveObject(member);
+            delete member;
+        }
+    }
 
     // Fires `enemy` from a visual with real muzzles at a fixed place, switched on, for `updates`
     // updates of `dt`; returns the most enemy shots a single update added (and their total in
@@ -114,5 +132,36 @@ inline float ShortestInterval(const Enemy& enemy) {
     for (const EnemyWeapon& weapon : enemy.weapons) shortest = std::min(shortest, weapon.interval);
     return shortest;
 }
+
+// The scene of a stage's enemy builders, given as cases with a `name` and a `build`.
+class BuilderStage : public ContentStage {
+protected:
+    // At each of `difficulties` every damage stays at the cap and each weapon fires at most one
+    // volley per update however long the update; at `top`, where every interval has passed 0,
+    // the formulas are kept and the enemies with weapons still fire.
+    template <class Case>
+    void ExpectAtMostOneVolleyPerUpdate(const std::vector<Case>& cases, std::initializer_list<int> difficulties,
+                                        int top) {
+        for (int d : difficulties) {
+            for (const Case& c : cases) {
+                for (double dt : {Frame, 0.5}) {
+                    SCOPED_TRACE(std::string(c.name) + " at difficulty " + std::to_string(d) + ", updates of " +
+                                 std::to_string(dt) + " s");
+                    Open(d);
+                    std::unique_ptr<Enemy> enemy(c.build());
+                    for (const EnemyWeapon& weapon : enemy->weapons) EXPECT_LE(weapon.damage, content::MaxWeaponDamage);
+                    if (enemy->weapons.empty()) continue;
+                    if (d == top) EXPECT_LE(ShortestInterval(*enemy), 0.0f) << "the formula is kept";
+                    const int updates = 60;
+                    int total = 0;
+                    const int most = MostShotsInOneUpdate(*enemy, updates, dt, &total);
+                    EXPECT_LE(most, VolleyShots(*enemy)) << "more than one volley of a weapon in an update";
+                    EXPECT_LE(total, updates * VolleyShots(*enemy));
+                    if (d == top) EXPECT_GT(total, 0);
+                }
+            }
+        }
+    }
+};
 
 }  // namespace contenttest

@@ -27,6 +27,7 @@
 #include "tests/support/game/StageRunner.h"
 #include "tests/unit/archive/ArchiveFixtures.h"
 #include "tests/unit/game/content/ContentDataScene.h"
+#include "tests/unit/game/content/StageTimeline.h"
 #include "tests/unit/game/support/GameTestSupport.h"
 #include "tests/unit/game/support/RecordedScene.h"
 #include "tests/unit/model/HeadlessScene.h"
@@ -59,46 +60,17 @@ using stagerunner::FlowEvent;
 TEST(Stage1Timeline, WavesThenTheMidBossThenTheBoss) {
     archive_fixtures::ScratchFolder scratch;
     stagerunner::StageRunner runner;
-    stagerunner::RunnerOptions options;
-    options.archive = SKYVORN_DATA_ARCHIVE;
-    options.workDir = scratch.path.string();
-    options.frameTime = 1.0 / 30.0;
-    options.recordMode = D3D9RecordMode::Counts;
-    ASSERT_TRUE(runner.Open(options)) << runner.Error();
-
-    int mostEnemies = 0;
-    double directorStart = -1.0, midBossSeen = -1.0, bossSeen = -1.0;
-    GameObject* midBoss = nullptr;
+    ASSERT_TRUE(contentdata::OpenOnData(runner, scratch, 0)) << runner.Error();
+    contentdata::TimelineWatch watch;
+    double bossSeen = -1.0;
     auto script = [&](stagerunner::StageRunner& r, std::int64_t, double time, stagerunner::FrameInput&) {
-        if (Player* pilot = r.GetPlayer()) pilot->powerUpTimers[PowerUpTimer::Shield] = 5.0f;
-        Stage* stage = r.GetStage();
-        if (!stage || !stage->director) return;
-        if (directorStart < 0.0) directorStart = time;
-        int enemies = 0;
-        for (GameObject* o = stage->lists[ObjectList::Enemies]; o; o = o->next) ++enemies;
-        if (!stage->director->midBossPhase && !stage->director->bossPhase) mostEnemies = std::max(mostEnemies, enemies);
-        if (stage->director->midBossPhase && g_CurrentBoss) {
-            if (midBossSeen < 0.0) {
-                midBossSeen = time;
-                midBoss = g_CurrentBoss;
-            }
-            if (time > midBossSeen + 2.0 && g_CurrentBoss == midBoss) {
-                g_CurrentBoss->OnMessage(GameMessage::Damage, 1000000, nullptr);
-            }
-        }
-        if (stage->director->bossPhase && g_CurrentBoss && bossSeen < 0.0) bossSeen = time;
+        WaveDirector* director = watch.Step(r, time);
+        if (director && director->bossPhase && g_CurrentBoss && bossSeen < 0.0) bossSeen = time;
     };
     runner.Run(400.0, script, [&] { return bossSeen >= 0.0 || runner.Menu() != nullptr; });
     const std::string flow = runner.Describe();
-    ASSERT_GE(directorStart, 0.0) << flow;
-    EXPECT_GT(mostEnemies, 0) << "the waves spawn enemies";
-    const double midBossWarning = runner.EventTime(FlowEvent::State, StageState::Warning);
-    EXPECT_GT(midBossWarning, directorStart + WaveDirector::MidBossInterval) << flow;
-    EXPECT_LT(midBossWarning, directorStart + WaveDirector::MidBossInterval + 60.0) << flow;
-    EXPECT_GT(midBossSeen, midBossWarning) << flow;
-    const double bossWarning = runner.EventTime(FlowEvent::State, StageState::Warning, midBossSeen + 1.0);
-    // The stage clock stood while the mid-boss fought, so the boss comes past the stage length.
-    EXPECT_GT(bossWarning, directorStart + 140.0) << flow;
+    ASSERT_GE(watch.directorStart, 0.0) << flow;
+    const double bossWarning = watch.ExpectWavesThenTheMidBoss(runner, 140.0, flow);
     EXPECT_EQ(runner.EventTime(FlowEvent::State, StageState::PlayerDead), -1.0) << flow;
     EXPECT_GE(runner.Kills(), 1) << "the mid-boss";
     std::string missing;

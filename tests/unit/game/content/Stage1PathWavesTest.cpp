@@ -44,14 +44,6 @@ protected:
         ADD_FAILURE() << "no seed gives layout " << layout;
         return nullptr;
     }
-    // Deletes every enemy the wave owns, as if each were shot down.
-    void ShootDownMembers(Wave& wave) {
-        const std::vector<GameObject*> members = wave.Members();
-        for (GameObject* member : members) {
-            stage->RemoveObject(member);
-            delete member;
-        }
-    }
 };
 
 // In every layout a pot comes at ticks 5, 10, 15, ... (also after the twelfth ceptor, until the

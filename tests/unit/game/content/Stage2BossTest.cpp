@@ -23,7 +23,7 @@
 #include "projects/game/objects/GameMessage.h"
 #include "projects/game/visuals/ModelVisual.h"
 #include "projects/game/waves/WaveDirector.h"
-#include "tests/unit/game/content/Stage1ContentScene.h"
+#include "tests/unit/game/content/BossStageScene.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ constexpr float Pi = std::numbers::pi_v<float>;
 
 unsigned SpreadSeed(unsigned i) { return i * 7919u; }
 
-class Stage2MidBoss : public ContentStage {};
+class Stage2MidBoss : public bosstest::MidBossStage {};
 
 struct MidBossWeapon {
     int kind, aim;
@@ -80,17 +80,7 @@ TEST_F(Stage2MidBoss, WeaponsAtThreeDifficulties) {
     }
     // Far up the difficulties every interval is past 0 as its formula gives it, and each weapon
     // fires one volley per update, never more, however long the update.
-    for (double dt : {contenttest::Frame, 0.5}) {
-        Open(60);
-        std::unique_ptr<Enemy> boss(CreateStage2MidBoss());
-        const float intervals[] = {2.0f - 0.05f * 60, 4.0f - 0.1f * 60, 1.0f - 0.02f * 60, 2.0f - 0.05f * 60};
-        ASSERT_EQ(boss->weapons.size(), std::size(intervals));
-        for (std::size_t w = 0; w < boss->weapons.size(); ++w)
-            EXPECT_NEAR(boss->weapons[w].interval, intervals[w], 1e-4f);
-        int total = 0;
-        EXPECT_LE(MostShotsInOneUpdate(*boss, 30, dt, &total), contenttest::VolleyShots(*boss));
-        EXPECT_GT(total, 0);
-    }
+    ExpectFarIntervals(CreateStage2MidBoss, 60);
 }
 
 // The look (by its hit shape), the turn and the hit points are drawn; the mid-boss wanders at
@@ -129,52 +119,13 @@ TEST_F(Stage2MidBoss, DrawnLookTurnAndHitPoints) {
 }
 
 TEST_F(Stage2MidBoss, WaveEndsWhenTheMidBossIsGone) {
-    ClearEnemies();
-    auto wave = std::unique_ptr<Stage2MidBossWave>(static_cast<Stage2MidBossWave*>(Stage2MidBossWave::Create()));
-    ASSERT_NE(wave->boss, nullptr);
-    EXPECT_EQ(Enemies(), std::vector<Enemy*>{wave->boss});
-    EXPECT_EQ(wave->boss->Owner(), wave.get());
-    EXPECT_EQ(g_CurrentBoss, wave->boss);
-    EXPECT_EQ(Step(*wave).done, 0);
-    Enemy* boss = wave->boss;
-    stage->RemoveObject(boss);
-    delete boss;
-    EXPECT_EQ(g_CurrentBoss, nullptr);
-    EXPECT_EQ(wave->boss, nullptr);
-    const WaveResult result = Step(*wave);
-    EXPECT_EQ(result.done, 1);
-    EXPECT_GE(result.next, 0);
-    EXPECT_LT(result.next, Stage2WaveCount);
+    ExpectWaveEndsWhenTheMidBossIsGone<Stage2MidBossWave>(Stage2WaveCount);
 }
 
-class Stage2Boss : public ContentStage {
+class Stage2Boss : public bosstest::BossWaveStage<Stage2BossWave> {
 protected:
-    void Start() {
-        ClearEnemies();
-        wave.reset(static_cast<Stage2BossWave*>(Stage2BossWave::Create()));
-    }
-    void TearDown() override {
-        ContentStage::TearDown();  // the parts go first and report to the wave
-        wave.reset();
-    }
-    // One frame as play runs it: the wave, then the enemies. Returns the enemies the wave spawned.
-    std::vector<Enemy*> Frame(float dt = 0.01f) {
-        const int before = CountEnemies();
-        wave->Update(&result, dt);
-        std::vector<Enemy*> spawned = Newest(before);
-        stage->UpdateList(dt, nullptr, ObjectList::Enemies);
-        return spawned;
-    }
-    D3DXVECTOR3 MoverPosition() {
-        D3DXVECTOR3 p;
-        wave->mover->GetPosition(&p);
-        return p;
-    }
-    static const FixedMover& Place(Enemy* part) { return *static_cast<FixedMover*>(part->mover.get()); }
+    Stage2Boss() { drawParts = false; }
     static float Yaw(Enemy* part) { return static_cast<RotatorController*>(part->controller.get())->yaw; }
-
-    std::unique_ptr<Stage2BossWave> wave;
-    WaveResult result;
 };
 
 TEST_F(Stage2Boss, PigAndTrunksAsBuilt) {
@@ -359,27 +310,16 @@ TEST_F(Stage2Boss, WithoutAStageNothingIsBuiltAndTheWaveEnds) {
     EXPECT_EQ(out.done, 1);
 }
 
-class Stage2Director : public ContentStage {};
+class Stage2Director : public bosstest::DirectorStage {};
 
 TEST_F(Stage2Director, LengthFactoriesAndSpecialFactories) {
-    const WaveFactory expected[Stage2WaveCount] = {
-        Stage2BatTrioWave::Create,   Stage2MineFieldWave::Create,      Stage2MatwaPathWave::Create,
-        Stage2KiewkaFanWave::Create, Stage2MackoryjStreamWave::Create, Stage2SnakeWave::Create,
-    };
-    for (int d : {0, 3, 9}) {
-        SCOPED_TRACE("difficulty " + std::to_string(d));
-        Open(d);
-        std::unique_ptr<WaveDirector> director(CreateStageDirector(1));
-        ASSERT_NE(director, nullptr);
-        EXPECT_FLOAT_EQ(director->stageLength, 15.0f * d + 145.0f);
-        ASSERT_EQ(director->factories.size(), static_cast<std::size_t>(Stage2WaveCount));
-        for (int i = 0; i < Stage2WaveCount; ++i) EXPECT_EQ(director->factories[i], expected[i]) << "index " << i;
-        EXPECT_EQ(director->midBossFactory, &Stage2MidBossWave::Create);
-        EXPECT_EQ(director->bossFactory, &Stage2BossWave::Create);
-        EXPECT_EQ(director->waves.size(), 1u) << "already running its first wave";
-        director.reset();
-        ClearEnemies();
-    }
+    ExpectDirector({1,
+                    145.0f,
+                    {Stage2BatTrioWave::Create, Stage2MineFieldWave::Create, Stage2MatwaPathWave::Create,
+                     Stage2KiewkaFanWave::Create, Stage2MackoryjStreamWave::Create, Stage2SnakeWave::Create},
+                    &Stage2MidBossWave::Create,
+                    &Stage2BossWave::Create,
+                    {0, 3, 9}});
 }
 
 TEST_F(Stage2Director, TheFirstWaveAndTheSuccessorsAreAnyOfTheSix) {

@@ -26,6 +26,7 @@
 #include "tests/support/game/StageRunner.h"
 #include "tests/unit/archive/ArchiveFixtures.h"
 #include "tests/unit/game/content/ContentDataScene.h"
+#include "tests/unit/game/content/StageTimeline.h"
 
 namespace {
 
@@ -109,106 +110,24 @@ TEST_F(Stage2OnData, ReleaseAfterPreloadRestoresEveryCount) {
                                             "snake_tail.avr2",   "snake_mid_1.avr2",   "snake_mid_2.avr2",
                                             "snake_mid_3.avr2",  "lev2_boss_pig.avr2", "lev2_boss_traba.avr2",
                                             "enemies_2_boss.png"};
-    auto counts = [&] {
-        std::map<std::string, int> out;
-        for (const std::string& name : names) {
-            ArchiveEntry* entry = ArchiveManager::Instance()->FindEntry(name);
-            out[name] = !entry ? -1 : entry->resource ? static_cast<int>(entry->refCount) : 0;
-        }
-        return out;
-    };
-    // One model held already, as by an enemy in play.
-    Model* held = InData("bat.avr2") ? ModelCache::Acquire("bat.avr2") : nullptr;
-    const std::map<std::string, int> before = counts();
-    PreloadStageAssets(1);
-    const std::map<std::string, int> during = counts();
-    std::string missing;
-    for (const std::string& name : names) {
-        SCOPED_TRACE(name);
-        if (before.at(name) < 0) {
-            missing += " " + name;
-            EXPECT_EQ(during.at(name), -1);
-        } else {
-            EXPECT_EQ(before.at(name), name == "bat.avr2" ? 2 : 1) << "held by the stage";
-            EXPECT_EQ(during.at(name), before.at(name) + 1) << "one reference more";
-        }
-    }
-    ReleaseStageAssets(1);
-    EXPECT_EQ(counts(), before);
-    if (held) ModelCache::Release(held);
+    const std::string missing = CheckPreloadAndRelease(names, "bat.avr2");
     if (!missing.empty()) GTEST_SKIP() << "not in data.vrk yet, not checked:" << missing;
 }
-
-using stagerunner::FlowEvent;
 
 // Stage 2 at difficulty 0 with its own director. The player's shield is kept up so that it
 // lives through the stage; the mid-boss is shot down two seconds after it appears, the boss's
 // pig five seconds after it appears.
 TEST(Stage2Timeline, WavesThenTheMidBossThenTheBossToTheClear) {
-    archive_fixtures::ScratchFolder scratch;
-    stagerunner::StageRunner runner;
-    stagerunner::RunnerOptions options;
-    options.archive = SKYVORN_DATA_ARCHIVE;
-    options.workDir = scratch.path.string();
-    options.frameTime = 1.0 / 30.0;
-    options.recordMode = D3D9RecordMode::Counts;
-    options.stageIndex = 1;
-    ASSERT_TRUE(runner.Open(options)) << runner.Error();
-
-    int mostEnemies = 0, mostBossParts = 0;
-    double directorStart = -1.0, midBossSeen = -1.0, bossSeen = -1.0;
-    GameObject* midBoss = nullptr;
-    auto script = [&](stagerunner::StageRunner& r, std::int64_t, double time, stagerunner::FrameInput&) {
-        if (Player* pilot = r.GetPlayer()) pilot->powerUpTimers[PowerUpTimer::Shield] = 5.0f;
-        Stage* stage = r.GetStage();
-        if (!stage || !stage->director) return;
-        if (directorStart < 0.0) directorStart = time;
-        int enemies = 0;
-        for (GameObject* o = stage->lists[ObjectList::Enemies]; o; o = o->next) ++enemies;
-        WaveDirector* director = stage->director;
-        if (!director->midBossPhase && !director->bossPhase) mostEnemies = std::max(mostEnemies, enemies);
-        if (director->midBossPhase && g_CurrentBoss) {
-            if (midBossSeen < 0.0) {
-                midBossSeen = time;
-                midBoss = g_CurrentBoss;
-            }
-            if (time > midBossSeen + 2.0 && g_CurrentBoss == midBoss) {
-                g_CurrentBoss->OnMessage(GameMessage::Damage, 1000000, nullptr);
-            }
-        }
-        if (director->bossPhase && g_CurrentBoss) {
-            if (bossSeen < 0.0) bossSeen = time;
-            for (const std::unique_ptr<Wave>& wave : director->waves) {
-                if (auto* boss = dynamic_cast<Stage2BossWave*>(wave.get())) {
-                    int parts = boss->body ? 1 : 0;
-                    for (Enemy* trunk : boss->trunks) parts += trunk ? 1 : 0;
-                    mostBossParts = std::max(mostBossParts, parts);
-                }
-            }
-            if (time > bossSeen + 5.0) g_CurrentBoss->OnMessage(GameMessage::Damage, 1000000, nullptr);
-        }
-    };
-    const auto cleared = [&] {
-        return runner.EventTime(FlowEvent::State, StageState::Cleared) >= 0.0 || runner.Menu() != nullptr;
-    };
-    runner.Run(420.0, script, cleared);
-    const std::string flow = runner.Describe();
-    ASSERT_GE(directorStart, 0.0) << flow;
-    EXPECT_GT(mostEnemies, 0) << "the waves spawn enemies";
-    const double midBossWarning = runner.EventTime(FlowEvent::State, StageState::Warning);
-    EXPECT_GT(midBossWarning, directorStart + WaveDirector::MidBossInterval) << flow;
-    EXPECT_LT(midBossWarning, directorStart + WaveDirector::MidBossInterval + 60.0) << flow;
-    EXPECT_GT(midBossSeen, midBossWarning) << flow;
-    const double bossWarning = runner.EventTime(FlowEvent::State, StageState::Warning, midBossSeen + 1.0);
-    // The stage clock stood while the mid-boss fought, so the boss comes past the stage length.
-    EXPECT_GT(bossWarning, directorStart + 145.0) << flow;
-    ASSERT_GT(bossSeen, bossWarning) << "the boss comes\n" << flow;
-    EXPECT_EQ(mostBossParts, 4) << "the pig and its three trunks";
-    EXPECT_EQ(runner.EventTime(FlowEvent::State, StageState::PlayerDead), -1.0) << flow;
-    const double clear = runner.EventTime(FlowEvent::State, StageState::Cleared);
-    EXPECT_GT(clear, bossSeen + 5.0) << "the pig's death ends the boss and clears the stage\n" << flow;
-    EXPECT_GE(runner.Kills(), 2) << "the mid-boss and the boss";
-    runner.Close();
+    contentdata::PlayToTheClear({1, 420.0, 145.0,
+                                 [](Wave* wave) {
+                                     auto* boss = dynamic_cast<Stage2BossWave*>(wave);
+                                     if (!boss) return -1;
+                                     int parts = boss->body ? 1 : 0;
+                                     for (Enemy* trunk : boss->trunks) parts += trunk ? 1 : 0;
+                                     return parts;
+                                 },
+                                 4, "the pig and its three trunks",
+                                 "the pig's death ends the boss and clears the stage"});
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ std::vector<BuilderCase> Cases() {
     };
 }
 
-class Stage2Builders : public ContentStage {};
+class Stage2Builders : public contenttest::BuilderStage {};
 
 TEST_F(Stage2Builders, HitPointsAndWeaponsFollowTheDifficulty) {
     for (const BuilderCase& c : Cases()) {
@@ -323,25 +323,7 @@ TEST_F(Stage2Builders, OutlinedEnemiesWithoutTheirModelsStayHittable) {
 // d 25 (the snake's head), all of them by d 40; the formulas are kept, and each weapon fires at
 // most one volley per update however long the update; every damage stays at the cap.
 TEST_F(Stage2Builders, WeaponsFireAtMostOneVolleyPerUpdateWhenIntervalsPassZero) {
-    for (int d : {20, 25, 40}) {
-        for (const BuilderCase& c : Cases()) {
-            for (double dt : {contenttest::Frame, 0.5}) {
-                SCOPED_TRACE(std::string(c.name) + " at difficulty " + std::to_string(d) + ", updates of " +
-                             std::to_string(dt) + " s");
-                Open(d);
-                std::unique_ptr<Enemy> enemy(c.build());
-                for (const EnemyWeapon& weapon : enemy->weapons) EXPECT_LE(weapon.damage, content::MaxWeaponDamage);
-                if (enemy->weapons.empty()) continue;
-                if (d == 40) EXPECT_LE(contenttest::ShortestInterval(*enemy), 0.0f) << "the formula is kept";
-                const int updates = 60;
-                int total = 0;
-                const int most = MostShotsInOneUpdate(*enemy, updates, dt, &total);
-                EXPECT_LE(most, contenttest::VolleyShots(*enemy)) << "more than one volley of a weapon in an update";
-                EXPECT_LE(total, updates * contenttest::VolleyShots(*enemy));
-                if (d == 40) EXPECT_GT(total, 0);
-            }
-        }
-    }
+    ExpectAtMostOneVolleyPerUpdate(Cases(), {20, 25, 40}, 40);
 }
 
 }  // namespace

@@ -39,24 +39,7 @@ bool IsSnakeTail(Enemy* e) { return e->weapons.size() == 1 && std::fabs(e->weapo
 // together.
 unsigned SpreadSeed(unsigned i) { return i * 7919u; }
 
-class Stage2Waves : public ContentStage {
-protected:
-    // Deletes every enemy the wave owns, as if each were shot down.
-    void ShootDownMembers(Wave& wave) {
-        const std::vector<GameObject*> members = wave.Members();
-        for (GameObject* member : members) {
-            stage->RemoveObject(member);
-            delete member;
-        }
-    }
-    // Frames of `dt` until the wave reports done; the frames it took, or -1 within `most`.
-    int FramesUntilDone(Wave& wave, double dt, int most, bool playEnemies = false) {
-        for (int frame = 1; frame <= most; ++frame) {
-            if (Step(wave, dt, playEnemies).done) return frame;
-        }
-        return -1;
-    }
-};
+class Stage2Waves : public ContentStage {};
 
 TEST_F(Stage2Waves, BatTrioComesInOneOfTwoCrossings) {
     std::set<std::vector<float>> layouts;

@@ -24,7 +24,7 @@
 #include "projects/game/objects/GameMessage.h"
 #include "projects/game/visuals/ModelVisual.h"
 #include "projects/game/waves/WaveDirector.h"
-#include "tests/unit/game/content/Stage1ContentScene.h"
+#include "tests/unit/game/content/BossStageScene.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ constexpr float Pi = std::numbers::pi_v<float>;
 
 unsigned SpreadSeed(unsigned i) { return i * 7919u; }
 
-class Stage3MidBoss : public ContentStage {};
+class Stage3MidBoss : public bosstest::MidBossStage {};
 
 struct MidBossWeapon {
     int kind, aim;
@@ -81,17 +81,7 @@ TEST_F(Stage3MidBoss, WeaponsAtThreeDifficulties) {
     }
     // Far up the difficulties every interval is past 0 as its formula gives it, and each weapon
     // fires one volley per update, never more, however long the update.
-    for (double dt : {contenttest::Frame, 0.5}) {
-        Open(60);
-        std::unique_ptr<Enemy> boss(CreateStage3MidBoss());
-        const float intervals[] = {2.0f - 0.05f * 60, 4.0f - 0.1f * 60, 1.0f - 0.02f * 60, 2.0f - 0.05f * 60};
-        ASSERT_EQ(boss->weapons.size(), std::size(intervals));
-        for (std::size_t w = 0; w < boss->weapons.size(); ++w)
-            EXPECT_NEAR(boss->weapons[w].interval, intervals[w], 1e-4f);
-        int total = 0;
-        EXPECT_LE(MostShotsInOneUpdate(*boss, 30, dt, &total), contenttest::VolleyShots(*boss));
-        EXPECT_GT(total, 0);
-    }
+    ExpectFarIntervals(CreateStage3MidBoss, 60);
 }
 
 // The look (by its hit circle: station 75, crusher 50, the fighter's stand-in 38 without its
@@ -143,53 +133,16 @@ TEST_F(Stage3MidBoss, DrawnLookTurnAndHitPoints) {
 }
 
 TEST_F(Stage3MidBoss, WaveEndsWhenTheMidBossIsGone) {
-    ClearEnemies();
-    auto wave = std::unique_ptr<Stage3MidBossWave>(static_cast<Stage3MidBossWave*>(Stage3MidBossWave::Create()));
-    ASSERT_NE(wave->boss, nullptr);
-    EXPECT_EQ(Enemies(), std::vector<Enemy*>{wave->boss});
-    EXPECT_EQ(wave->boss->Owner(), wave.get());
-    EXPECT_EQ(g_CurrentBoss, wave->boss);
-    EXPECT_EQ(Step(*wave).done, 0);
-    Enemy* boss = wave->boss;
-    stage->RemoveObject(boss);
-    delete boss;
-    EXPECT_EQ(g_CurrentBoss, nullptr);
-    const WaveResult result = Step(*wave);
-    EXPECT_EQ(result.done, 1);
-    EXPECT_GE(result.next, 0);
-    EXPECT_LT(result.next, Stage3WaveCount);
+    ExpectWaveEndsWhenTheMidBossIsGone<Stage3MidBossWave>(Stage3WaveCount);
 }
 
-class Stage3Boss : public ContentStage {
+class Stage3Boss : public bosstest::BossWaveStage<Stage3BossWave> {
 protected:
-    void Start() {
-        ClearEnemies();
-        wave.reset(static_cast<Stage3BossWave*>(Stage3BossWave::Create()));
-    }
-    void TearDown() override {
-        ContentStage::TearDown();  // the parts go first and report to the wave
-        wave.reset();
-    }
     std::vector<Enemy*> Parts() const {
         std::vector<Enemy*> parts = {wave->core};
         parts.insert(parts.end(), wave->claws.begin(), wave->claws.end());
         return parts;
     }
-    // One frame as play runs it: the wave, the parts drawn (which arms them), then the enemies.
-    void Frame(float dt = 0.01f) {
-        wave->Update(&result, dt);
-        for (GameObject* o = stage->lists[ObjectList::Enemies]; o; o = o->next) o->Draw();
-        stage->UpdateList(dt, nullptr, ObjectList::Enemies);
-    }
-    D3DXVECTOR3 MoverPosition() {
-        D3DXVECTOR3 p;
-        wave->mover->GetPosition(&p);
-        return p;
-    }
-    static const FixedMover& Place(Enemy* part) { return *static_cast<FixedMover*>(part->mover.get()); }
-
-    std::unique_ptr<Stage3BossWave> wave;
-    WaveResult result;
 };
 
 TEST_F(Stage3Boss, CoreAndClawsAsBuilt) {
@@ -358,40 +311,22 @@ TEST_F(Stage3Boss, WithoutAStageNothingIsBuiltAndTheWaveEnds) {
     EXPECT_EQ(out.done, 1);
 }
 
-class Stage3Director : public ContentStage {};
+class Stage3Director : public bosstest::DirectorStage {};
 
 TEST_F(Stage3Director, LengthFactoriesAndSpecialFactories) {
-    const WaveFactory expected[Stage3WaveCount] = {
-        Stage3CrusherPairWave::Create, Stage3MineStreamWave::Create,   Stage3AwingStreamWave::Create,
-        Stage3StationWave::Create,     Stage3CrystalChainWave::Create, Stage3FlyerPathWave::Create,
-    };
-    for (int d : {0, 3, 9}) {
-        SCOPED_TRACE("difficulty " + std::to_string(d));
-        Open(d);
-        std::unique_ptr<WaveDirector> director(CreateStageDirector(2));
-        ASSERT_NE(director, nullptr);
-        EXPECT_FLOAT_EQ(director->stageLength, 15.0f * d + 160.0f);
-        ASSERT_EQ(director->factories.size(), static_cast<std::size_t>(Stage3WaveCount));
-        for (int i = 0; i < Stage3WaveCount; ++i) EXPECT_EQ(director->factories[i], expected[i]) << "index " << i;
-        EXPECT_EQ(director->midBossFactory, &Stage3MidBossWave::Create);
-        EXPECT_EQ(director->bossFactory, &Stage3BossWave::Create);
-        EXPECT_EQ(director->waves.size(), 1u) << "already running its first wave";
-        director.reset();
-        ClearEnemies();
-    }
+    ExpectDirector({2,
+                    160.0f,
+                    {Stage3CrusherPairWave::Create, Stage3MineStreamWave::Create, Stage3AwingStreamWave::Create,
+                     Stage3StationWave::Create, Stage3CrystalChainWave::Create, Stage3FlyerPathWave::Create},
+                    &Stage3MidBossWave::Create,
+                    &Stage3BossWave::Create,
+                    {0, 3, 9}});
 }
 
 TEST_F(Stage3Director, TheFirstWaveIsAnyOfTheSix) {
-    std::set<std::string> first;
-    for (unsigned seed = 1; seed <= 120; ++seed) {
-        Open(0, seed);
-        std::unique_ptr<WaveDirector> director(CreateStage3Director());
-        ASSERT_EQ(director->waves.size(), 1u);
-        first.insert(typeid(*director->waves[0]).name());
-        director.reset();
-        ClearEnemies();
-    }
-    EXPECT_EQ(first.size(), static_cast<std::size_t>(Stage3WaveCount));
+    std::vector<unsigned> seeds;
+    for (unsigned seed = 1; seed <= 120; ++seed) seeds.push_back(seed);
+    EXPECT_EQ(FirstWaves(CreateStage3Director, seeds).size(), static_cast<std::size_t>(Stage3WaveCount));
 }
 
 }  // namespace

@@ -37,22 +37,7 @@ bool IsCrystalHead(Enemy* e) {
 bool IsCrystalMid(Enemy* e) { return e->weapons.size() == 1 && e->weapons[0].shots == 5; }
 bool IsCrystalBind(Enemy* e) { return e->weapons.empty(); }
 
-class Stage3Waves : public ContentStage {
-protected:
-    void ShootDownMembers(Wave& wave) {
-        const std::vector<GameObject*> members = wave.Members();
-        for (GameObject* member : members) {
-            stage->RemoveObject(member);
-            delete member;
-        }
-    }
-    int FramesUntilDone(Wave& wave, double dt, int most, bool playEnemies = false) {
-        for (int frame = 1; frame <= most; ++frame) {
-            if (Step(wave, dt, playEnemies).done) return frame;
-        }
-        return -1;
-    }
-};
+class Stage3Waves : public ContentStage {};
 
 TEST_F(Stage3Waves, CrusherPairFromBothEdges) {
     for (unsigned seed = 1; seed <= 10; ++seed) {

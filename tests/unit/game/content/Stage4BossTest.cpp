@@ -24,7 +24,7 @@
 #include "projects/game/objects/GameMessage.h"
 #include "projects/game/visuals/ModelVisual.h"
 #include "projects/game/waves/WaveDirector.h"
-#include "tests/unit/game/content/Stage1ContentScene.h"
+#include "tests/unit/game/content/BossStageScene.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ void ExpectWeapons(const Enemy& enemy, const std::vector<WeaponSpec>& weapons) {
     }
 }
 
-class Stage4MidBoss : public ContentStage {};
+class Stage4MidBoss : public bosstest::MidBossStage {};
 
 TEST_F(Stage4MidBoss, WeaponsAtThreeDifficulties) {
     const float ring = 2 * Pi / 30;
@@ -89,20 +89,7 @@ TEST_F(Stage4MidBoss, WeaponsAtThreeDifficulties) {
     }
     // Far up the difficulties (every interval 0 or below from d 50) each is kept as its formula
     // gives it, and each weapon fires at most one volley per update however long the update.
-    for (int d : {40, 50, 60}) {
-        for (double dt : {contenttest::Frame, 0.5}) {
-            SCOPED_TRACE("difficulty " + std::to_string(d) + ", updates of " + std::to_string(dt) + " s");
-            Open(d);
-            std::unique_ptr<Enemy> boss(CreateStage4MidBoss());
-            const float intervals[] = {2.0f - 0.05f * d, 4.0f - 0.1f * d, 1.0f - 0.02f * d, 2.0f - 0.05f * d};
-            ASSERT_EQ(boss->weapons.size(), std::size(intervals));
-            for (std::size_t w = 0; w < boss->weapons.size(); ++w)
-                EXPECT_NEAR(boss->weapons[w].interval, intervals[w], 1e-4f);
-            int total = 0;
-            EXPECT_LE(MostShotsInOneUpdate(*boss, 30, dt, &total), contenttest::VolleyShots(*boss));
-            EXPECT_GT(total, 0);
-        }
-    }
+    for (int d : {40, 50, 60}) ExpectFarIntervals(CreateStage4MidBoss, d);
 }
 
 // The look decides the turn: the sokowir (hit circle 75) spins at 2; the hindus (drawn from its
@@ -163,44 +150,12 @@ TEST_F(Stage4MidBoss, DrawnLookTurnAndHitPoints) {
 }
 
 TEST_F(Stage4MidBoss, WaveEndsWhenTheMidBossIsGone) {
-    ClearEnemies();
-    auto wave = std::unique_ptr<Stage4MidBossWave>(static_cast<Stage4MidBossWave*>(Stage4MidBossWave::Create()));
-    ASSERT_NE(wave->boss, nullptr);
-    EXPECT_EQ(Enemies(), std::vector<Enemy*>{wave->boss});
-    EXPECT_EQ(wave->boss->Owner(), wave.get());
-    EXPECT_EQ(g_CurrentBoss, wave->boss);
-    EXPECT_EQ(Step(*wave).done, 0);
-    Enemy* boss = wave->boss;
-    stage->RemoveObject(boss);
-    delete boss;
-    EXPECT_EQ(g_CurrentBoss, nullptr);
-    const WaveResult result = Step(*wave);
-    EXPECT_EQ(result.done, 1);
-    EXPECT_GE(result.next, 0);
-    EXPECT_LT(result.next, Stage4WaveCount);
+    ExpectWaveEndsWhenTheMidBossIsGone<Stage4MidBossWave>(Stage4WaveCount);
 }
 
-class Stage4Boss : public ContentStage {
+class Stage4Boss : public bosstest::BossWaveStage<Stage4BossWave> {
 protected:
-    void Start() {
-        ClearEnemies();
-        wave.reset(static_cast<Stage4BossWave*>(Stage4BossWave::Create()));
-    }
-    void TearDown() override {
-        ContentStage::TearDown();  // the bodies go first and report to the wave
-        wave.reset();
-    }
     std::vector<Enemy*> Bodies() const { return {wave->bodies.begin(), wave->bodies.end()}; }
-    // One frame as play runs it: the wave, the bodies drawn (which arms them), then the enemies.
-    void Frame(float dt = 0.01f) {
-        wave->Update(&result, dt);
-        for (GameObject* o = stage->lists[ObjectList::Enemies]; o; o = o->next) o->Draw();
-        stage->UpdateList(dt, nullptr, ObjectList::Enemies);
-    }
-    static const FixedMover& Place(Enemy* body) { return *static_cast<FixedMover*>(body->mover.get()); }
-
-    std::unique_ptr<Stage4BossWave> wave;
-    WaveResult result;
 };
 
 TEST_F(Stage4Boss, ThreeBodiesAsBuiltAndArmed) {
@@ -356,38 +311,22 @@ TEST_F(Stage4Boss, WithoutAStageNothingIsBuiltAndTheWaveEnds) {
     EXPECT_EQ(out.next, 0);
 }
 
-class Stage4Director : public ContentStage {};
+class Stage4Director : public bosstest::DirectorStage {};
 
 TEST_F(Stage4Director, LengthFactoriesAndSpecialFactories) {
-    for (int d : {0, 1, 6}) {
-        SCOPED_TRACE("difficulty " + std::to_string(d));
-        Open(d);
-        std::unique_ptr<WaveDirector> director(CreateStageDirector(3));
-        ASSERT_NE(director, nullptr);
-        EXPECT_FLOAT_EQ(director->stageLength, 15.0f * (d + 11));
-        const std::vector<WaveFactory> want = {Stage4HindusVWave::Create,      Stage4MineFieldWave::Create,
-                                               Stage4SzyszkaTrioWave::Create,  Stage4JackalFanWave::Create,
-                                               Stage4SokowirGroupWave::Create, Stage4GruszkaStreamWave::Create};
-        EXPECT_EQ(director->factories, want);
-        EXPECT_EQ(director->midBossFactory, &Stage4MidBossWave::Create);
-        EXPECT_EQ(director->bossFactory, &Stage4BossWave::Create);
-        EXPECT_EQ(director->waves.size(), 1u) << "running its first wave";
-        director.reset();
-        ClearEnemies();
-    }
+    ExpectDirector({3,
+                    15.0f * 11,
+                    {Stage4HindusVWave::Create, Stage4MineFieldWave::Create, Stage4SzyszkaTrioWave::Create,
+                     Stage4JackalFanWave::Create, Stage4SokowirGroupWave::Create, Stage4GruszkaStreamWave::Create},
+                    &Stage4MidBossWave::Create,
+                    &Stage4BossWave::Create,
+                    {0, 1, 6}});
 }
 
 TEST_F(Stage4Director, TheFirstWaveIsAnyOfTheSix) {
-    std::set<std::string> first;
-    for (unsigned seed = 1; seed <= 60; ++seed) {
-        Open(0, SpreadSeed(seed));
-        std::unique_ptr<WaveDirector> director(CreateStage4Director());
-        ASSERT_EQ(director->waves.size(), 1u);
-        first.insert(typeid(*director->waves.front()).name());
-        director.reset();
-        ClearEnemies();
-    }
-    EXPECT_EQ(first.size(), 6u);
+    std::vector<unsigned> seeds;
+    for (unsigned seed = 1; seed <= 60; ++seed) seeds.push_back(SpreadSeed(seed));
+    EXPECT_EQ(FirstWaves(CreateStage4Director, seeds).size(), 6u);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "tests/support/game/StageRunner.h"
 #include "tests/unit/archive/ArchiveFixtures.h"
 #include "tests/unit/game/content/ContentDataScene.h"
+#include "tests/unit/game/content/StageTimeline.h"
 
 namespace {
 
@@ -112,30 +113,7 @@ TEST_F(Stage4OnData, ReleaseAfterPreloadRestoresEveryCount) {
     const std::vector<std::string> names = {"szyszka.avr2",   "szyszka_col.avr2",  "lev4_mine.avr2",  "jackal.avr2",
                                             "gruszka.avr2",   "hindus.avr2",       "hindus_col.avr2", "sokowir.avr2",
                                             "stokrotka.avr2", "enemies_4_boss.jpg"};
-    auto counts = [&] {
-        std::map<std::string, int> out;
-        for (const std::string& name : names) {
-            ArchiveEntry* entry = ArchiveManager::Instance()->FindEntry(name);
-            out[name] = !entry ? -1 : entry->resource ? static_cast<int>(entry->refCount) : 0;
-        }
-        return out;
-    };
-    const std::map<std::string, int> before = counts();
-    PreloadStageAssets(3);
-    const std::map<std::string, int> during = counts();
-    std::string missing;
-    for (const std::string& name : names) {
-        SCOPED_TRACE(name);
-        if (before.at(name) < 0) {
-            missing += " " + name;
-            EXPECT_EQ(during.at(name), -1);
-        } else {
-            EXPECT_EQ(before.at(name), 1) << "held by the stage";
-            EXPECT_EQ(during.at(name), 2) << "one reference more";
-        }
-    }
-    ReleaseStageAssets(3);
-    EXPECT_EQ(counts(), before);
+    const std::string missing = CheckPreloadAndRelease(names);
     if (!missing.empty()) GTEST_SKIP() << "not in data.vrk yet, not checked:" << missing;
 }
 
@@ -150,40 +128,14 @@ constexpr int MenuCleared = 2;
 TEST(Stage4Timeline, WavesThenTheMidBossThenTheBossToTheClearAndOnToStageOne) {
     archive_fixtures::ScratchFolder scratch;
     stagerunner::StageRunner runner;
-    stagerunner::RunnerOptions options;
-    options.archive = SKYVORN_DATA_ARCHIVE;
-    options.workDir = scratch.path.string();
-    options.frameTime = 1.0 / 30.0;
-    options.recordMode = D3D9RecordMode::Counts;
-    options.stageIndex = 3;
-    ASSERT_TRUE(runner.Open(options)) << runner.Error();
+    ASSERT_TRUE(contentdata::OpenOnData(runner, scratch, 3)) << runner.Error();
 
-    int mostEnemies = 0, mostBodies = 0;
-    double directorStart = -1.0, midBossSeen = -1.0, bossSeen = -1.0;
-    float stageLength = 0.0f;
-    GameObject* midBoss = nullptr;
+    contentdata::TimelineWatch watch;
+    int mostBodies = 0;
+    double bossSeen = -1.0;
     auto script = [&](stagerunner::StageRunner& r, std::int64_t, double time, stagerunner::FrameInput&) {
-        if (Player* pilot = r.GetPlayer()) pilot->powerUpTimers[PowerUpTimer::Shield] = 5.0f;
-        Stage* stage = r.GetStage();
-        if (!stage || !stage->director) return;
-        if (directorStart < 0.0) {
-            directorStart = time;
-            stageLength = stage->director->stageLength;
-        }
-        int enemies = 0;
-        for (GameObject* o = stage->lists[ObjectList::Enemies]; o; o = o->next) ++enemies;
-        WaveDirector* director = stage->director;
-        if (!director->midBossPhase && !director->bossPhase) mostEnemies = std::max(mostEnemies, enemies);
-        if (director->midBossPhase && g_CurrentBoss) {
-            if (midBossSeen < 0.0) {
-                midBossSeen = time;
-                midBoss = g_CurrentBoss;
-            }
-            if (time > midBossSeen + 2.0 && g_CurrentBoss == midBoss) {
-                g_CurrentBoss->OnMessage(GameMessage::Damage, 1000000, nullptr);
-            }
-        }
-        if (!director->bossPhase) return;
+        WaveDirector* director = watch.Step(r, time);
+        if (!director || !director->bossPhase) return;
         for (const std::unique_ptr<Wave>& wave : director->waves) {
             auto* boss = dynamic_cast<Stage4BossWave*>(wave.get());
             if (!boss) continue;
@@ -200,15 +152,9 @@ TEST(Stage4Timeline, WavesThenTheMidBossThenTheBossToTheClearAndOnToStageOne) {
     };
     runner.Run(440.0, script, [&] { return runner.Menu() != nullptr; });
     const std::string flow = runner.Describe();
-    ASSERT_GE(directorStart, 0.0) << flow;
-    EXPECT_FLOAT_EQ(stageLength, 165.0f) << "15 (d + 11) at difficulty 0";
-    EXPECT_GT(mostEnemies, 0) << "the waves spawn enemies";
-    const double midBossWarning = runner.EventTime(FlowEvent::State, StageState::Warning);
-    EXPECT_GT(midBossWarning, directorStart + WaveDirector::MidBossInterval) << flow;
-    EXPECT_LT(midBossWarning, directorStart + WaveDirector::MidBossInterval + 60.0) << flow;
-    EXPECT_GT(midBossSeen, midBossWarning) << flow;
-    const double bossWarning = runner.EventTime(FlowEvent::State, StageState::Warning, midBossSeen + 1.0);
-    EXPECT_GT(bossWarning, directorStart + 165.0) << flow;
+    ASSERT_GE(watch.directorStart, 0.0) << flow;
+    EXPECT_FLOAT_EQ(watch.stageLength, 165.0f) << "15 (d + 11) at difficulty 0";
+    const double bossWarning = watch.ExpectWavesThenTheMidBoss(runner, 165.0, flow);
     ASSERT_GT(bossSeen, bossWarning) << "the boss comes\n" << flow;
     EXPECT_EQ(mostBodies, 3) << "three stacked bodies";
     EXPECT_EQ(runner.EventTime(FlowEvent::State, StageState::PlayerDead), -1.0) << flow;

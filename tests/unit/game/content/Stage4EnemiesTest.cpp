@@ -89,7 +89,7 @@ std::vector<BuilderCase> Cases() {
     };
 }
 
-class Stage4Builders : public ContentStage {};
+class Stage4Builders : public contenttest::BuilderStage {};
 
 TEST_F(Stage4Builders, HitPointsAndWeaponsFollowTheDifficulty) {
     for (const BuilderCase& c : Cases()) {
@@ -241,25 +241,7 @@ TEST_F(Stage4Builders, OutlinedEnemiesWithoutTheirModelsStayHittable) {
 // d 50 (the gruszka's, the jackals' and the sokowir's); the formulas are kept, and each weapon
 // fires at most one volley per update however long the update; every damage stays at the cap.
 TEST_F(Stage4Builders, WeaponsFireAtMostOneVolleyPerUpdateWhenIntervalsPassZero) {
-    for (int d : {25, 30, 40, 50, 60}) {
-        for (const BuilderCase& c : Cases()) {
-            for (double dt : {contenttest::Frame, 0.5}) {
-                SCOPED_TRACE(std::string(c.name) + " at difficulty " + std::to_string(d) + ", updates of " +
-                             std::to_string(dt) + " s");
-                Open(d);
-                std::unique_ptr<Enemy> enemy(c.build());
-                for (const EnemyWeapon& weapon : enemy->weapons) EXPECT_LE(weapon.damage, content::MaxWeaponDamage);
-                if (enemy->weapons.empty()) continue;
-                if (d == 60) EXPECT_LE(contenttest::ShortestInterval(*enemy), 0.0f) << "the formula is kept";
-                const int updates = 60;
-                int total = 0;
-                const int most = MostShotsInOneUpdate(*enemy, updates, dt, &total);
-                EXPECT_LE(most, contenttest::VolleyShots(*enemy)) << "more than one volley of a weapon in an update";
-                EXPECT_LE(total, updates * contenttest::VolleyShots(*enemy));
-                if (d == 60) EXPECT_GT(total, 0);
-            }
-        }
-    }
+    ExpectAtMostOneVolleyPerUpdate(Cases(), {25, 30, 40, 50, 60}, 60);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -19,8 +20,36 @@
 
 namespace bosstest {
 
+// A mid-boss weapon as built, from the mid-boss's mount 0.
+struct MidBossWeapon {
+    int kind, aim;
+    float interval, speed, step;
+    int shots, damage;
+};
+
 class MidBossStage : public contenttest::ContentStage {
 protected:
+    // The mid-boss's weapons at each difficulty of `cases`.
+    void ExpectMidBossWeapons(Enemy* (*create)(), const std::map<int, std::vector<MidBossWeapon>>& cases) {
+        for (const auto& [d, weapons] : cases) {
+            SCOPED_TRACE("difficulty " + std::to_string(d));
+            Open(d);
+            std::unique_ptr<Enemy> boss(create());
+            ASSERT_EQ(boss->weapons.size(), weapons.size());
+            for (std::size_t w = 0; w < weapons.size(); ++w) {
+                SCOPED_TRACE("weapon " + std::to_string(w));
+                const EnemyWeapon& got = boss->weapons[w];
+                EXPECT_EQ(got.mount, 0);
+                EXPECT_EQ(got.bulletKind, weapons[w].kind);
+                EXPECT_EQ(got.aimMode, weapons[w].aim);
+                EXPECT_NEAR(got.interval, weapons[w].interval, 1e-4f);
+                EXPECT_NEAR(got.speed, weapons[w].speed, 1e-3f);
+                EXPECT_NEAR(got.angleStep, weapons[w].step, 1e-5f);
+                EXPECT_EQ(got.shots, weapons[w].shots);
+                EXPECT_EQ(got.damage, weapons[w].damage);
+            }
+        }
+    }
     // At difficulty d every interval is kept as its formula gives it, past 0 far up the
     // difficulties, and each weapon fires at most one volley per update however long the update.
     void ExpectFarIntervals(Enemy* (*create)(), int d) {

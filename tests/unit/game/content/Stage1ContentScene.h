@@ -136,6 +136,14 @@ inline float ShortestInterval(const Enemy& enemy) {
 // The scene of a stage's enemy builders, given as cases with a `name` and a `build`.
 class BuilderStage : public ContentStage {
 protected:
+    // A freshly built enemy has its full `hp` hit points and belongs to no wave or list yet.
+    static void ExpectBuiltAlone(const Enemy& enemy, int hp) {
+        EXPECT_EQ(enemy.hp, hp);
+        EXPECT_EQ(enemy.maxHp, hp);
+        EXPECT_EQ(enemy.listIndex, ObjectList::Enemies);
+        EXPECT_EQ(enemy.Owner(), nullptr);
+        EXPECT_EQ(enemy.next, nullptr) << "not in any list";
+    }
     // At each of `difficulties` every damage stays at the cap and each weapon fires at most one
     // volley per update however long the update; at `top`, where every interval has passed 0,
     // the formulas are kept and the enemies with weapons still fire.

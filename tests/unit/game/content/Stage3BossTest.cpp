@@ -36,15 +36,9 @@ unsigned SpreadSeed(unsigned i) { return i * 7919u; }
 
 class Stage3MidBoss : public bosstest::MidBossStage {};
 
-struct MidBossWeapon {
-    int kind, aim;
-    float interval, speed, step;
-    int shots, damage;
-};
-
 TEST_F(Stage3MidBoss, WeaponsAtThreeDifficulties) {
     const int along = AimMode::AlongMount, atPlayer = AimMode::AtPlayer, random = AimMode::RandomStart;
-    const std::map<int, std::vector<MidBossWeapon>> cases = {
+    const std::map<int, std::vector<bosstest::MidBossWeapon>> cases = {
         {0,
          {{15, along, 2.0f, 300, 0, 1, 4},
           {23, along, 4.0f, 200, 2 * Pi / 30, 30, 3},
@@ -61,24 +55,7 @@ TEST_F(Stage3MidBoss, WeaponsAtThreeDifficulties) {
           {24, atPlayer, 0.86f, 470, 0, 1, 8},
           {12, random, 1.65f, 490, 0.1f, 10, 8}}},
     };
-    for (const auto& [d, weapons] : cases) {
-        SCOPED_TRACE("difficulty " + std::to_string(d));
-        Open(d);
-        std::unique_ptr<Enemy> boss(CreateStage3MidBoss());
-        ASSERT_EQ(boss->weapons.size(), weapons.size());
-        for (std::size_t w = 0; w < weapons.size(); ++w) {
-            SCOPED_TRACE("weapon " + std::to_string(w));
-            const EnemyWeapon& got = boss->weapons[w];
-            EXPECT_EQ(got.mount, 0);
-            EXPECT_EQ(got.bulletKind, weapons[w].kind);
-            EXPECT_EQ(got.aimMode, weapons[w].aim);
-            EXPECT_NEAR(got.interval, weapons[w].interval, 1e-4f);
-            EXPECT_NEAR(got.speed, weapons[w].speed, 1e-3f);
-            EXPECT_NEAR(got.angleStep, weapons[w].step, 1e-5f);
-            EXPECT_EQ(got.shots, weapons[w].shots);
-            EXPECT_EQ(got.damage, weapons[w].damage);
-        }
-    }
+    ExpectMidBossWeapons(CreateStage3MidBoss, cases);
     // Far up the difficulties every interval is past 0 as its formula gives it, and each weapon
     // fires one volley per update, never more, however long the update.
     ExpectFarIntervals(CreateStage3MidBoss, 60);

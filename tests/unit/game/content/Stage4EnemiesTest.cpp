@@ -97,11 +97,7 @@ TEST_F(Stage4Builders, HitPointsAndWeaponsFollowTheDifficulty) {
         Open(c.difficulty);
         std::unique_ptr<Enemy> enemy(c.build());
         ASSERT_NE(enemy, nullptr);
-        EXPECT_EQ(enemy->hp, c.hp);
-        EXPECT_EQ(enemy->maxHp, c.hp);
-        EXPECT_EQ(enemy->listIndex, ObjectList::Enemies);
-        EXPECT_EQ(enemy->Owner(), nullptr);
-        EXPECT_EQ(enemy->next, nullptr) << "not in any list";
+        ExpectBuiltAlone(*enemy, c.hp);
         ASSERT_EQ(enemy->weapons.size(), c.weapons.size());
         for (std::size_t i = 0; i < c.weapons.size(); ++i) {
             SCOPED_TRACE("weapon " + std::to_string(i));

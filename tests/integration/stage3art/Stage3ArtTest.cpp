@@ -19,8 +19,6 @@ namespace {
 
 using namespace bakedart;
 
-constexpr float kShotPlane = 10.0f;  // shots fly at 12.5; hull tops near a muzzle stay below 10
-
 struct Stage3Model {
     const char* file;
     float width, length;    // across and along the play plane (0: not checked)
@@ -41,13 +39,6 @@ const Stage3Model kModels[] = {
     {"crystal_mid.avr2", 0, 0, 15, 0, {0}, false, 1, 40}, {"crystal_bind.avr2", 0, 0, 12, 0, {}, false, 1, 40},
     {"lev3_core.avr2", 0, 0, 42, 0, {0}, false, 3, 300},  {"lev3_szczypiec.avr2", 50, 0, 205, 3, {2}, false, 3, 300},
 };
-
-float FarthestFromOrigin(const ModelFileFrame& f) {
-    float r = 0;
-    for (std::size_t i = 0; i + 5 < f.vertices.size(); i += 6)
-        r = std::max(r, std::hypot(f.vertices[i], f.vertices[i + 2]));
-    return r;
-}
 
 TEST(Stage3Models, KeepTheirSizeWithOutlinesOnTheHullInEveryIdleFrame) {
     for (const Stage3Model& e : kModels) {
@@ -80,16 +71,7 @@ TEST(Stage3Models, MuzzlesAndTheMidBossOriginStayClearOfTheShotsPlane) {
         SCOPED_TRACE(e.file);
         ModelFileData m;
         ASSERT_TRUE(LoadModel(e.file, &m));
-        for (int frame : IdleFrames(m)) {
-            const ModelFileFrame& f = m.frames[frame];
-            for (int gun : e.guns) {
-                ASSERT_LE(static_cast<std::size_t>(gun), f.tags.size());
-                const float x = gun ? f.tags[gun - 1].position[0] : 0, z = gun ? f.tags[gun - 1].position[2] : 0;
-                EXPECT_LE(HighestNear(f, x, z, 8.0f), kShotPlane) << "muzzle at tag frame " << gun;
-                if (gun) EXPECT_LE(f.tags[gun - 1].position[1], kShotPlane) << "muzzle at tag frame " << gun;
-            }
-            if (e.midBoss) EXPECT_LE(HighestNear(f, 0, 0, 10.0f) * 1.25f, kShotPlane) << "mid-boss origin";
-        }
+        ExpectMuzzlesClearOfTheShots(m, e.guns, 1.0f, e.midBoss);
     }
 }
 

@@ -41,13 +41,6 @@ const Stage4Model kModels[] = {
     {"stokrotka.avr2", 0, 0, 70, 0, {0}, false, 3, 300},
 };
 
-float FarthestFromOrigin(const ModelFileFrame& f) {
-    float r = 0;
-    for (std::size_t i = 0; i + 5 < f.vertices.size(); i += 6)
-        r = std::max(r, std::hypot(f.vertices[i], f.vertices[i + 2]));
-    return r;
-}
-
 TEST(Stage4Models, KeepTheirSizeWithOutlinesOnTheHullInEveryIdleFrame) {
     for (const Stage4Model& e : kModels) {
         SCOPED_TRACE(e.file);

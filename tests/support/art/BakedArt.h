@@ -83,6 +83,14 @@ inline float HighestNear(const ModelFileFrame& f, float x, float z, float radius
     return top;
 }
 
+// How far the farthest vertex of a frame lies from the model's axis, seen from above.
+inline float FarthestFromOrigin(const ModelFileFrame& f) {
+    float r = 0;
+    for (std::size_t i = 0; i + 5 < f.vertices.size(); i += 6)
+        r = std::max(r, std::hypot(f.vertices[i], f.vertices[i + 2]));
+    return r;
+}
+
 // The box of a frame's vertices.
 struct Bounds {
     float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};

@@ -21,6 +21,7 @@
 #include "platform/crt/CRand.h"
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/imagefile/ImageFile.h"
+#include "projects/game/backgrounds/StageBackground.h"
 #include "projects/game/objects/GameObject.h"
 #include "projects/game/stage/Stage.h"
 #include "tests/unit/archive/ArchiveFixtures.h"
@@ -103,6 +104,27 @@ private:
     std::vector<Seen>* log;
 };
 
+// A tinted sky's quad colours by its boss effect and the seconds since the effect switched.
+struct TintCase {
+    bool on;
+    float b;
+    std::vector<std::uint32_t> colours;
+};
+
+inline void ExpectFullScreen(const ScreenQuad& q) {
+    EXPECT_FLOAT_EQ(q.x0, -1.0f);
+    EXPECT_FLOAT_EQ(q.y0, -1.0f);
+    EXPECT_FLOAT_EQ(q.x1, static_cast<float>(ScreenWidth));
+    EXPECT_FLOAT_EQ(q.y1, static_cast<float>(ScreenHeight));
+}
+
+inline void ExpectUv(const ScreenQuad& q, float u0, float v0, float u1, float v1) {
+    EXPECT_NEAR(q.u0, u0, 1e-5f);
+    EXPECT_NEAR(q.v0, v0, 1e-5f);
+    EXPECT_NEAR(q.u1, u1, 1e-5f);
+    EXPECT_NEAR(q.v1, v1, 1e-5f);
+}
+
 class BackgroundScene : public ::testing::Test {
 protected:
     // Opens the scene with the named textures and models in the archive (all by default).
@@ -150,6 +172,25 @@ protected:
     }
     static IDirect3DBaseTexture9* Texture(const TextureResource* resource) {
         return resource ? resource->texture : nullptr;
+    }
+
+    // The screen quads one draw of `sky` makes.
+    std::vector<ScreenQuad> DrawSky(StageBackground& sky) {
+        ClearRecording();
+        EXPECT_TRUE(sky.Draw());
+        return ScreenQuads();
+    }
+    // The colours of the quads `sky` draws, in their order, with its boss effect `on` and `b`
+    // seconds since the effect switched.
+    void ExpectTints(TintedBackground& sky, const std::vector<TintCase>& cases) {
+        for (const TintCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << (c.on ? "on" : "off") << " b = " << c.b);
+            sky.bossEffectOn = c.on ? 1 : 0;
+            sky.blendTime = c.b;
+            const std::vector<ScreenQuad> quads = DrawSky(sky);
+            ASSERT_EQ(quads.size(), c.colours.size());
+            for (std::size_t i = 0; i < quads.size(); ++i) EXPECT_EQ(quads[i].colour, c.colours[i]) << "quad " << i;
+        }
     }
 
     const D3D9Recording& Recording() { return *D3D9GetRecording(GetDevice()); }

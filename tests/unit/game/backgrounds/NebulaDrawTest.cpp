@@ -12,30 +12,12 @@ namespace {
 
 using backgroundtest::ScreenQuad;
 
+using backgroundtest::ExpectFullScreen;
+using backgroundtest::ExpectUv;
 using backgroundtest::SceneryProbe;
+using backgroundtest::TintCase;
 
-class NebulaDraw : public backgroundtest::BackgroundScene {
-protected:
-    std::vector<ScreenQuad> DrawSky(NebulaBackground& sky) {
-        ClearRecording();
-        EXPECT_TRUE(sky.Draw());
-        return ScreenQuads();
-    }
-};
-
-void ExpectFullScreen(const ScreenQuad& q) {
-    EXPECT_FLOAT_EQ(q.x0, -1.0f);
-    EXPECT_FLOAT_EQ(q.y0, -1.0f);
-    EXPECT_FLOAT_EQ(q.x1, static_cast<float>(backgroundtest::ScreenWidth));
-    EXPECT_FLOAT_EQ(q.y1, static_cast<float>(backgroundtest::ScreenHeight));
-}
-
-void ExpectUv(const ScreenQuad& q, float u0, float v0, float u1, float v1) {
-    EXPECT_NEAR(q.u0, u0, 1e-5f);
-    EXPECT_NEAR(q.v0, v0, 1e-5f);
-    EXPECT_NEAR(q.u1, u1, 1e-5f);
-    EXPECT_NEAR(q.v1, v1, 1e-5f);
-}
+class NebulaDraw : public backgroundtest::BackgroundScene {};
 
 TEST_F(NebulaDraw, LayersAndSceneryInTheirOrderWithTheirStates) {
     NebulaBackground sky;
@@ -125,43 +107,29 @@ TEST_F(NebulaDraw, ThePlanetShowsOnlyInItsPhase) {
     }
 }
 
-// The near (C1) and far (C2) cloud colours by the boss effect and the seconds since it switched.
-struct TintCase {
-    bool on;
-    float b;
-    std::uint32_t nearColour, farColour;
-};
-
+// The stars (never tinted), the near (C1) and the far (C2) clouds by the boss effect and the
+// seconds since it switched.
 TEST_F(NebulaDraw, CloudColoursFollowTheBossEffectAndItsBlend) {
-    const TintCase cases[] = {
+    const std::vector<TintCase> cases = {
         // Steady.
-        {false, 10.0f, 0xFF192D4B, 0xFF375569},
-        {false, 2.0f, 0xFF192D4B, 0xFF375569},
-        {true, 2.0f, 0xFF640000, 0xFF962814},
-        {true, 7.5f, 0xFF640000, 0xFF962814},
+        {false, 10.0f, {0xFFFFFFFF, 0xFF192D4B, 0xFF375569}},
+        {false, 2.0f, {0xFFFFFFFF, 0xFF192D4B, 0xFF375569}},
+        {true, 2.0f, {0xFFFFFFFF, 0xFF640000, 0xFF962814}},
+        {true, 7.5f, {0xFFFFFFFF, 0xFF640000, 0xFF962814}},
         // Towards red: (25 + trunc(37.5b), 45 - trunc(22.5b), 75 - trunc(37.5b)) and
         // (55 + trunc(47.5b), 85 - trunc(22.5b), 105 - trunc(42.5b)).
-        {true, 0.0f, 0xFF192D4B, 0xFF375569},
-        {true, 0.5f, 0xFF2B2239, 0xFF4E4A54},
-        {true, 1.0f, 0xFF3E1726, 0xFF663F3F},
-        {true, 1.99f, 0xFF630101, 0xFF952915},
+        {true, 0.0f, {0xFFFFFFFF, 0xFF192D4B, 0xFF375569}},
+        {true, 0.5f, {0xFFFFFFFF, 0xFF2B2239, 0xFF4E4A54}},
+        {true, 1.0f, {0xFFFFFFFF, 0xFF3E1726, 0xFF663F3F}},
+        {true, 1.99f, {0xFFFFFFFF, 0xFF630101, 0xFF952915}},
         // Back: (100 - trunc(37.5b), trunc(22.5b), trunc(37.5b)) and
         // (150 - trunc(47.5b), 40 + trunc(22.5b), 20 + trunc(42.5b)).
-        {false, 0.0f, 0xFF640000, 0xFF962814},
-        {false, 1.0f, 0xFF3F1625, 0xFF673E3E},
-        {false, 1.99f, 0xFF1A2C4A, 0xFF385468},
+        {false, 0.0f, {0xFFFFFFFF, 0xFF640000, 0xFF962814}},
+        {false, 1.0f, {0xFFFFFFFF, 0xFF3F1625, 0xFF673E3E}},
+        {false, 1.99f, {0xFFFFFFFF, 0xFF1A2C4A, 0xFF385468}},
     };
     NebulaBackground sky;
-    for (const TintCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.on ? "on" : "off") << " b = " << c.b);
-        sky.bossEffectOn = c.on ? 1 : 0;
-        sky.blendTime = c.b;
-        const std::vector<ScreenQuad> quads = DrawSky(sky);
-        ASSERT_EQ(quads.size(), 3u);
-        EXPECT_EQ(quads[1].colour, c.nearColour);
-        EXPECT_EQ(quads[2].colour, c.farColour);
-        EXPECT_EQ(quads[0].colour, 0xFFFFFFFFu) << "the stars are never tinted";
-    }
+    ExpectTints(sky, cases);
 }
 
 // The stage calls the switches in every frame; only a change restarts the blend.

@@ -11,17 +11,14 @@
 
 namespace {
 
+using backgroundtest::ExpectFullScreen;
+using backgroundtest::ExpectUv;
 using backgroundtest::SceneryProbe;
 using backgroundtest::ScreenQuad;
+using backgroundtest::TintCase;
 
 class StageSkiesDraw : public backgroundtest::BackgroundScene {
 protected:
-    std::vector<ScreenQuad> DrawSky(StageBackground& sky) {
-        ClearRecording();
-        EXPECT_TRUE(sky.Draw());
-        return ScreenQuads();
-    }
-
     // States a former frame may have left, none of them the ones the skies set.
     static void LeaveOddStates() {
         IDirect3DDevice9* device = GetDevice();
@@ -46,20 +43,6 @@ protected:
         return false;
     }
 };
-
-void ExpectFullScreen(const ScreenQuad& q) {
-    EXPECT_FLOAT_EQ(q.x0, -1.0f);
-    EXPECT_FLOAT_EQ(q.y0, -1.0f);
-    EXPECT_FLOAT_EQ(q.x1, static_cast<float>(backgroundtest::ScreenWidth));
-    EXPECT_FLOAT_EQ(q.y1, static_cast<float>(backgroundtest::ScreenHeight));
-}
-
-void ExpectUv(const ScreenQuad& q, float u0, float v0, float u1, float v1) {
-    EXPECT_NEAR(q.u0, u0, 1e-5f);
-    EXPECT_NEAR(q.v0, v0, 1e-5f);
-    EXPECT_NEAR(q.u1, u1, 1e-5f);
-    EXPECT_NEAR(q.v1, v1, 1e-5f);
-}
 
 void ExpectLayerStream(const ScreenQuad& q) {
     EXPECT_EQ(q.stream, QuadVertexBuffer::Instance()->buffer);
@@ -184,74 +167,47 @@ TEST_F(StageSkiesDraw, IonStormDrawsOnePictureThreeTimesTheLastTwoAdditive) {
 }
 
 // The warp's star (S) and cloud (K) colours by the boss effect and the seconds since it switched.
-struct WarpTintCase {
-    bool on;
-    float b;
-    std::uint32_t stars, clouds;
-};
-
 TEST_F(StageSkiesDraw, WarpColoursFollowTheBossEffectAndItsBlend) {
-    const WarpTintCase cases[] = {
+    const std::vector<TintCase> cases = {
         // Steady.
-        {false, 2.0f, 0xFFFFFFFF, 0x9B9B9B9B},
-        {false, 30.0f, 0xFFFFFFFF, 0x9B9B9B9B},
-        {true, 2.0f, 0xFFFF0000, 0x9BFF9B69},
-        {true, 9.0f, 0xFFFF0000, 0x9BFF9B69},
+        {false, 2.0f, {0xFFFFFFFF, 0x9B9B9B9B}},
+        {false, 30.0f, {0xFFFFFFFF, 0x9B9B9B9B}},
+        {true, 2.0f, {0xFFFF0000, 0x9BFF9B69}},
+        {true, 9.0f, {0xFFFF0000, 0x9BFF9B69}},
         // Towards red: S (255, 255 - trunc(127b), 255 - trunc(127b)), K (155 + trunc(50b), 155,
         // 155 - trunc(50b)).
-        {true, 0.0f, 0xFFFFFFFF, 0x9B9B9B9B},
-        {true, 0.5f, 0xFFFFC0C0, 0x9BB49B82},
-        {true, 1.0f, 0xFFFF8080, 0x9BCD9B69},
-        {true, 1.99f, 0xFFFF0303, 0x9BFE9B38},
+        {true, 0.0f, {0xFFFFFFFF, 0x9B9B9B9B}},
+        {true, 0.5f, {0xFFFFC0C0, 0x9BB49B82}},
+        {true, 1.0f, {0xFFFF8080, 0x9BCD9B69}},
+        {true, 1.99f, {0xFFFF0303, 0x9BFE9B38}},
         // Back: S (255, trunc(127b), trunc(127b)), K (255 - trunc(50b), 155, 105 + trunc(50b)).
-        {false, 0.0f, 0xFFFF0000, 0x9BFF9B69},
-        {false, 1.0f, 0xFFFF7F7F, 0x9BCD9B9B},
-        {false, 1.99f, 0xFFFFFCFC, 0x9B9C9BCC},
+        {false, 0.0f, {0xFFFF0000, 0x9BFF9B69}},
+        {false, 1.0f, {0xFFFF7F7F, 0x9BCD9B9B}},
+        {false, 1.99f, {0xFFFFFCFC, 0x9B9C9BCC}},
     };
     WarpBackground sky;
-    for (const WarpTintCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.on ? "on" : "off") << " b = " << c.b);
-        sky.bossEffectOn = c.on ? 1 : 0;
-        sky.blendTime = c.b;
-        const std::vector<ScreenQuad> quads = DrawSky(sky);
-        ASSERT_EQ(quads.size(), 2u);
-        EXPECT_EQ(quads[0].colour, c.stars);
-        EXPECT_EQ(quads[1].colour, c.clouds);
-    }
+    ExpectTints(sky, cases);
 }
 
-// The storm's one colour Q by the boss effect and the seconds since it switched.
-struct StormTintCase {
-    bool on;
-    float b;
-    std::uint32_t colour;
-};
-
+// The storm's one colour Q on its three layers by the boss effect and the seconds since it switched.
 TEST_F(StageSkiesDraw, IonStormColourFollowsTheBossEffectAndItsBlend) {
-    const StormTintCase cases[] = {
-        {false, 2.0f, 0xFF646496},
-        {false, 30.0f, 0xFF646496},
-        {true, 2.0f, 0xFFFF0000},
-        {true, 9.0f, 0xFFFF0000},
+    const std::vector<TintCase> cases = {
+        {false, 2.0f, {0xFF646496, 0xFF646496, 0xFF646496}},
+        {false, 30.0f, {0xFF646496, 0xFF646496, 0xFF646496}},
+        {true, 2.0f, {0xFFFF0000, 0xFFFF0000, 0xFFFF0000}},
+        {true, 9.0f, {0xFFFF0000, 0xFFFF0000, 0xFFFF0000}},
         // Towards red: (100 + trunc(77b), 100 - trunc(50b), 150 - trunc(75b)).
-        {true, 0.0f, 0xFF646496},
-        {true, 0.5f, 0xFF8A4B71},
-        {true, 1.0f, 0xFFB1324B},
-        {true, 1.99f, 0xFFFD0101},
+        {true, 0.0f, {0xFF646496, 0xFF646496, 0xFF646496}},
+        {true, 0.5f, {0xFF8A4B71, 0xFF8A4B71, 0xFF8A4B71}},
+        {true, 1.0f, {0xFFB1324B, 0xFFB1324B, 0xFFB1324B}},
+        {true, 1.99f, {0xFFFD0101, 0xFFFD0101, 0xFFFD0101}},
         // Back: (255 - trunc(77b), trunc(50b), trunc(75b)).
-        {false, 0.0f, 0xFFFF0000},
-        {false, 1.0f, 0xFFB2324B},
-        {false, 1.99f, 0xFF666395},
+        {false, 0.0f, {0xFFFF0000, 0xFFFF0000, 0xFFFF0000}},
+        {false, 1.0f, {0xFFB2324B, 0xFFB2324B, 0xFFB2324B}},
+        {false, 1.99f, {0xFF666395, 0xFF666395, 0xFF666395}},
     };
     IonStormBackground sky;
-    for (const StormTintCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.on ? "on" : "off") << " b = " << c.b);
-        sky.bossEffectOn = c.on ? 1 : 0;
-        sky.blendTime = c.b;
-        const std::vector<ScreenQuad> quads = DrawSky(sky);
-        ASSERT_EQ(quads.size(), 3u);
-        for (const ScreenQuad& q : quads) EXPECT_EQ(q.colour, c.colour);
-    }
+    ExpectTints(sky, cases);
 }
 
 // The stage calls the switches in every frame: the first frames are steady, only a change restarts

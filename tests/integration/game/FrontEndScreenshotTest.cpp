@@ -19,50 +19,18 @@
 #include "projects/game/menus/HelpState.h"
 #include "projects/game/menus/ScreenFader.h"
 #include "projects/game/player/ProfileRecord.h"
+#include "tests/integration/game/MainLoopDrive.h"
 #include "tools/enginedemo/EngineScene.h"
 
 namespace {
 
 constexpr const char* Title = "Skyvorn front end test";
 
-std::string RunCommand(const std::string& command) {
-    std::string output;
-    if (std::FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof(buffer), pipe)) output += buffer;
-        pclose(pipe);
-    }
-    return output;
-}
+using mainloopdrive::RunCommand;
+using mainloopdrive::RunFrames;
+using mainloopdrive::SavePng;
 
-std::string XWindowId() {
-    const std::string out = RunCommand(std::string("xdotool search --name '^") + Title + "$' 2>/dev/null");
-    const std::size_t end = out.find('\n');
-    return end == std::string::npos ? out : out.substr(0, end);
-}
-
-void RunFrames(int count, enginedemo::Screenshot* shot = nullptr) {
-    for (int i = 0; i < count; ++i) {
-        PumpMessages();
-        PollInput();
-        StateStack::UpdateAll(1.0 / 60.0, GetInputState());
-        IDirect3DDevice9* device = GetDevice();
-        device->BeginScene();
-        StateStack::DrawAll();
-        if (shot && i == count - 1) enginedemo::CaptureBackBuffer(shot);
-        device->EndScene();
-        device->Present(nullptr, nullptr, nullptr, nullptr);
-        Sleep(2);
-    }
-}
-
-void SavePng(const std::string& name, const enginedemo::Screenshot& s) {
-    const auto png = imagefile::EncodePng(s.width, s.height, s.rgba, false);
-    if (FILE* f = std::fopen((std::string(SKYVORN_SHEET_DIR) + "/" + name).c_str(), "wb")) {
-        std::fwrite(png.data(), 1, png.size(), f);
-        std::fclose(f);
-    }
-}
+std::string XWindowId() { return mainloopdrive::XWindowId(Title); }
 
 // Pixels of a layout box (1024 x 768 units) brighter than `level` in their sum of channels.
 int Bright(const enginedemo::Screenshot& s, int x0, int y0, int x1, int y1, int level) {

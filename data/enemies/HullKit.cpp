@@ -299,4 +299,16 @@ baker::ModelData OutlineOnlyModel(const std::vector<Vec3>& tags) {
     return model;
 }
 
+std::vector<Vec3> EdgeDirections() {
+    std::vector<Vec3> out;
+    for (int axis = 0; axis < 3; ++axis)
+        for (int k = 0; k < 4; ++k) {
+            float c[3] = {0, 0, 0};
+            c[(axis + 1) % 3] = k & 1 ? 1.0f : -1.0f;
+            c[(axis + 2) % 3] = k & 2 ? 1.0f : -1.0f;
+            out.push_back(baker::Normalized({c[0], c[1], c[2]}));
+        }
+    return out;
+}
+
 }  // namespace hullkit

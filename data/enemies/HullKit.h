@@ -58,6 +58,10 @@ std::vector<Point2> MirroredX(const std::vector<Point2>& outline);
 // back to the nose; points on the centre line are not doubled.
 std::vector<Point2> Symmetric(const std::vector<Point2>& left);
 
+// The twelve unit directions halfway between neighbouring axes (the cube's edge midpoints), four round
+// each axis in turn: what a ball studded on its axes and diagonals carries between its studs.
+std::vector<Vec3> EdgeDirections();
+
 // The explosion of an enemy's death: bursts that open with DEATH (its clock starts at 100) from the model's
 // origin raised by `height`: 30 sparks, 8 fire blobs and 3 glows, spread for a hull of about `radius`.
 void AddDeathBurst(baker::ModelBuilder& model, float radius, float height);

@@ -6,25 +6,13 @@
 // No tags. Emitters: the blink flares (a burst on each lens and a halo, each IDLE loop, window 0.01 to 0.3),
 // then the explosion bursts of DEATH. Atlas cells: trim (ball and spikes), glow (lenses).
 #include "data/enemies/EnemyAtlas.h"
+#include "data/enemies/HullKit.h"
 #include "data/stage1/HardwareKit.h"
 #include "tools/baker/Recipe.h"
 
 namespace {
 using namespace hardware;
 namespace atlas = enemy_atlas;
-
-// The twelve directions halfway between neighbouring axes.
-std::vector<Vec3> LensDirections() {
-    std::vector<Vec3> out;
-    for (int axis = 0; axis < 3; ++axis)
-        for (int k = 0; k < 4; ++k) {
-            float c[3] = {0, 0, 0};
-            c[(axis + 1) % 3] = k & 1 ? 1.0f : -1.0f;
-            c[(axis + 2) % 3] = k & 2 ? 1.0f : -1.0f;
-            out.push_back(baker::Normalized({c[0], c[1], c[2]}));
-        }
-    return out;
-}
 
 Mesh BuildMine() {
     Mesh mesh;
@@ -41,7 +29,7 @@ Mesh BuildMine() {
     }
     // The lenses, on the twelve directions between neighbouring axis spikes.
     mesh.BeginGroup("lenses");
-    for (Vec3 d : LensDirections()) mesh.AddEllipsoid(d * 8.4f, {3.1f, 3.1f, 3.1f}, 6, 4, atlas::Glow());
+    for (Vec3 d : hullkit::EdgeDirections()) mesh.AddEllipsoid(d * 8.4f, {3.1f, 3.1f, 3.1f}, 6, 4, atlas::Glow());
     mesh.BeginGroup("body");
     mesh.SmoothNormals(35.0f);
     return mesh;
@@ -80,7 +68,7 @@ SKYVORN_RECIPE(Mine) {
         e.textureRow = 1;
         e.textureColumn = 1;
     };
-    for (Vec3 d : LensDirections()) flare(d * 11.0f, 9, 0.85f);
+    for (Vec3 d : hullkit::EdgeDirections()) flare(d * 11.0f, 9, 0.85f);
     flare({0, 0, 0}, 24, 0.45f);
 
     AddExplosion(model, 0, 4, 1.0f);

@@ -8,25 +8,13 @@
 #include <vector>
 
 #include "data/enemies/EnemyAtlas.h"
+#include "data/enemies/HullKit.h"
 #include "data/stage2/BioKit.h"
 #include "tools/baker/Recipe.h"
 
 namespace {
 using namespace biokit;
 namespace atlas = enemy_atlas;
-
-// The twelve directions halfway between neighbouring axes.
-std::vector<Vec3> PoreDirections() {
-    std::vector<Vec3> out;
-    for (int axis = 0; axis < 3; ++axis)
-        for (int k = 0; k < 4; ++k) {
-            float c[3] = {0, 0, 0};
-            c[(axis + 1) % 3] = k & 1 ? 1.0f : -1.0f;
-            c[(axis + 2) % 3] = k & 2 ? 1.0f : -1.0f;
-            out.push_back(baker::Normalized({c[0], c[1], c[2]}));
-        }
-    return out;
-}
 
 Mesh BuildMesh() {
     Mesh mesh;
@@ -43,7 +31,7 @@ Mesh BuildMesh() {
                 atlas::Skin());
     }
     mesh.BeginGroup("pores");
-    for (Vec3 d : PoreDirections()) AddBlob(mesh, d * 9.6f, {2.6f, 2.6f, 2.6f}, 6, 4, atlas::Glow());
+    for (Vec3 d : hullkit::EdgeDirections()) AddBlob(mesh, d * 9.6f, {2.6f, 2.6f, 2.6f}, 6, 4, atlas::Glow());
     mesh.BeginGroup("body");
     mesh.SmoothNormals(60.0f);
     return mesh;

@@ -34,9 +34,9 @@ inline std::string XWindowId(const char* title) {
     return end == std::string::npos ? out : out.substr(0, end);
 }
 
-// Frames as the main loop runs them, at 60 per second; the last one's back buffer is captured
-// when asked.
-inline void RunFrames(int count, enginedemo::Screenshot* shot = nullptr) {
+// Frames as the main loop runs them, at 60 per second with a pause of `pauseMs` after each; the
+// last one's back buffer is captured when asked.
+inline void RunFrames(int count, enginedemo::Screenshot* shot = nullptr, int pauseMs = 2) {
     for (int i = 0; i < count; ++i) {
         PumpMessages();
         PollInput();
@@ -47,7 +47,7 @@ inline void RunFrames(int count, enginedemo::Screenshot* shot = nullptr) {
         if (shot && i == count - 1) enginedemo::CaptureBackBuffer(shot);
         device->EndScene();
         device->Present(nullptr, nullptr, nullptr, nullptr);
-        Sleep(2);
+        Sleep(pauseMs);
     }
 }
 

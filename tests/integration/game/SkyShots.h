@@ -14,33 +14,15 @@
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/imagefile/ImageFile.h"
 #include "platform/win32/Win32System.h"
+#include "tests/integration/game/MainLoopDrive.h"
 #include "tools/enginedemo/EngineScene.h"
 
 namespace skyshots {
 
 // Runs `count` frames of 1/60 s through the stack; the last one is captured into `last` if given.
-inline void RunFrames(int count, enginedemo::Screenshot* last = nullptr) {
-    for (int i = 0; i < count; ++i) {
-        PumpMessages();
-        PollInput();
-        StateStack::UpdateAll(1.0 / 60.0, GetInputState());
-        IDirect3DDevice9* device = GetDevice();
-        device->BeginScene();
-        StateStack::DrawAll();
-        if (last && i == count - 1) enginedemo::CaptureBackBuffer(last);
-        device->EndScene();
-        device->Present(nullptr, nullptr, nullptr, nullptr);
-        Sleep(1);
-    }
-}
+inline void RunFrames(int count, enginedemo::Screenshot* last = nullptr) { mainloopdrive::RunFrames(count, last, 1); }
 
-inline void SavePng(const std::string& name, const enginedemo::Screenshot& s) {
-    const auto png = imagefile::EncodePng(s.width, s.height, s.rgba, false);
-    if (FILE* f = std::fopen((std::string(SKYVORN_SHEET_DIR) + "/" + name).c_str(), "wb")) {
-        std::fwrite(png.data(), 1, png.size(), f);
-        std::fclose(f);
-    }
-}
+using mainloopdrive::SavePng;
 
 // Channel means (0..255) of a box of the screen; its pixels brighter than `litSum` in r + g + b, and
 // those with a channel at full strength.

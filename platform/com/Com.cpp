@@ -1,6 +1,7 @@
 // COM task memory, per-thread initialisation and the class table.
 #include "platform/com/Com.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -22,6 +23,7 @@ std::vector<ClassEntry>& ClassTable() {
 thread_local int t_InitCount = 0;
 thread_local DWORD t_InitModel = 0;
 thread_local int t_AllocationsAllowed = -1;
+std::atomic<LONG> g_SucceededInitializations{0};
 
 bool TakeAllocation() {
     if (t_AllocationsAllowed < 0) return true;
@@ -50,12 +52,16 @@ HRESULT CoInitializeEx(LPVOID reserved, DWORD coInit) {
     if (t_InitCount > 0) {
         if (model != t_InitModel) return RPC_E_CHANGED_MODE;
         ++t_InitCount;
+        g_SucceededInitializations.fetch_add(1);
         return S_FALSE;
     }
     t_InitModel = model;
     t_InitCount = 1;
+    g_SucceededInitializations.fetch_add(1);
     return S_OK;
 }
+
+LONG ComSucceededInitializations() { return g_SucceededInitializations.load(); }
 
 void CoUninitialize() {
     if (t_InitCount > 0) --t_InitCount;

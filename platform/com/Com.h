@@ -45,6 +45,9 @@ void CoTaskMemFree(LPVOID block);
 HRESULT CoInitialize(LPVOID reserved);
 HRESULT CoInitializeEx(LPVOID reserved, DWORD coInit);
 void CoUninitialize();
+// Test support: the CoInitialize / CoInitializeEx calls that succeeded (S_OK or S_FALSE) on any
+// thread of the process so far; CoUninitialize does not lower it.
+LONG ComSucceededInitializations();
 // Unloads nothing: every class lives in the program.
 void CoFreeUnusedLibraries();
 

@@ -20,7 +20,8 @@ public:
     ULONG Release() override { return ReleaseReference(); }
     // 100 ns units of the monotonic clock.
     HRESULT GetTime(REFERENCE_TIME* time) override;
-    // Nothing here asks the clock for advice: these answer E_NOTIMPL.
+    // Not built: the renderer reads GetTime and waits for each frame's time itself, and nothing in
+    // the program asks the clock for advice. The three answer E_NOTIMPL.
     HRESULT AdviseTime(REFERENCE_TIME baseTime, REFERENCE_TIME streamTime, HEVENT event, DWORD_PTR* cookie) override {
         return E_NOTIMPL;
     }

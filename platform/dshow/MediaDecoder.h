@@ -67,6 +67,8 @@ public:
     HRESULT GetState(DWORD milliSecsTimeout, FILTER_STATE* state) override;
     HRESULT SetSyncSource(IReferenceClock* clock) override { return S_OK; }
     HRESULT GetSyncSource(IReferenceClock** clock) override;
+    // Not built: our graph reaches the input pin through InputPin, and nothing in the program
+    // enumerates the decoder's pins. Answers E_NOTIMPL.
     HRESULT EnumPins(IEnumPins** pins) override { return E_NOTIMPL; }
     HRESULT FindPin(LPCWSTR id, IPin** pin) override;
     HRESULT QueryFilterInfo(FILTER_INFO* info) override;

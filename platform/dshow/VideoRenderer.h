@@ -40,6 +40,9 @@ public:
     HRESULT GetState(DWORD milliSecsTimeout, FILTER_STATE* state) override;
     HRESULT SetSyncSource(IReferenceClock* clock) override;
     HRESULT GetSyncSource(IReferenceClock** clock) override;
+    // Not built: the renderer has no pin objects (our graph connects the decoder to it directly
+    // and hands it the frames), and nothing in the program enumerates or looks up its pins.
+    // Both answer E_NOTIMPL.
     HRESULT EnumPins(IEnumPins** pins) override { return E_NOTIMPL; }
     HRESULT FindPin(LPCWSTR id, IPin** pin) override { return E_NOTIMPL; }
     HRESULT QueryFilterInfo(FILTER_INFO* info) override;

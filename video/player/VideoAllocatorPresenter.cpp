@@ -165,6 +165,14 @@ HRESULT VideoAllocatorPresenter::OnDeviceReset() {
     return notify->ChangeD3DDevice(device, direct3D ? direct3D->GetAdapterMonitor(0) : nullptr);
 }
 
+bool VideoAllocatorPresenter::MonitorChanged() {
+    AutoLock guard(&lock);
+    if (!notify || !device || !direct3D) return false;
+    D3DDEVICE_CREATION_PARAMETERS parameters{};
+    if (FAILED(device->GetCreationParameters(&parameters))) return false;
+    return direct3D->GetAdapterMonitor(parameters.AdapterOrdinal) != direct3D->GetAdapterMonitor(0);
+}
+
 bool VideoAllocatorPresenter::HasFrameSurface() {
     AutoLock guard(&lock);
     return frameSurface != nullptr;

@@ -64,6 +64,11 @@ public:
     // S_OK, or the renderer's failure to allocate again.
     HRESULT OnDeviceReset();
 
+    // Whether the device was made on an adapter whose monitor is not adapter 0's, the monitor the
+    // renderer is given with the device (AdviseNotify, OnDeviceReset). False without a notify, or
+    // when the device's creation parameters cannot be read. Nothing in the player asks it yet.
+    bool MonitorChanged();
+
     // For tests: whether a private surface exists, and the table's size.
     bool HasFrameSurface();
     size_t SurfaceCount();

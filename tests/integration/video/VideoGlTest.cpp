@@ -76,4 +76,36 @@ INSTANTIATE_TEST_SUITE_P(Containers, VideoGlTest,
                              return name;
                          });
 
+class VideoGlDeviceTest : public videotest::VideoDeviceTest {
+protected:
+    VideoGlDeviceTest() : VideoDeviceTest(false) {}
+};
+
+// The OpenGL device sits on adapter 0, whose monitor is the one the renderer is given: the
+// presenter of an open player sees no change of monitor.
+TEST_F(VideoGlDeviceTest, DeviceOnAdapterZeroKeepsItsMonitor) {
+    IDirect3DDevice9* device = GetDevice();
+    D3DDEVICE_CREATION_PARAMETERS created{};
+    ASSERT_EQ(device->GetCreationParameters(&created), D3D_OK);
+    EXPECT_EQ(created.AdapterOrdinal, 0u);
+    EXPECT_EQ(created.hFocusWindow, window);
+    ASSERT_GE(GetDirect3D()->GetAdapterCount(), 1u);
+    EXPECT_NE(GetDirect3D()->GetAdapterMonitor(0), nullptr);
+    EXPECT_EQ(GetDirect3D()->GetAdapterMonitor(GetDirect3D()->GetAdapterCount()), nullptr);
+    {
+        VideoPlayer player;
+        ArchiveEntry* entry = Entry("clip640.avi");
+        ASSERT_NE(entry, nullptr);
+        ASSERT_TRUE(ArchiveManager::Instance()->MapEntry(entry));
+        {
+            ArchiveStream stream(entry);
+            ASSERT_TRUE(player.Open(&stream));
+        }
+        ArchiveManager::Instance()->UnmapEntry(entry);
+        EXPECT_FALSE(player.Presenter()->MonitorChanged());
+        EXPECT_EQ(player.Close(), S_OK);
+    }
+    ExpectNothingLeft();
+}
+
 }  // namespace

@@ -28,6 +28,7 @@ TEST(ComHresult, Win32CodesBecomeFacilityWin32Failures) {
 }
 
 TEST(ComInitialize, IsCountedPerThreadAndKeepsItsModel) {
+    const LONG succeeded = ComSucceededInitializations();
     EXPECT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
     EXPECT_EQ(CoInitialize(nullptr), S_FALSE);
     EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), RPC_E_CHANGED_MODE);
@@ -46,6 +47,8 @@ TEST(ComInitialize, IsCountedPerThreadAndKeepsItsModel) {
     // Both calls undone: the next one is the first again, and may change the model.
     EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
     CoUninitialize();
+    // S_OK, S_FALSE, the other thread's S_OK and the last S_OK; the refusals are not counted.
+    EXPECT_EQ(ComSucceededInitializations(), succeeded + 4);
 }
 
 // A minimal class for the table: one counted object that answers IUnknown only.

@@ -4,11 +4,14 @@
 
 #include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <thread>
 
 #include "engine/core/Callback.h"
+#include "platform/com/Com.h"
+#include "platform/win32/Win32File.h"
 #include "tests/unit/video/player/VideoTestDevice.h"
 #include "video/player/VideoAllocatorPresenter.h"
 #include "video/player/VideoPlayer.h"
@@ -97,20 +100,81 @@ TEST_F(VideoPlayerTest, ClosedPlayerDoesNothing) {
 TEST_F(VideoPlayerTest, CompressedEntryFailsBeforeAnyObjectIsMade) {
     VideoPlayer player;
     const LONG objects = g_LiveComObjectCount.load();
+    const LONG initialisations = ComSucceededInitializations();
     ArchiveEntry* entry = Entry("deflated.avi");
     ASSERT_NE(entry, nullptr);
     ASSERT_TRUE(ArchiveManager::Instance()->MapEntry(entry));
     const int views = entry->viewCount;
     {
         ArchiveStream stream(entry);
-        // COM is not initialised on this thread by a refused Open: creating anything still fails.
         EXPECT_FALSE(player.Open(&stream));
     }
+    EXPECT_EQ(ComSucceededInitializations(), initialisations);  // COM was not started
     EXPECT_EQ(g_LiveComObjectCount.load(), objects);
     EXPECT_EQ(DShowLiveGraphObjectCount(), liveGraphObjects);
     EXPECT_EQ(entry->viewCount, views);  // nothing kept mapped
     ArchiveManager::Instance()->UnmapEntry(entry);
     EXPECT_FALSE(player.IsOpen());
+    // COM starts once per process, with its first accepted Open: when none has run in this
+    // process yet, the next one (a stored clip) shows in the count.
+    if (initialisations == 0) {
+        ASSERT_TRUE(Open(player, "clip640.avi"));
+        EXPECT_EQ(ComSucceededInitializations(), 1);
+        EXPECT_EQ(player.Close(), S_OK);
+    }
+}
+
+// An entry that cannot be mapped: its bytes placed past the end of the archive file, or an entry
+// of no mounted archive. Open fails and keeps nothing, also when it replaced an open clip.
+TEST_F(VideoPlayerTest, UnmappableEntryFailsAndKeepsNothing) {
+    ArchiveEntry* clip = Entry("clip640.avi");
+    ASSERT_NE(clip, nullptr);
+    ASSERT_NE(clip->owner, nullptr);
+    ASSERT_FALSE(clip->owner->flags & ArchiveFlagKeptMapped);
+    ArchiveEntry loose;
+    loose.name = "loose.avi";
+    loose.storedSize = loose.uncompressedSize = clip->storedSize;
+    struct Case {
+        const char* what;
+        bool pastTheFile;  // else the entry of no archive
+        bool clipOpenBefore;
+    };
+    const Case cases[] = {
+        {"bytes past the file", true, false},
+        {"bytes past the file, a clip open before", true, true},
+        {"no archive", false, false},
+        {"no archive, a clip open before", false, true},
+    };
+    for (const Case& c : cases) {
+        const std::uint32_t offset = clip->dataOffset;
+        ArchiveEntry* entry = c.pastTheFile ? clip : &loose;
+        {
+            VideoPlayer player;
+            if (c.clipOpenBefore) {
+                ASSERT_TRUE(Open(player, "clip640.mov")) << c.what;
+                ASSERT_EQ(player.Play(), S_OK);
+            }
+            const DWORD views = Win32FileMappedViewCount() - (c.clipOpenBefore ? 1 : 0);
+            if (c.pastTheFile) clip->dataOffset = clip->owner->fileSize + 16;
+            {
+                ArchiveStream stream(entry);
+                EXPECT_FALSE(player.Open(&stream)) << c.what;
+            }
+            clip->dataOffset = offset;
+            EXPECT_FALSE(player.IsOpen()) << c.what;
+            EXPECT_EQ(player.Presenter(), nullptr) << c.what;
+            EXPECT_EQ(entry->viewCount, 0) << c.what;
+            EXPECT_EQ(entry->data, nullptr) << c.what;
+            EXPECT_EQ(Entry("clip640.mov")->viewCount, 0) << c.what;  // the earlier clip was let go
+            EXPECT_EQ(Win32FileMappedViewCount(), views) << c.what;
+            ExpectNothingLeft();
+            EXPECT_EQ(player.Close(), S_OK);
+        }
+        ExpectNothingLeft();
+    }
+    // The entry maps and plays again once its offset is back.
+    VideoPlayer player;
+    EXPECT_TRUE(Open(player, "clip640.avi"));
 }
 
 TEST_F(VideoPlayerTest, OpenWithoutDeviceFailsAndKeepsNothing) {

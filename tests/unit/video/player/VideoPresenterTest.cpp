@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Callback.h"
+#include "tests/unit/video/player/ForwardingDevice.h"
 #include "tests/unit/video/player/VideoTestDevice.h"
 #include "video/player/VideoAllocatorPresenter.h"
 
@@ -68,7 +69,9 @@ protected:
         info.MinBuffers = 1;
     }
     void TearDown() override {
-        if (presenter) EXPECT_EQ(presenter->Release(), 0u);
+        if (presenter) {
+            EXPECT_EQ(presenter->Release(), 0u);
+        }
         EXPECT_EQ(notify->count, 0u);  // the presenter gave its reference back
         VideoDeviceTest::TearDown();
     }
@@ -192,6 +195,61 @@ TEST_F(PresenterTest, DeviceLossLetsTheResetThrough) {
     EXPECT_EQ(device->Reset(&parameters), D3D_OK);
     EXPECT_EQ(presenter->OnDeviceReset(), S_OK);
     EXPECT_EQ(notify->changes, 1);
+}
+
+// The renderer is always given adapter 0's monitor; MonitorChanged tells whether the device sits
+// on an adapter with another one. The recording Direct3D object here has two adapters, each with
+// a monitor of its own.
+TEST_F(PresenterTest, MonitorChangedComparesTheDeviceAdapterWithAdapterZero) {
+    D3D9TestConfig twoAdapters = config;
+    twoAdapters.adapterCount = 2;
+    IDirect3D9* direct3D = Direct3DCreate9Recording(twoAdapters);
+    ASSERT_NE(direct3D, nullptr);
+    ASSERT_NE(direct3D->GetAdapterMonitor(0), nullptr);
+    ASSERT_NE(direct3D->GetAdapterMonitor(1), direct3D->GetAdapterMonitor(0));
+    struct Case {
+        const char* what;
+        UINT adapter;
+        bool advised;
+        bool parametersFail;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"adapter 0, no notify", 0, false, false, false},
+        {"adapter 1, no notify", 1, false, false, false},
+        {"adapter 0", 0, true, false, false},
+        {"adapter 1", 1, true, false, true},
+        {"adapter 1, creation parameters unreadable", 1, true, true, false},
+    };
+    for (const Case& c : cases) {
+        D3DPRESENT_PARAMETERS parameters{};
+        parameters.Windowed = TRUE;
+        parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        parameters.hDeviceWindow = window;
+        IDirect3DDevice9* real = nullptr;
+        ASSERT_EQ(direct3D->CreateDevice(c.adapter, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+                                         &parameters, &real),
+                  D3D_OK)
+            << c.what;
+        D3DDEVICE_CREATION_PARAMETERS created{};
+        ASSERT_EQ(real->GetCreationParameters(&created), D3D_OK);
+        EXPECT_EQ(created.AdapterOrdinal, c.adapter);
+        auto* device = new videotest::ForwardingDevice(real);
+        device->failCreationParameters = c.parametersFail;
+        HRESULT hr = E_FAIL;
+        auto* tested = new VideoAllocatorPresenter(&hr, direct3D, device);
+        EXPECT_EQ(hr, S_OK) << c.what;
+        FakeNotify caseNotify(device);
+        if (c.advised) {
+            EXPECT_EQ(tested->AdviseNotify(&caseNotify), S_OK) << c.what;
+        }
+        EXPECT_EQ(tested->MonitorChanged(), c.changed) << c.what;
+        EXPECT_EQ(tested->Release(), 0u);
+        EXPECT_EQ(caseNotify.count, 0u);
+        EXPECT_EQ(device->Release(), 0u);
+        EXPECT_EQ(real->Release(), 0u) << c.what;
+    }
+    EXPECT_EQ(direct3D->Release(), 0u);
 }
 
 }  // namespace

@@ -125,7 +125,9 @@ protected:
     void ExpectNothingLeft() {
         EXPECT_EQ(g_LiveComObjectCount.load(), liveObjects);
         EXPECT_EQ(DShowLiveGraphObjectCount(), liveGraphObjects);
-        if (GetDevice()) EXPECT_EQ(D3D9LiveResourceCount(GetDevice(), D3DPOOL_DEFAULT), defaultPool);
+        if (GetDevice()) {
+            EXPECT_EQ(D3D9LiveResourceCount(GetDevice(), D3DPOOL_DEFAULT), defaultPool);
+        }
     }
 
     ArchiveEntry* Entry(const char* name) { return ArchiveManager::Instance()->FindEntry(name); }

@@ -7,7 +7,9 @@
 #include "projects/game/enemies/Controller.h"
 #include "projects/game/enemies/Enemy.h"
 #include "projects/game/enemies/WanderMover.h"
+#include "projects/game/objects/Collider.h"
 #include "projects/game/stage/Stage.h"
+#include "projects/game/visuals/ModelVisual.h"
 
 namespace content {
 
@@ -45,6 +47,25 @@ Controller* MidBossController() {
         return new SwayController(20.0f);
     default:
         return new HeadingController(0.0f, 0.0f, 0.0f, 0.5f);
+    }
+}
+
+ModelVisual* MidBossModel(const MidBossLook& look, const char* texture, Collider*& collider) {
+    auto* visual = new ModelVisual(look.model, texture, "IDLE", MidBossScale, 0.0f);
+    collider = look.outlineTags == 0 ? new CircleCollider(look.radius)
+                                     : OutlineCollider(*visual, 1, look.outlineTags, look.radius);
+    return visual;
+}
+
+Controller* MidBossLookController(std::int32_t look) {
+    switch (look) {
+    case 0:
+        return new RotatorController(0.0f, 0.0f, 0.0f, 2.0f, 0.0f, 0.0f);
+    case 1:
+        if (crt::rand() % 2 == 0) return new AimController(PlayerObject(), 0.0f, 6.0f);
+        return new HeadingController(0.0f, 0.0f, 6.0f, 0.0f);
+    default:
+        return MidBossController();
     }
 }
 

@@ -8,8 +8,10 @@
 
 #include "projects/game/waves/Wave.h"
 
+class Collider;
 class Controller;
 class Enemy;
+class ModelVisual;
 class Mover;
 
 namespace content {
@@ -35,5 +37,22 @@ Mover* MidBossMover(float z0);
 // One of three ways the mid-boss turns, drawn by rand() mod 3: aiming at the player (sway 0.5),
 // swaying (push 20) or facing its heading (sway 0.5).
 Controller* MidBossController();
+
+// The size a mid-boss is drawn at, its model grown from the ordinary enemy's.
+constexpr float MidBossScale = 1.25f;
+
+// One look a mid-boss may take: its model and its hit shape.
+struct MidBossLook {
+    const char* model;
+    std::int32_t outlineTags;  // 0: a hit circle of `radius`
+    float radius;              // the hit circle, or the one that stands in for a missing outline
+};
+
+// The look's model under `texture` at the mid-boss scale, playing IDLE; its collider into
+// `collider`: the outline of tags 1..outlineTags, or the circle of `radius`.
+ModelVisual* MidBossModel(const MidBossLook& look, const char* texture, Collider*& collider);
+// The turn of the heavier mid-bosses, by look: 0 spins (2 a second), 1 aims at the player or
+// faces its heading with a fast roll (rand() mod 2), any other one of MidBossController's ways.
+Controller* MidBossLookController(std::int32_t look);
 
 }  // namespace content

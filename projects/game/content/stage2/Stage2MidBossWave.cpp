@@ -18,16 +18,9 @@ using content::CapDamage;
 namespace {
 
 constexpr float TwoPi = 2.0f * std::numbers::pi_v<float>;
-constexpr float MidBossScale = 1.25f;
-
-struct MidBossLook {
-    const char* model;
-    std::int32_t outlineTags;  // 0: a hit circle of `radius`
-    float radius;              // the hit circle, or the one that stands in for a missing outline
-};
 
 // By rand() mod 3.
-constexpr MidBossLook Looks[3] = {
+constexpr content::MidBossLook Looks[3] = {
     {"mackoryj.avr2", 0, 36.0f},
     {"bat.avr2", 4, 50.0f},
     {"lev2_matwa.avr2", 3, 35.0f},
@@ -50,10 +43,8 @@ Enemy* CreateStage2MidBoss() {
     const std::int32_t d = content::StageDifficulty();
     // Draws in this order: the start, the look, the controller, the hit points.
     Mover* mover = content::MidBossMover(450.0f);
-    const MidBossLook& look = Looks[crt::rand() % 3];
-    auto* visual = new ModelVisual(look.model, "enemies_2_boss.png", "IDLE", MidBossScale, 0.0f);
-    Collider* collider = look.outlineTags == 0 ? new CircleCollider(look.radius)
-                                               : content::OutlineCollider(*visual, 1, look.outlineTags, look.radius);
+    Collider* collider = nullptr;
+    ModelVisual* visual = content::MidBossModel(Looks[crt::rand() % 3], "enemies_2_boss.png", collider);
     Controller* controller = content::MidBossController();
     const std::int32_t hp = crt::rand() % ((5 * d + 5) * 8) + 200 * d + 250;
     auto* enemy = new Enemy(mover, visual, controller, collider, hp, ObjectList::Enemies, 4);

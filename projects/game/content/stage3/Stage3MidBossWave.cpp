@@ -18,34 +18,13 @@ using content::CapDamage;
 namespace {
 
 constexpr float TwoPi = 2.0f * std::numbers::pi_v<float>;
-constexpr float MidBossScale = 1.25f;
 
-struct MidBossLook {
-    const char* model;
-    std::int32_t outlineTags;  // 0: a hit circle of `radius`
-    float radius;              // the hit circle, or the one that stands in for a missing outline
-};
-
-// By rand() mod 3.
-constexpr MidBossLook Looks[3] = {
+// By rand() mod 3; their turns are MidBossLookController's.
+constexpr content::MidBossLook Looks[3] = {
     {"station.avr2", 0, 75.0f},
     {"crusher.avr2", 0, 50.0f},
     {"awing.avr2", 3, 38.0f},
 };
-
-// The turn of each look: the station spins, the crusher aims at the player or faces its heading
-// with a fast roll, the fighter turns one of the three shared ways.
-Controller* LookController(std::int32_t look) {
-    switch (look) {
-    case 0:
-        return new RotatorController(0.0f, 0.0f, 0.0f, 2.0f, 0.0f, 0.0f);
-    case 1:
-        if (crt::rand() % 2 == 0) return new AimController(content::PlayerObject(), 0.0f, 6.0f);
-        return new HeadingController(0.0f, 0.0f, 6.0f, 0.0f);
-    default:
-        return content::MidBossController();
-    }
-}
 
 void ArmMidBoss(Enemy* enemy, std::int32_t d) {
     enemy->SetWeapon(0, 0, 15, 2.0f - 0.05f * d, (5.0f * d + 75.0f) * 4.0f, AimMode::AlongMount, 0.0f, 0.0f, 1,
@@ -65,11 +44,9 @@ Enemy* CreateStage3MidBoss() {
     // Draws in this order: the start, the look, the controller, the hit points.
     Mover* mover = content::MidBossMover(450.0f);
     const std::int32_t look = crt::rand() % 3;
-    auto* visual = new ModelVisual(Looks[look].model, "enemies_3_boss.jpg", "IDLE", MidBossScale, 0.0f);
-    Collider* collider = Looks[look].outlineTags == 0
-                             ? new CircleCollider(Looks[look].radius)
-                             : content::OutlineCollider(*visual, 1, Looks[look].outlineTags, Looks[look].radius);
-    Controller* controller = LookController(look);
+    Collider* collider = nullptr;
+    ModelVisual* visual = content::MidBossModel(Looks[look], "enemies_3_boss.jpg", collider);
+    Controller* controller = content::MidBossLookController(look);
     const std::int32_t hp = crt::rand() % ((5 * d + 5) * 8) + (5 * d + 5) * 64;
     auto* enemy = new Enemy(mover, visual, controller, collider, hp, ObjectList::Enemies, 4);
     ArmMidBoss(enemy, d);

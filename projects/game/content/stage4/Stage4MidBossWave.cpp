@@ -18,10 +18,9 @@ using content::CapDamage;
 namespace {
 
 constexpr float TwoPi = 2.0f * std::numbers::pi_v<float>;
-constexpr float MidBossScale = 1.25f;
 constexpr const char* BossTexture = "enemies_4_boss.jpg";
 
-// The looks, by rand() mod 3.
+// The looks, by rand() mod 3; their turns are MidBossLookController's.
 enum Look { Sokowir, Hindus, Gruszka };
 
 // Hit circles: the sokowir's own, and those that stand in for an outline the model cannot give.
@@ -35,29 +34,17 @@ constexpr float GruszkaRadius = 38.0f;
 // heading it spins the outline by its roll.
 Visual* LookVisual(Look look, Collider*& collider) {
     if (look == Hindus) {
-        auto* twin = new TwinModelVisual("hindus.avr2", "hindus_col.avr2", BossTexture, MidBossScale, 0.0f);
+        auto* twin = new TwinModelVisual("hindus.avr2", "hindus_col.avr2", BossTexture, content::MidBossScale, 0.0f);
         collider = content::OutlineCollider(*twin, 1, 4, HindusRadius);
         return twin;
     }
     if (look == Sokowir) {
         collider = new CircleCollider(SokowirRadius);
-        return new ModelVisual("sokowir.avr2", BossTexture, "IDLE", MidBossScale, 0.0f);
+        return new ModelVisual("sokowir.avr2", BossTexture, "IDLE", content::MidBossScale, 0.0f);
     }
-    auto* visual = new ModelVisual("gruszka.avr2", BossTexture, "IDLE", MidBossScale, 0.0f);
+    auto* visual = new ModelVisual("gruszka.avr2", BossTexture, "IDLE", content::MidBossScale, 0.0f);
     collider = content::OutlineCollider(*visual, 1, 6, GruszkaRadius);
     return visual;
-}
-
-Controller* LookController(Look look) {
-    switch (look) {
-    case Sokowir:
-        return new RotatorController(0.0f, 0.0f, 0.0f, 2.0f, 0.0f, 0.0f);
-    case Hindus:
-        if (crt::rand() % 2 == 0) return new AimController(content::PlayerObject(), 0.0f, 6.0f);
-        return new HeadingController(0.0f, 0.0f, 6.0f, 0.0f);
-    default:
-        return content::MidBossController();
-    }
 }
 
 void ArmMidBoss(Enemy* enemy, std::int32_t d) {
@@ -80,7 +67,7 @@ Enemy* CreateStage4MidBoss() {
     const auto look = static_cast<Look>(crt::rand() % 3);
     Collider* collider = nullptr;
     Visual* visual = LookVisual(look, collider);
-    Controller* controller = LookController(look);
+    Controller* controller = content::MidBossLookController(look);
     const std::int32_t hp = crt::rand() % ((5 * d + 5) * 8) + (d + 1) * 350;
     auto* enemy = new Enemy(mover, visual, controller, collider, hp, ObjectList::Enemies, 4);
     ArmMidBoss(enemy, d);

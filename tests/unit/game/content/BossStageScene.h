@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -121,6 +123,48 @@ protected:
         return p;
     }
     static const FixedMover& Place(Enemy* part) { return *static_cast<FixedMover*>(part->mover.get()); }
+
+    // After the boss's death, frames until the wave is done (1000 at the most): `part`, while it
+    // is in play, stands where it was as the shared mover goes on without it, and no frame
+    // spawns an enemy when `noSpawns`. Then every part is gone, the wave names wave 0 and nobody
+    // is the current boss.
+    void ExpectStandsUntilTheWaveEnds(Enemy* const& part, bool noSpawns) {
+        const float standX = Place(part).x, standZ = Place(part).z;
+        float farthest = 0.0f;
+        int frames = 1;
+        while (!result.done && frames < 1000) {
+            if (part) {
+                EXPECT_FLOAT_EQ(Place(part).x, standX) << "stands where the boss died";
+                EXPECT_FLOAT_EQ(Place(part).z, standZ);
+                const D3DXVECTOR3 p = MoverPosition();
+                farthest = std::max(farthest, std::hypot(p.x - standX, p.z - standZ));
+            }
+            const std::vector<Enemy*> spawned = Frame();
+            if (noSpawns) {
+                EXPECT_TRUE(spawned.empty());
+            }
+            ++frames;
+        }
+        EXPECT_GT(farthest, 5.0f) << "the mover went on without the part";
+        ASSERT_EQ(result.done, 1);
+        EXPECT_EQ(result.next, 0);
+        EXPECT_EQ(g_CurrentBoss, nullptr);
+        EXPECT_EQ(CountEnemies(), 0);
+    }
+    // Without a stage neither the boss wave nor the mid-boss wave MidBoss builds anything, and
+    // both are done at their first update.
+    template <class MidBoss>
+    void ExpectNothingBuiltWithoutAStage() {
+        stage.reset();
+        Wave empty;
+        WaveResult out;
+        empty.Update(&out, 0.01f);
+        EXPECT_EQ(out.done, 1);
+        EXPECT_EQ(g_CurrentBoss, nullptr);
+        MidBoss noMidBoss;
+        noMidBoss.Update(&out, 0.01f);
+        EXPECT_EQ(out.done, 1);
+    }
 
     bool drawParts = true;
     std::unique_ptr<Wave> wave;

@@ -17,6 +17,7 @@
 #include "projects/game/content/Difficulty.h"
 #include "projects/game/enemies/Enemy.h"
 #include "projects/game/enemies/SimpleMovers.h"
+#include "projects/game/objects/Collider.h"
 #include "projects/game/stage/Stage.h"
 #include "projects/game/waves/Wave.h"
 #include "tests/unit/game/support/GameTestSupport.h"
@@ -119,6 +120,12 @@ inline StraightMover* Straight(Enemy* enemy) {
     return mover;
 }
 
+// Stage 1's pots are the only enemies with a hit circle of 64.
+inline bool IsPot(Enemy* enemy) {
+    auto* circle = dynamic_cast<CircleCollider*>(enemy->collider.get());
+    return circle && circle->radius == 64.0f;
+}
+
 // The shots of one volley of every weapon of `enemy`: the most one update may fire.
 inline int VolleyShots(const Enemy& enemy) {
     int shots = 0;
@@ -134,15 +141,54 @@ inline float ShortestInterval(const Enemy& enemy) {
 }
 
 // The scene of a stage's enemy builders, given as cases with a `name` and a `build`.
+// The numbers of a weapon as a builder makes it, the initial timer aside.
+struct WeaponNumbers {
+    int mount, kind, aim;
+    float interval, speed, start, step;
+    int shots, damage;
+};
+
 class BuilderStage : public ContentStage {
 protected:
-    // A freshly built enemy has its full `hp` hit points and belongs to no wave or list yet.
+    // A freshly built enemy has its full `hp` hit points, scores twice them and belongs to no
+    // wave or list yet.
     static void ExpectBuiltAlone(const Enemy& enemy, int hp) {
         EXPECT_EQ(enemy.hp, hp);
         EXPECT_EQ(enemy.maxHp, hp);
+        EXPECT_EQ(enemy.scoreValue, 2 * hp);
         EXPECT_EQ(enemy.listIndex, ObjectList::Enemies);
         EXPECT_EQ(enemy.Owner(), nullptr);
+        EXPECT_EQ(enemy.prev, nullptr) << "not in any list";
         EXPECT_EQ(enemy.next, nullptr) << "not in any list";
+    }
+    static void ExpectWeaponNumbers(const EnemyWeapon& got, const WeaponNumbers& want) {
+        EXPECT_EQ(got.mount, want.mount);
+        EXPECT_EQ(got.bulletKind, want.kind);
+        EXPECT_EQ(got.aimMode, want.aim);
+        EXPECT_NEAR(got.interval, want.interval, 1e-4f);
+        EXPECT_NEAR(got.speed, want.speed, 1e-3f);
+        EXPECT_NEAR(got.startAngle, want.start, 1e-5f);
+        EXPECT_NEAR(got.angleStep, want.step, 1e-5f);
+        EXPECT_EQ(got.shots, want.shots);
+        EXPECT_EQ(got.damage, want.damage);
+    }
+    // Each case (name, difficulty, build, hp, weapons) built at its difficulty: alone with its
+    // full hit points and as many weapons as the case lists, each compared by
+    // `expectWeapon(want, got)`.
+    template <class Case, class ExpectWeapon>
+    void ExpectBuiltCases(const std::vector<Case>& cases, ExpectWeapon expectWeapon) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at difficulty " + std::to_string(c.difficulty));
+            Open(c.difficulty);
+            std::unique_ptr<Enemy> enemy(c.build());
+            ASSERT_NE(enemy, nullptr);
+            ExpectBuiltAlone(*enemy, c.hp);
+            ASSERT_EQ(enemy->weapons.size(), c.weapons.size());
+            for (std::size_t i = 0; i < c.weapons.size(); ++i) {
+                SCOPED_TRACE("weapon " + std::to_string(i));
+                expectWeapon(c.weapons[i], enemy->weapons[i]);
+            }
+        }
     }
     // At each of `difficulties` every damage stays at the cap and each weapon fires at most one
     // volley per update however long the update; at `top`, where every interval has passed 0,

@@ -147,44 +147,20 @@ std::vector<BuilderCase> Cases() {
     };
 }
 
-class Stage1Builders : public ContentStage {};
+class Stage1Builders : public contenttest::BuilderStage {};
 
 TEST_F(Stage1Builders, HitPointsAndWeaponsFollowTheDifficulty) {
-    for (const BuilderCase& c : Cases()) {
-        SCOPED_TRACE(std::string(c.name) + " at difficulty " + std::to_string(c.difficulty));
-        Open(c.difficulty);
-        std::unique_ptr<Enemy> enemy(c.build());
-        ASSERT_NE(enemy, nullptr);
-        EXPECT_EQ(enemy->hp, c.hp);
-        EXPECT_EQ(enemy->maxHp, c.hp);
-        EXPECT_EQ(enemy->scoreValue, 2 * c.hp);
-        EXPECT_EQ(enemy->listIndex, ObjectList::Enemies);
-        EXPECT_EQ(enemy->Owner(), nullptr);
-        EXPECT_EQ(enemy->prev, nullptr) << "not in any list";
-        EXPECT_EQ(enemy->next, nullptr) << "not in any list";
-        ASSERT_EQ(enemy->weapons.size(), c.weapons.size());
-        for (std::size_t i = 0; i < c.weapons.size(); ++i) {
-            SCOPED_TRACE("weapon " + std::to_string(i));
-            const WeaponSpec& want = c.weapons[i];
-            const EnemyWeapon& got = enemy->weapons[i];
-            EXPECT_EQ(got.mount, want.mount);
-            EXPECT_EQ(got.bulletKind, want.kind);
-            EXPECT_NEAR(got.interval, want.interval, 1e-4f);
-            EXPECT_NEAR(got.speed, want.speed, 1e-3f);
-            EXPECT_EQ(got.aimMode, want.aim);
-            EXPECT_NEAR(got.startAngle, want.start, 1e-5f);
-            EXPECT_NEAR(got.angleStep, want.step, 1e-5f);
-            EXPECT_EQ(got.shots, want.shots);
-            EXPECT_EQ(got.damage, want.damage);
-            EXPECT_LE(got.damage, content::MaxWeaponDamage);
-            if (want.timer == RandomTimer) {
-                EXPECT_GE(got.timer, -1.0f);
-                EXPECT_LT(got.timer, 1.0f);
-            } else {
-                EXPECT_NEAR(got.timer, want.timer, 1e-4f);
-            }
+    ExpectBuiltCases(Cases(), [](const WeaponSpec& want, const EnemyWeapon& got) {
+        ExpectWeaponNumbers(got, {want.mount, want.kind, want.aim, want.interval, want.speed, want.start, want.step,
+                                  want.shots, want.damage});
+        EXPECT_LE(got.damage, content::MaxWeaponDamage);
+        if (want.timer == RandomTimer) {
+            EXPECT_GE(got.timer, -1.0f);
+            EXPECT_LT(got.timer, 1.0f);
+        } else {
+            EXPECT_NEAR(got.timer, want.timer, 1e-4f);
         }
-    }
+    });
 }
 
 // The straight flyers' speeds, the bird's wander and the parts each builder is made of.

@@ -25,12 +25,8 @@ namespace {
 
 using contenttest::ContentStage;
 using contenttest::Frame;
+using contenttest::IsPot;
 using contenttest::Straight;
-
-bool IsPot(Enemy* enemy) {
-    auto* circle = dynamic_cast<CircleCollider*>(enemy->collider.get());
-    return circle && circle->radius == 64.0f;
-}
 
 class Stage1PathWaves : public ContentStage {
 protected:

@@ -23,13 +23,8 @@ namespace {
 
 using contenttest::ContentStage;
 using contenttest::Frame;
+using contenttest::IsPot;
 using contenttest::Straight;
-
-// Pots are the only enemies with a hit circle of 64.
-bool IsPot(Enemy* enemy) {
-    auto* circle = dynamic_cast<CircleCollider*>(enemy->collider.get());
-    return circle && circle->radius == 64.0f;
-}
 
 class Stage1Waves : public ContentStage {
 protected:

@@ -253,39 +253,12 @@ TEST_F(Stage2Boss, ThePigsDeathEndsTheRest) {
     EXPECT_LT(wave->trunks[0]->hp, 1);
     EXPECT_LT(wave->trunks[1]->hp, 1);
     // The finishing hit jolts a trunk a little; from then on it stands while the mover goes on.
-    const float standX = Place(wave->trunks[0]).x, standZ = Place(wave->trunks[0]).z;
-    float farthest = 0.0f;
-    int frames = 1;
-    while (!result.done && frames < 1000) {
-        if (wave->trunks[0]) {
-            EXPECT_FLOAT_EQ(Place(wave->trunks[0]).x, standX) << "stands where the pig died";
-            EXPECT_FLOAT_EQ(Place(wave->trunks[0]).z, standZ);
-            const D3DXVECTOR3 p = MoverPosition();
-            farthest = std::max(farthest, std::hypot(p.x - standX, p.z - standZ));
-        }
-        EXPECT_TRUE(Frame().empty());
-        ++frames;
-    }
-    EXPECT_GT(farthest, 5.0f) << "the mover went on without the trunk";
-    ASSERT_EQ(result.done, 1);
-    EXPECT_EQ(result.next, 0);
-    EXPECT_EQ(g_CurrentBoss, nullptr);
-    EXPECT_EQ(CountEnemies(), 0);
+    ExpectStandsUntilTheWaveEnds(wave->trunks[0], true);
     EXPECT_EQ(wave->body, nullptr);
     for (Enemy* trunk : wave->trunks) EXPECT_EQ(trunk, nullptr);
 }
 
-TEST_F(Stage2Boss, WithoutAStageNothingIsBuiltAndTheWaveEnds) {
-    stage.reset();
-    Stage2BossWave empty;
-    WaveResult out;
-    empty.Update(&out, 0.01f);
-    EXPECT_EQ(out.done, 1);
-    EXPECT_EQ(g_CurrentBoss, nullptr);
-    Stage2MidBossWave noMidBoss;
-    noMidBoss.Update(&out, 0.01f);
-    EXPECT_EQ(out.done, 1);
-}
+TEST_F(Stage2Boss, WithoutAStageNothingIsBuiltAndTheWaveEnds) { ExpectNothingBuiltWithoutAStage<Stage2MidBossWave>(); }
 
 class Stage2Director : public bosstest::DirectorStage {};
 

@@ -111,33 +111,16 @@ std::vector<BuilderCase> Cases() {
 class Stage2Builders : public contenttest::BuilderStage {};
 
 TEST_F(Stage2Builders, HitPointsAndWeaponsFollowTheDifficulty) {
-    for (const BuilderCase& c : Cases()) {
-        SCOPED_TRACE(std::string(c.name) + " at difficulty " + std::to_string(c.difficulty));
-        Open(c.difficulty);
-        std::unique_ptr<Enemy> enemy(c.build());
-        ASSERT_NE(enemy, nullptr);
-        ExpectBuiltAlone(*enemy, c.hp);
-        ASSERT_EQ(enemy->weapons.size(), c.weapons.size());
-        for (std::size_t i = 0; i < c.weapons.size(); ++i) {
-            const WeaponSpec& want = c.weapons[i];
-            const EnemyWeapon& got = enemy->weapons[i];
-            EXPECT_EQ(got.mount, want.mount);
-            EXPECT_EQ(got.bulletKind, want.kind);
-            EXPECT_NEAR(got.interval, want.interval, 1e-4f);
-            EXPECT_NEAR(got.speed, want.speed, 1e-3f);
-            EXPECT_EQ(got.aimMode, AimMode::AlongMount);
-            EXPECT_NEAR(got.startAngle, want.start, 1e-5f);
-            EXPECT_NEAR(got.angleStep, want.step, 1e-5f);
-            EXPECT_EQ(got.shots, want.shots);
-            EXPECT_EQ(got.damage, want.damage);
-            if (want.timer.spread > 0.0f) {
-                EXPECT_GE(got.timer, -want.timer.spread);
-                EXPECT_LT(got.timer, want.timer.spread);
-            } else {
-                EXPECT_FLOAT_EQ(got.timer, want.timer.value);
-            }
+    ExpectBuiltCases(Cases(), [](const WeaponSpec& want, const EnemyWeapon& got) {
+        ExpectWeaponNumbers(got, {want.mount, want.kind, AimMode::AlongMount, want.interval, want.speed, want.start,
+                                  want.step, want.shots, want.damage});
+        if (want.timer.spread > 0.0f) {
+            EXPECT_GE(got.timer, -want.timer.spread);
+            EXPECT_LT(got.timer, want.timer.spread);
+        } else {
+            EXPECT_FLOAT_EQ(got.timer, want.timer.value);
         }
-    }
+    });
 }
 
 // Random initial timers spread the first volleys of enemies that enter together.

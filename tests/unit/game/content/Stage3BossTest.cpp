@@ -254,39 +254,12 @@ TEST_F(Stage3Boss, TheCoresDeathEndsTheRest) {
         ASSERT_NE(wave->claws[i], nullptr);
         EXPECT_LT(wave->claws[i]->hp, 1) << "claw " << i;
     }
-    const float standX = Place(wave->claws[0]).x, standZ = Place(wave->claws[0]).z;
-    float farthest = 0.0f;
-    int frames = 1;
-    while (!result.done && frames < 1000) {
-        if (wave->claws[0]) {
-            EXPECT_FLOAT_EQ(Place(wave->claws[0]).x, standX) << "stands where the core died";
-            EXPECT_FLOAT_EQ(Place(wave->claws[0]).z, standZ);
-            const D3DXVECTOR3 p = MoverPosition();
-            farthest = std::max(farthest, std::hypot(p.x - standX, p.z - standZ));
-        }
-        Frame();
-        ++frames;
-    }
-    EXPECT_GT(farthest, 5.0f) << "the mover went on without the claw";
-    ASSERT_EQ(result.done, 1);
-    EXPECT_EQ(result.next, 0);
-    EXPECT_EQ(g_CurrentBoss, nullptr);
-    EXPECT_EQ(CountEnemies(), 0);
+    ExpectStandsUntilTheWaveEnds(wave->claws[0], false);
     EXPECT_EQ(wave->core, nullptr);
     for (Enemy* claw : wave->claws) EXPECT_EQ(claw, nullptr);
 }
 
-TEST_F(Stage3Boss, WithoutAStageNothingIsBuiltAndTheWaveEnds) {
-    stage.reset();
-    Stage3BossWave empty;
-    WaveResult out;
-    empty.Update(&out, 0.01f);
-    EXPECT_EQ(out.done, 1);
-    EXPECT_EQ(g_CurrentBoss, nullptr);
-    Stage3MidBossWave noMidBoss;
-    noMidBoss.Update(&out, 0.01f);
-    EXPECT_EQ(out.done, 1);
-}
+TEST_F(Stage3Boss, WithoutAStageNothingIsBuiltAndTheWaveEnds) { ExpectNothingBuiltWithoutAStage<Stage3MidBossWave>(); }
 
 class Stage3Director : public bosstest::DirectorStage {};
 

@@ -23,11 +23,7 @@ using contenttest::ContentStage;
 
 constexpr float Pi = std::numbers::pi_v<float>;
 
-struct WeaponSpec {
-    int mount, kind, aim;
-    float interval, speed, start, step;
-    int shots, damage;
-};
+using WeaponSpec = contenttest::WeaponNumbers;
 
 struct BuilderCase {
     const char* name;
@@ -92,29 +88,10 @@ std::vector<BuilderCase> Cases() {
 class Stage4Builders : public contenttest::BuilderStage {};
 
 TEST_F(Stage4Builders, HitPointsAndWeaponsFollowTheDifficulty) {
-    for (const BuilderCase& c : Cases()) {
-        SCOPED_TRACE(std::string(c.name) + " at difficulty " + std::to_string(c.difficulty));
-        Open(c.difficulty);
-        std::unique_ptr<Enemy> enemy(c.build());
-        ASSERT_NE(enemy, nullptr);
-        ExpectBuiltAlone(*enemy, c.hp);
-        ASSERT_EQ(enemy->weapons.size(), c.weapons.size());
-        for (std::size_t i = 0; i < c.weapons.size(); ++i) {
-            SCOPED_TRACE("weapon " + std::to_string(i));
-            const WeaponSpec& want = c.weapons[i];
-            const EnemyWeapon& got = enemy->weapons[i];
-            EXPECT_EQ(got.mount, want.mount);
-            EXPECT_EQ(got.bulletKind, want.kind);
-            EXPECT_EQ(got.aimMode, want.aim);
-            EXPECT_NEAR(got.interval, want.interval, 1e-4f);
-            EXPECT_NEAR(got.speed, want.speed, 1e-3f);
-            EXPECT_NEAR(got.startAngle, want.start, 1e-5f);
-            EXPECT_NEAR(got.angleStep, want.step, 1e-5f);
-            EXPECT_EQ(got.shots, want.shots);
-            EXPECT_EQ(got.damage, want.damage);
-            EXPECT_FLOAT_EQ(got.timer, 0.0f);
-        }
-    }
+    ExpectBuiltCases(Cases(), [](const WeaponSpec& want, const EnemyWeapon& got) {
+        ExpectWeaponNumbers(got, want);
+        EXPECT_FLOAT_EQ(got.timer, 0.0f);
+    });
 }
 
 template <class T, class U>

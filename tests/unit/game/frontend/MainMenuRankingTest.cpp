@@ -6,7 +6,7 @@
 
 #include "platform/win32/KeyCodes.h"
 #include "projects/game/frontend/SaveFile.h"
-#include "tests/support/ranking/RankingServer.h"
+#include "tests/support/ranking/RankingServerSuite.h"
 #include "tests/unit/game/frontend/FrontEndScene.h"
 
 using namespace frontendtest;
@@ -18,34 +18,11 @@ constexpr DWORD Highlight = 0xFFFFE1B9u;
 constexpr DWORD PlaceLine = 0xFFFFC832u;
 constexpr DWORD White = 0xFFFFFFFFu;
 
-RankingServer* g_Server = nullptr;
-
-class MainMenuRankingTest : public FrontEndScene {
+class MainMenuRankingTest : public RankingServerSuite<FrontEndScene, false> {
 protected:
-    static void SetUpTestSuite() {
-        g_Server = new RankingServer;
-        std::string error;
-        if (!g_Server->Start(false, &error)) {
-            delete g_Server;
-            g_Server = nullptr;
-            FAIL() << "the test server did not start: " << error;
-        }
-    }
-    static void TearDownTestSuite() {
-        delete g_Server;
-        g_Server = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_NE(g_Server, nullptr);
-        admin = g_Server->Admin();
-        ASSERT_TRUE(admin);
-        ASSERT_TRUE(RankingServer::Run(admin.get(), "DELETE FROM ranking.Profiles"));
-        FrontEndScene::SetUp();
-    }
-
     MenuState* OpenRankingMenu() {
         OpenMenu();
-        menu->rankingConfig = g_Server->PlayerConfig();
+        menu->rankingConfig = server->PlayerConfig();
         return menu;
     }
     // Frames until the worker has ended and the menu has read it (at most 10 s).
@@ -68,8 +45,6 @@ protected:
         ASSERT_EQ(menu->rankingThread, nullptr);
         Point(5, 5);
     }
-
-    MysqlConnection admin;
 };
 
 TEST_F(MainMenuRankingTest, NameCheckShowsWhatTheServerHolds) {

@@ -1,6 +1,6 @@
 // The worker against a real MariaDB server with TLS that this program starts once for all its cases.
 #include "projects/game/frontend/RankingThread.h"
-#include "tests/support/ranking/RankingServer.h"
+#include "tests/support/ranking/RankingServerSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -15,39 +15,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-RankingServer* g_Server = nullptr;
-
-class RankingServerTest : public testing::Test {
+class RankingServerTest : public RankingServerSuite<testing::Test, true> {
 protected:
-    static void SetUpTestSuite() {
-        g_Server = new RankingServer;
-        std::string error;
-        if (!g_Server->Start(true, &error)) {
-            delete g_Server;
-            g_Server = nullptr;
-            FAIL() << "the test server did not start: " << error;
-        }
-    }
-    static void TearDownTestSuite() {
-        delete g_Server;
-        g_Server = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_NE(g_Server, nullptr);
-        admin = g_Server->Admin();
-        ASSERT_TRUE(admin);
-        ASSERT_TRUE(RankingServer::Run(admin.get(), "USE ranking"));
-        ASSERT_TRUE(RankingServer::Run(admin.get(), "DELETE FROM Profiles"));
-    }
-
     std::string Value(const std::string& sql) { return RankingServer::Value(admin.get(), sql); }
     void Insert(const std::string& name, int nameNum, int diff, int score) {
         ASSERT_TRUE(RankingServer::Run(admin.get(), "INSERT INTO Profiles VALUES (' ', '" + name + "', " +
                                                         std::to_string(nameNum) + ", " + std::to_string(diff) + ", " +
                                                         std::to_string(score) + ")"));
     }
-
-    MysqlConnection admin;
 };
 
 // Runs the worker to its end; the seconds it took.
@@ -94,7 +69,7 @@ std::string Hex(const std::string& bytes) {
 }
 
 TEST_F(RankingServerTest, NewNameIsUniqueAndTakenNamesAreNot) {
-    const RankingConfig config = g_Server->PlayerConfig();
+    const RankingConfig config = server->PlayerConfig();
     EXPECT_EQ(Check("Nobody", config), 1);
     Insert("Taken", 1, 0, 10);
     Insert("Taken", 4, 0, 10);
@@ -102,7 +77,7 @@ TEST_F(RankingServerTest, NewNameIsUniqueAndTakenNamesAreNot) {
 }
 
 TEST_F(RankingServerTest, SameNameUploadedTwiceGetsOneAndTwo) {
-    const RankingConfig config = g_Server->PlayerConfig();
+    const RankingConfig config = server->PlayerConfig();
     ProfileRecord first = Profile("Twin", 500, 2);
     ProfileRecord second = Profile("Twin", 300, 0);
     const auto a = Upload(&first, config);
@@ -119,7 +94,7 @@ TEST_F(RankingServerTest, SameNameUploadedTwiceGetsOneAndTwo) {
 }
 
 TEST_F(RankingServerTest, LaterUploadsUpdateTheRowAndReportThePlace) {
-    const RankingConfig config = g_Server->PlayerConfig();
+    const RankingConfig config = server->PlayerConfig();
     Insert("High", 1, 3, 1000);
     Insert("Mid", 1, 2, 500);
     Insert("Mid", 2, 2, 500);
@@ -149,7 +124,7 @@ TEST_F(RankingServerTest, LaterUploadsUpdateTheRowAndReportThePlace) {
 }
 
 TEST_F(RankingServerTest, UploadOfARowThatIsGoneFails) {
-    const RankingConfig config = g_Server->PlayerConfig();
+    const RankingConfig config = server->PlayerConfig();
     ProfileRecord me = Profile("Gone", 100);
     ASSERT_EQ(Upload(&me, config)->success, 1);
     ASSERT_EQ(me.Name_num, 1);
@@ -164,7 +139,7 @@ TEST_F(RankingServerTest, UploadOfARowThatIsGoneFails) {
 }
 
 TEST_F(RankingServerTest, FailedScoreUpdateStillAsksForThePlace) {
-    const RankingConfig config = g_Server->PlayerConfig();
+    const RankingConfig config = server->PlayerConfig();
     Insert("Top", 1, 0, 9000);
     ProfileRecord me = Profile("Vetoed", 100);
     ASSERT_EQ(Upload(&me, config)->success, 1);
@@ -183,7 +158,7 @@ TEST_F(RankingServerTest, FailedScoreUpdateStillAsksForThePlace) {
 }
 
 TEST_F(RankingServerTest, NamesAreStoredAndMatchedByteForByte) {
-    const RankingConfig config = g_Server->PlayerConfig();
+    const RankingConfig config = server->PlayerConfig();
     std::string high;
     for (int b = 128; b <= 255; ++b) high += static_cast<char>(b);
     const std::string cases[] = {
@@ -223,7 +198,7 @@ TEST_F(RankingServerTest, NamesAreStoredAndMatchedByteForByte) {
 }
 
 TEST_F(RankingServerTest, CaseIsKeptApart) {
-    const RankingConfig config = g_Server->PlayerConfig();
+    const RankingConfig config = server->PlayerConfig();
     ProfileRecord ace = Profile("Ace", 10);
     ASSERT_EQ(Upload(&ace, config)->success, 1);
     EXPECT_EQ(Check("Ace", config), 2);
@@ -235,7 +210,7 @@ TEST_F(RankingServerTest, CaseIsKeptApart) {
 }
 
 TEST_F(RankingServerTest, EightWorkersOnOneNewNameTakeOneToEight) {
-    const RankingConfig config = g_Server->PlayerConfig();
+    const RankingConfig config = server->PlayerConfig();
     std::vector<std::unique_ptr<RankingThread>> workers;
     for (int i = 0; i < 8; ++i) workers.push_back(std::make_unique<RankingThread>(Profile("Crowd", i * 10), config));
     for (auto& worker : workers) ASSERT_TRUE(worker->Start());
@@ -251,7 +226,7 @@ TEST_F(RankingServerTest, EightWorkersOnOneNewNameTakeOneToEight) {
 }
 
 TEST_F(RankingServerTest, NumberAtTheTopOfTheRangeFailsWithoutWriting) {
-    const RankingConfig config = g_Server->PlayerConfig();
+    const RankingConfig config = server->PlayerConfig();
     Insert("Full", INT_MAX, 0, 1);
     std::uint8_t success = 1;
     Check("Full", config, &success);
@@ -267,7 +242,7 @@ TEST_F(RankingServerTest, NumberAtTheTopOfTheRangeFailsWithoutWriting) {
 TEST_F(RankingServerTest, AnswersThatAreNoNumbersFail) {
     // A database whose Profiles is a view answering what a sound table never would.
     ASSERT_TRUE(RankingServer::Run(admin.get(), "CREATE DATABASE IF NOT EXISTS oddity"));
-    RankingConfig config = g_Server->PlayerConfig();
+    RankingConfig config = server->PlayerConfig();
     config.database = "oddity";
     struct Case {
         const char* nameNum;
@@ -298,7 +273,7 @@ TEST_F(RankingServerTest, AnswersThatAreNoNumbersFail) {
 
 TEST_F(RankingServerTest, AccountCannotDeleteDropOrRename) {
     Insert("Keep", 1, 0, 10);
-    MysqlConnection player = g_Server->Player();
+    MysqlConnection player = server->Player();
     ASSERT_TRUE(player);
     const char* refused[] = {
         "DELETE FROM Profiles",
@@ -322,7 +297,7 @@ TEST_F(RankingServerTest, AccountCannotDeleteDropOrRename) {
 TEST_F(RankingServerTest, LockedTableFailsWithinTheReadTimeout) {
     Insert("Locked", 1, 0, 10);
     ASSERT_TRUE(RankingServer::Run(admin.get(), "LOCK TABLES Profiles WRITE"));
-    RankingConfig config = g_Server->PlayerConfig();
+    RankingConfig config = server->PlayerConfig();
     config.readTimeout = 2;
     RankingThread check("Locked", config);
     ProfileRecord profile = Profile("Locked", 20, 0, 1);
@@ -334,7 +309,7 @@ TEST_F(RankingServerTest, LockedTableFailsWithinTheReadTimeout) {
         EXPECT_EQ(worker->success, 0);
     }
     ASSERT_TRUE(RankingServer::Run(admin.get(), "UNLOCK TABLES"));
-    EXPECT_EQ(Check("Locked", g_Server->PlayerConfig()), 2);
+    EXPECT_EQ(Check("Locked", server->PlayerConfig()), 2);
 }
 
 // Counts the server's finished TLS handshakes.
@@ -358,9 +333,9 @@ TEST_F(RankingServerTest, TlsModesAndCertificates) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.tls) * 10 + c.rightCa);
-        RankingConfig config = g_Server->PlayerConfig();
+        RankingConfig config = server->PlayerConfig();
         config.tls = c.tls;
-        config.caFile = c.rightCa ? g_Server->caFile : g_Server->otherCaFile;
+        config.caFile = c.rightCa ? server->caFile : server->otherCaFile;
         const int before = TlsHandshakes(admin.get());
         ProfileRecord profile = Profile("Secure", 7);
         const auto worker = Upload(&profile, config);
@@ -376,19 +351,19 @@ TEST_F(RankingServerTest, TlsModesAndCertificates) {
 }
 
 TEST_F(RankingServerTest, NoFailureTextOrLogHoldsTheAccount) {
-    const RankingConfig good = g_Server->PlayerConfig();
+    const RankingConfig good = server->PlayerConfig();
     RankingConfig wrongPassword = good;
     wrongPassword.password = "Wrong-" + good.password;
     RankingConfig wrongUser = good;
     wrongUser.user = "intruder-account";
     RankingConfig wrongCa = good;
     wrongCa.tls = RankingTls::Verify;
-    wrongCa.caFile = g_Server->otherCaFile;
+    wrongCa.caFile = server->otherCaFile;
     RankingConfig wrongDatabase = good;
     wrongDatabase.database = "missing_db";
     // The worker's stderr, where the client library would complain.
     std::fflush(stderr);
-    const std::string capture = g_Server->directory + "/stderr.txt";
+    const std::string capture = server->directory + "/stderr.txt";
     const int saved = dup(2);
     std::FILE* sink = std::fopen(capture.c_str(), "w");
     ASSERT_NE(sink, nullptr);
@@ -405,7 +380,7 @@ TEST_F(RankingServerTest, NoFailureTextOrLogHoldsTheAccount) {
     close(saved);
     std::fclose(sink);
     const std::string texts[] = {failures[0], failures[1],           failures[2],
-                                 failures[3], ReadTextFile(capture), g_Server->ReadLog()};
+                                 failures[3], ReadTextFile(capture), server->ReadLog()};
     for (const std::string& text : texts) {
         SCOPED_TRACE(text.substr(0, 200));
         EXPECT_EQ(text.find(good.password), std::string::npos);

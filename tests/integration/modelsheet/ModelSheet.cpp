@@ -6,7 +6,6 @@
 
 #include "engine/core/Camera.h"
 #include "engine/core/RenderDevice.h"
-#include "engine/core/SceneLighting.h"
 #include "engine/core/TextureResource.h"
 #include "engine/core/VertexBuffers.h"
 #include "engine/font/BitmapFont.h"
@@ -16,6 +15,7 @@
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/d3dx9/D3DX9Math.h"
 #include "platform/imagefile/ImageFile.h"
+#include "tests/support/art/StageView.h"
 
 namespace modelsheet {
 namespace {
@@ -64,34 +64,16 @@ void SheetRenderer::Begin(View view) {
     current = view;
     IDirect3DDevice9* device = GetDevice();
     device->BeginScene();
-    const D3DVECTOR topEye{0, 1000, 0}, sideEye{1000, 0, 0}, target{0, 0, 0};
+    const D3DVECTOR topEye{0, 1000, 0}, sideEye{1000, 0, 0};
     const D3DVECTOR topUp{0, 0, 1}, sideUp{0, 1, 0};
-    if (view == View::Top)
-        g_Camera.LookAt(&topEye, &target, &topUp);
-    else
-        g_Camera.LookAt(&sideEye, &target, &sideUp);
-    g_Camera.Apply();
-    D3DXMatrixPerspectiveFovLH(&g_Projection, D3DX_PI / 4, 1.0f, 500.0f, 1500.0f);
-    device->SetTransform(D3DTS_PROJECTION, &g_Projection);
-    D3DXMATRIX identity;
-    D3DXMatrixIdentity(&identity);
-    device->SetTransform(D3DTS_WORLD, &identity);
-    SetUpSceneLighting(device);
-    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
-    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000 | kSpace, 1.0f, 0);
+    const bool top = view == View::Top;
+    stageview::Begin(device, g_Camera, g_Projection, top ? topEye : sideEye, top ? topUp : sideUp, 0xFF000000 | kSpace);
 }
 
 // As the stage draws its model lists: alpha blending, depth writes, lighting with specular.
 void SheetRenderer::DrawModel(ModelInstance* instance, TextureResource* texture, float scale) {
     IDirect3DDevice9* device = GetDevice();
-    device->SetRenderState(D3DRS_ZENABLE, TRUE);
-    device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
-    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    device->SetRenderState(D3DRS_LIGHTING, TRUE);
-    device->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
-    device->SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
+    stageview::SetModelStates(device);
     device->SetTexture(0, texture ? texture->texture : nullptr);
     D3DXQUATERNION q;
     D3DXQuaternionRotationYawPitchRoll(&q, 0, 0, 0);

@@ -4,7 +4,6 @@
 
 #include "engine/core/Camera.h"
 #include "engine/core/RenderDevice.h"
-#include "engine/core/SceneLighting.h"
 #include "engine/core/TextureResource.h"
 #include "engine/core/VertexBuffers.h"
 #include "engine/model/Model.h"
@@ -13,6 +12,7 @@
 #include "engine/model/ParticleSystem.h"
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/d3dx9/D3DX9Math.h"
+#include "tests/support/art/StageView.h"
 #include "tests/support/game/PickupLooks.h"
 
 namespace playart {
@@ -158,26 +158,9 @@ void PlayArtScene::ToScreen(float x, float y, float z, float* sx, float* sy) con
 // The stage's camera, light and material (aspect 1 as in play, so everything looks a third wider).
 void PlayArtScene::SetUpFrame(std::uint32_t clear) {
     IDirect3DDevice9* device = GetDevice();
-    const D3DVECTOR eye{0, 1000, 0}, target{0, 0, 0}, up{0, 0, 1};
-    g_Camera.LookAt(&eye, &target, &up);
-    g_Camera.Apply();
-    D3DXMatrixPerspectiveFovLH(&g_Projection, D3DX_PI / 4, 1.0f, 500.0f, 1500.0f);
-    device->SetTransform(D3DTS_PROJECTION, &g_Projection);
-    D3DXMATRIX identity;
-    D3DXMatrixIdentity(&identity);
-    device->SetTransform(D3DTS_WORLD, &identity);
-    SetUpSceneLighting(device);
-    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
-    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, clear, 1.0f, 0);
-    // Models: alpha blending, depth writes, lighting and specular, the player's atlas.
-    device->SetRenderState(D3DRS_ZENABLE, TRUE);
-    device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
-    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    device->SetRenderState(D3DRS_LIGHTING, TRUE);
-    device->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
-    device->SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
+    stageview::Begin(device, g_Camera, g_Projection, D3DVECTOR{0, 1000, 0}, D3DVECTOR{0, 0, 1}, clear);
+    // Models: as the stage draws its model lists, with the player's atlas.
+    stageview::SetModelStates(device);
     device->SetTexture(0, skin ? skin->texture : nullptr);
 }
 

@@ -32,10 +32,7 @@ const EnemyModel kEnemies[] = {
 };
 
 TEST(Stage1EnemyModels, OutlinesAreSimplePolygonsOnTheHullInEveryIdleFrame) {
-    for (const EnemyModel& e : kEnemies) {
-        SCOPED_TRACE(e.file);
-        ModelFileData m;
-        ASSERT_TRUE(LoadModel(e.file, &m));
+    ForEachModel(kEnemies, [&](const EnemyModel& e, const ModelFileData& m) {
         const std::vector<int> frames = IdleFrames(m);
         ASSERT_FALSE(frames.empty());
         for (int frame : frames) {
@@ -52,15 +49,12 @@ TEST(Stage1EnemyModels, OutlinesAreSimplePolygonsOnTheHullInEveryIdleFrame) {
             // The outline covers the body, not a sliver of it.
             EXPECT_GT(Area(polygon), 0.3f * e.width * e.length) << "frame " << frame;
         }
-    }
+    });
 }
 
 TEST(Stage1EnemyModels, GunsAndTheMidBossOriginStayClearOfTheShotsPlane) {
     constexpr float kShotPlane = 10.0f;  // shots fly at 12.5; hull tops near a muzzle stay below 10
-    for (const EnemyModel& e : kEnemies) {
-        SCOPED_TRACE(e.file);
-        ModelFileData m;
-        ASSERT_TRUE(LoadModel(e.file, &m));
+    ForEachModel(kEnemies, [&](const EnemyModel& e, const ModelFileData& m) {
         for (int frame : IdleFrames(m)) {
             const ModelFileFrame& f = m.frames[frame];
             for (int gun : e.guns) {
@@ -71,14 +65,11 @@ TEST(Stage1EnemyModels, GunsAndTheMidBossOriginStayClearOfTheShotsPlane) {
             }
             if (e.midBoss) EXPECT_LE(HighestNear(f, 0, 0, 10.0f) * 1.25f, kShotPlane) << "mid-boss origin";
         }
-    }
+    });
 }
 
 TEST(Stage1EnemyModels, DeathOpensOneExplosionThatDiesOutQuickly) {
-    for (const EnemyModel& e : kEnemies) {
-        SCOPED_TRACE(e.file);
-        ModelFileData m;
-        ASSERT_TRUE(LoadModel(e.file, &m));
+    ForEachModel(kEnemies, [&](const EnemyModel& e, const ModelFileData& m) {
         ExpectDeathExplosion(m, 1.0f, 40.0f);
         int continuous = 0;
         for (const ModelFileEmitter& em : m.emitters)
@@ -88,7 +79,7 @@ TEST(Stage1EnemyModels, DeathOpensOneExplosionThatDiesOutQuickly) {
                 EXPECT_LE(em.rate * (em.lifeBase + em.lifeRange), 40.0f) << em.name << ": too many live particles";
             }
         EXPECT_GE(continuous, 1) << "every stage-1 enemy glows somewhere while it flies";
-    }
+    });
 }
 
 TEST(Stage1EnemyTextures, CellsKeepTheirAlbedoAndTheBossLiveryIsDarkerWithAHotterGlow) {

@@ -45,32 +45,23 @@ const Stage2Model kModels[] = {
 };
 
 TEST(Stage2Models, KeepTheirSizeWithOutlinesThatAreSimpleAndOnTheHull) {
-    for (const Stage2Model& e : kModels) {
-        SCOPED_TRACE(e.file);
-        ModelFileData m;
-        ASSERT_TRUE(LoadModel(e.file, &m));
+    ForEachModel(kModels, [&](const Stage2Model& e, const ModelFileData& m) {
         EXPECT_GT(m.header.triangleCount, 100);
         ExpectOutlineOnTheHull(m, e.outline, e.width, e.length);
-    }
+    });
 }
 
 TEST(Stage2Models, GunsMidBossOriginsAndTheBossPartsStayClearOfTheShotsPlane) {
-    for (const Stage2Model& e : kModels) {
-        SCOPED_TRACE(e.file);
-        ModelFileData m;
-        ASSERT_TRUE(LoadModel(e.file, &m));
+    ForEachModel(kModels, [&](const Stage2Model& e, const ModelFileData& m) {
         ExpectMuzzlesClearOfTheShots(m, e.guns, e.scale, e.midBoss);
-        if (e.explosions < 3) continue;
+        if (e.explosions < 3) return;
         // The sac's rings of shots cross the whole sac and the trunks turning round it.
         for (int frame : IdleFrames(m)) EXPECT_LE(HighestNear(m.frames[frame], 0, 0, 1e4f), 10.0f) << frame;
-    }
+    });
 }
 
 TEST(Stage2Models, IdleMovesEveryModel) {
-    for (const Stage2Model& e : kModels) {
-        SCOPED_TRACE(e.file);
-        ModelFileData m;
-        ASSERT_TRUE(LoadModel(e.file, &m));
+    ForEachModel(kModels, [&](const Stage2Model& e, const ModelFileData& m) {
         const std::vector<int> frames = IdleFrames(m);
         ASSERT_GE(frames.size(), 2u);
         ASSERT_LE(frames.size(), 4u);
@@ -80,19 +71,16 @@ TEST(Stage2Models, IdleMovesEveryModel) {
             for (std::size_t i = 0; i < first.size(); ++i)
                 moved = std::max(moved, std::fabs(m.frames[f].vertices[i] - first[i]));
         EXPECT_GT(moved * e.scale, 0.5f) << "IDLE shows no motion";
-    }
+    });
 }
 
 TEST(Stage2Models, DeathOpensTheModelsExplosionWithinTheParticleBudget) {
-    for (const Stage2Model& e : kModels) {
-        SCOPED_TRACE(e.file);
-        ModelFileData m;
-        ASSERT_TRUE(LoadModel(e.file, &m));
+    ForEachModel(kModels, [&](const Stage2Model& e, const ModelFileData& m) {
         ExpectDeathExplosion(m, static_cast<float>(e.explosions), e.explosions == 3 ? 300.0f : 40.0f);
         // The art's life span for the sparks, glows and fire: 0.4 to 0.8 s.
         for (const ModelFileEmitter& em : m.emitters)
             if (em.windowStart > 99 && em.windowStart < 100) EXPECT_LE(em.lifeBase + em.lifeRange, 0.8f) << em.name;
-    }
+    });
 }
 
 TEST(Stage2Boss, TrunkMouthStaysWhereTheLarvaeAppearAndItsRootSitsInTheSocket) {

@@ -19,20 +19,9 @@ namespace {
 
 using namespace bakedart;
 
-struct Stage3Model {
-    const char* file;
-    float width, length;    // across and along the play plane (0: not checked)
-    float radius;           // the farthest vertex from the origin seen from above (0: not checked)
-    int outline;            // tag frames 1..outline form the hit polygon (0: a circle collider)
-    std::vector<int> guns;  // tag frames the weapons fire from (0: the model's origin)
-    bool midBoss;           // also drawn at 1.25, firing from the origin
-    float explosion;        // the explosion's size against an enemy's
-    float maxLive;          // particles alive at once while it flies
-};
-
 // The crusher fires from its origin too, but its drum is round because it rolls: the shots leave through
 // its flanks, so it has no muzzle to keep clear.
-const Stage3Model kModels[] = {
+const StageModel kModels[] = {
     {"flyer.avr2", 40, 36, 0, 0, {0}, false, 1, 40},      {"crusher.avr2", 60, 100, 0, 0, {}, false, 1, 40},
     {"lev3_mine.avr2", 0, 0, 14, 0, {}, false, 1, 40},    {"awing.avr2", 56, 50, 0, 3, {0}, true, 1, 40},
     {"station.avr2", 0, 0, 76, 0, {0}, true, 1, 40},      {"crystal_head.avr2", 30, 36, 0, 4, {0}, false, 1, 40},
@@ -41,10 +30,7 @@ const Stage3Model kModels[] = {
 };
 
 TEST(Stage3Models, KeepTheirSizeWithOutlinesOnTheHullInEveryIdleFrame) {
-    for (const Stage3Model& e : kModels) {
-        SCOPED_TRACE(e.file);
-        ModelFileData m;
-        ASSERT_TRUE(LoadModel(e.file, &m));
+    ForEachModel(kModels, [&](const StageModel& e, const ModelFileData& m) {
         EXPECT_GT(m.header.triangleCount, 40) << "a shape, not a stub";
         const std::vector<int> frames = IdleFrames(m);
         ASSERT_GE(frames.size(), 2u) << "IDLE moves";
@@ -63,25 +49,18 @@ TEST(Stage3Models, KeepTheirSizeWithOutlinesOnTheHullInEveryIdleFrame) {
             const float size = (e.width > 0 ? e.width : box.Size(0)) * (e.length > 0 ? e.length : box.Size(2));
             EXPECT_GT(Area(polygon), 0.3f * size) << "the outline covers a sliver of the body in frame " << frame;
         }
-    }
+    });
 }
 
 TEST(Stage3Models, MuzzlesAndTheMidBossOriginStayClearOfTheShotsPlane) {
-    for (const Stage3Model& e : kModels) {
-        SCOPED_TRACE(e.file);
-        ModelFileData m;
-        ASSERT_TRUE(LoadModel(e.file, &m));
+    ForEachModel(kModels, [&](const StageModel& e, const ModelFileData& m) {
         ExpectMuzzlesClearOfTheShots(m, e.guns, 1.0f, e.midBoss);
-    }
+    });
 }
 
 TEST(Stage3Models, DeathOpensOneExplosionAndNothingKeepsEmittingAfterIt) {
-    for (const Stage3Model& e : kModels) {
-        SCOPED_TRACE(e.file);
-        ModelFileData m;
-        ASSERT_TRUE(LoadModel(e.file, &m));
-        ExpectDeathExplosion(m, e.explosion, e.maxLive);
-    }
+    ForEachModel(kModels,
+                 [&](const StageModel& e, const ModelFileData& m) { ExpectDeathExplosion(m, e.explosion, e.maxLive); });
 }
 
 TEST(Stage3Models, ClawOutlineTwinHoldsTheArmsOutlineAndMuzzleAndNothingToDraw) {

@@ -20,21 +20,10 @@ using namespace bakedart;
 
 constexpr float kPi = 3.14159265f;
 
-struct Stage4Model {
-    const char* file;
-    float width, length;    // across and along the play plane (0: not checked)
-    float radius;           // the farthest vertex from the origin seen from above (0: not checked)
-    int outline;            // tag frames 1..outline form the hit polygon (0: a circle collider); needs width
-    std::vector<int> guns;  // tag frames the weapons fire from (0: the model's origin)
-    bool midBoss;           // also drawn at 1.25, firing from the origin
-    float explosion;        // the explosion's size against an enemy's
-    float maxLive;          // particles alive at once while it flies
-};
-
 // The szyszka and the mine roll about their flight axis, so they are round in section and their shots
 // leave through their flanks: they have no muzzle to keep clear. The hindus's and the szyszka's outlines
 // are those of their twins, which their look models carry too.
-const Stage4Model kModels[] = {
+const StageModel kModels[] = {
     {"hindus.avr2", 70, 70, 0, 4, {1}, true, 1, 40},     {"szyszka.avr2", 28, 46, 0, 3, {}, false, 1, 40},
     {"lev4_mine.avr2", 0, 0, 15, 0, {}, false, 1, 40},   {"gruszka.avr2", 48, 66, 0, 6, {0}, true, 1, 40},
     {"jackal.avr2", 0, 0, 30, 0, {0}, false, 1, 40},     {"sokowir.avr2", 0, 0, 64, 0, {0}, true, 1, 40},
@@ -42,10 +31,7 @@ const Stage4Model kModels[] = {
 };
 
 TEST(Stage4Models, KeepTheirSizeWithOutlinesOnTheHullInEveryIdleFrame) {
-    for (const Stage4Model& e : kModels) {
-        SCOPED_TRACE(e.file);
-        ModelFileData m;
-        ASSERT_TRUE(LoadModel(e.file, &m));
+    ForEachModel(kModels, [&](const StageModel& e, const ModelFileData& m) {
         EXPECT_GT(m.header.triangleCount, 40) << "a shape, not a stub";
         const std::vector<int> frames = IdleFrames(m);
         ASSERT_GE(frames.size(), 2u) << "IDLE moves";
@@ -56,25 +42,18 @@ TEST(Stage4Models, KeepTheirSizeWithOutlinesOnTheHullInEveryIdleFrame) {
             if (e.radius > 0) EXPECT_NEAR(FarthestFromOrigin(f), e.radius, e.radius * 0.06f) << "frame " << frame;
             EXPECT_LT(std::max(box.hi[1], -box.lo[1]), 30.0f) << "too tall for the camera's depth in frame " << frame;
         }
-    }
+    });
 }
 
 TEST(Stage4Models, MuzzlesAndTheMidBossOriginStayClearOfTheShotsPlane) {
-    for (const Stage4Model& e : kModels) {
-        SCOPED_TRACE(e.file);
-        ModelFileData m;
-        ASSERT_TRUE(LoadModel(e.file, &m));
+    ForEachModel(kModels, [&](const StageModel& e, const ModelFileData& m) {
         ExpectMuzzlesClearOfTheShots(m, e.guns, 1.0f, e.midBoss);
-    }
+    });
 }
 
 TEST(Stage4Models, DeathOpensOneExplosionAndNothingKeepsEmittingAfterIt) {
-    for (const Stage4Model& e : kModels) {
-        SCOPED_TRACE(e.file);
-        ModelFileData m;
-        ASSERT_TRUE(LoadModel(e.file, &m));
-        ExpectDeathExplosion(m, e.explosion, e.maxLive);
-    }
+    ForEachModel(kModels,
+                 [&](const StageModel& e, const ModelFileData& m) { ExpectDeathExplosion(m, e.explosion, e.maxLive); });
 }
 
 struct Twin {

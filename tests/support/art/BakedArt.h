@@ -34,6 +34,30 @@ inline const ModelFileAnimation* FindAnimation(const ModelFileData& m, const cha
     return nullptr;
 }
 
+// Each model of `models` (rows with a `file`) loaded under a trace of its file and handed to
+// `check(row, model)`; a model that cannot be loaded fails the test and ends it.
+template <class Models, class Check>
+void ForEachModel(const Models& models, Check check) {
+    for (const auto& row : models) {
+        SCOPED_TRACE(row.file);
+        ModelFileData m;
+        ASSERT_TRUE(LoadModel(row.file, &m));
+        check(row, m);
+    }
+}
+
+// A stage model as its art is made: its size, hit outline, muzzles and explosion.
+struct StageModel {
+    const char* file;
+    float width, length;    // across and along the play plane (0: not checked)
+    float radius;           // the farthest vertex from the origin seen from above (0: not checked)
+    int outline;            // tag frames 1..outline form the hit polygon (0: a circle collider)
+    std::vector<int> guns;  // tag frames the weapons fire from (0: the model's origin)
+    bool midBoss;           // also drawn at 1.25, firing from the origin
+    float explosion;        // the explosion's size against an enemy's
+    float maxLive;          // particles alive at once while it flies
+};
+
 // A point of the play plane.
 struct Point {
     float x, z;

@@ -1,5 +1,6 @@
-// Noise for the nebula's pictures: smooth value noise that tiles over the unit square with periods of
-// its own in u and v (so that streaks can run along one axis), summed over octaves.
+// Noise for the baked sky and floor pictures (the nebula's, the storm's, the swamp's): smooth value
+// noise that tiles over the unit square with periods of its own in u and v (so that streaks can run
+// along one axis), summed over octaves.
 #pragma once
 
 #include <cmath>

@@ -10,6 +10,7 @@
 // Emitters: 0 and 1 wingtip trails (the game enables them only while climbing), 2 motes from the tail.
 #include <cmath>
 
+#include "data/play/ModelParts.h"
 #include "data/player/PlayerAtlas.h"
 #include "tools/baker/MeshKit.h"
 #include "tools/baker/Recipe.h"
@@ -81,12 +82,7 @@ SKYVORN_RECIPE(Pteranodon) {
     baker::ModelBuilder model(mesh);
 
     // Model tags 0..14 are tag frames 1..15; the outline runs 4 5 6 7 1 8 9 10 11 12 2 13 14 15.
-    struct TagSpec {
-        const char* name;
-        Vec3 position;
-        const char* group;
-    };
-    const TagSpec tags[] = {
+    const model_parts::TagSpec tags[] = {
         {"outline_left_trailing", {-26, 2, -8}, "wingL"},  // frame 1
         {"outline_right_tip", {50, 2, -7}, "wingR"},       // frame 2
         {"rider_seat", {0, 8.4f, 3}, nullptr},             // frame 3
@@ -103,10 +99,7 @@ SKYVORN_RECIPE(Pteranodon) {
         {"rocket_pod_right", {26, 1, 5}, "wingR"},         // frame 14
         {"outline_beak", {0, 3.4f, 40}, nullptr},          // frame 15
     };
-    for (const TagSpec& t : tags) {
-        model.AddTag(t.name, t.position);
-        if (t.group) model.AttachTag(t.name, t.group);
-    }
+    model_parts::AddTags(model, tags);
 
     const int rest = model.AddFrame("rest");
     const int up = model.AddFrame("wings_up", {{"wingL", WingRoll(true, 28)}, {"wingR", WingRoll(false, 28)}});

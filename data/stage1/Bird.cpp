@@ -11,6 +11,7 @@
 
 #include "data/enemies/EnemyAtlas.h"
 #include "data/enemies/HullKit.h"
+#include "data/play/ModelParts.h"
 #include "tools/baker/Recipe.h"
 
 namespace {
@@ -77,12 +78,7 @@ Transform Flap(bool left, float degrees) {
 SKYVORN_RECIPE(Bird) {
     const baker::Mesh mesh = BuildMesh();
     baker::ModelBuilder model(mesh);
-    struct TagSpec {
-        const char* name;
-        Vec3 position;
-        const char* group;
-    };
-    const TagSpec tags[] = {
+    const model_parts::TagSpec tags[] = {
         {"beak", {0, 3.2f, 26}, nullptr},                 // f1
         {"left_wingtip", {-45.5f, 2.3f, 2.5f}, "wingL"},  // f2
         {"left_feather", {-29, 2.3f, -10}, "wingL"},      // f3
@@ -94,18 +90,13 @@ SKYVORN_RECIPE(Bird) {
         {"left_eye", {-2.8f, 6.0f, 18.0f}, nullptr},      // f9
         {"right_eye", {2.8f, 6.0f, 18.0f}, nullptr},      // f10
     };
-    for (const TagSpec& t : tags) {
-        model.AddTag(t.name, t.position);
-        if (t.group) model.AttachTag(t.name, t.group);
-    }
+    model_parts::AddTags(model, tags);
 
     const int rest = model.AddFrame("rest");
     const int up = model.AddFrame("wings_up", {{"wingL", Flap(true, 8)}, {"wingR", Flap(false, 8)}});
     const int down = model.AddFrame("wings_down", {{"wingL", Flap(true, -10)}, {"wingR", Flap(false, -10)}});
     const int dead = model.AddCollapsedFrame("dead", {0, 2, 0}, 0.05f);
-    baker::AnimationData& idle = model.AddAnimation("IDLE", 0, 0);
-    for (int frame : {rest, up, rest, down}) idle.keyframes.push_back({static_cast<std::uint16_t>(frame), 0.32f});
-    model.AddAnimation("DEATH", 100, 0).keyframes.push_back({static_cast<std::uint16_t>(dead), -1.0f});
+    model_parts::AddIdleAndDeathHold(model, {rest, up, rest, down}, 0.32f, dead);
 
     for (const char* eye : {"left_eye", "right_eye"}) {
         baker::EmitterData& glow = hullkit::AddTagGlow(model, eye, eye, false);

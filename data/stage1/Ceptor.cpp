@@ -8,6 +8,7 @@
 
 #include "data/enemies/EnemyAtlas.h"
 #include "data/enemies/HullKit.h"
+#include "data/play/ModelParts.h"
 #include "tools/baker/Recipe.h"
 
 namespace {
@@ -82,9 +83,7 @@ SKYVORN_RECIPE(Ceptor) {
     const int a = model.AddFrame("turn_a", {{"ring", turn(12)}, {"podL", bob(0.5f)}, {"podR", bob(-0.5f)}});
     const int b = model.AddFrame("turn_b", {{"ring", turn(-12)}, {"podL", bob(-0.5f)}, {"podR", bob(0.5f)}});
     const int dead = model.AddCollapsedFrame("dead", {0, 2, 0}, 0.05f);
-    baker::AnimationData& idle = model.AddAnimation("IDLE", 0, 0);
-    for (int frame : {rest, a, rest, b}) idle.keyframes.push_back({static_cast<std::uint16_t>(frame), 0.35f});
-    model.AddAnimation("DEATH", 100, 0).keyframes.push_back({static_cast<std::uint16_t>(dead), -1.0f});
+    model_parts::AddIdleAndDeathHold(model, {rest, a, rest, b}, 0.35f, dead);
 
     for (const char* tag : {"left_nozzle", "right_nozzle"}) {
         baker::EmitterData& glow = hullkit::AddTagGlow(model, tag, tag, true);

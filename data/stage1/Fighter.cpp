@@ -10,6 +10,7 @@
 
 #include "data/enemies/EnemyAtlas.h"
 #include "data/enemies/HullKit.h"
+#include "data/play/ModelParts.h"
 #include "tools/baker/Recipe.h"
 
 namespace {
@@ -78,9 +79,7 @@ SKYVORN_RECIPE(Fighter) {
     const int left = model.AddFrame("rock_left", {{"body", rock(5)}, {"nozzle", breathe(5, 1.12f)}});
     const int right = model.AddFrame("rock_right", {{"body", rock(-5)}, {"nozzle", breathe(-5, 0.94f)}});
     const int dead = model.AddCollapsedFrame("dead", {0, 2, 0}, 0.05f);
-    baker::AnimationData& idle = model.AddAnimation("IDLE", 0, 0);
-    for (int frame : {rest, left, rest, right}) idle.keyframes.push_back({static_cast<std::uint16_t>(frame), 0.3f});
-    model.AddAnimation("DEATH", 100, 0).keyframes.push_back({static_cast<std::uint16_t>(dead), -1.0f});
+    model_parts::AddIdleAndDeathHold(model, {rest, left, rest, right}, 0.3f, dead);
 
     baker::EmitterData& glow = hullkit::AddTagGlow(model, "tail_glow", "tail_glow", true);
     glow.velocityBase = {0, 0, -30};

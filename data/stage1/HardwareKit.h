@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "data/play/ModelParts.h"
 #include "tools/baker/MeshKit.h"
 
 namespace hardware {
@@ -238,10 +239,7 @@ inline void AddExplosion(baker::ModelBuilder& model, std::uint8_t origin, float 
 // 5 % about the origin, its clock starting at 100 (far above IDLE's), so every continuous window (ending by
 // 50) has closed when it starts.
 inline void AddIdleAndDeath(baker::ModelBuilder& model, const std::vector<int>& frames, float step) {
-    baker::AnimationData& idle = model.AddAnimation("IDLE", 0, 0);
-    for (int f : frames) idle.keyframes.push_back({static_cast<std::uint16_t>(f), step});
-    const int dead = model.AddCollapsedFrame("dead", {0, 0, 0}, 0.05f);
-    model.AddAnimation("DEATH", 100, 0).keyframes.push_back({static_cast<std::uint16_t>(dead), -1.0f});
+    model_parts::AddIdleAndDeathHold(model, frames, step, model.AddCollapsedFrame("dead", {0, 0, 0}, 0.05f));
 }
 
 }  // namespace hardware

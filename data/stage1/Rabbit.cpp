@@ -11,6 +11,7 @@
 
 #include "data/enemies/EnemyAtlas.h"
 #include "data/enemies/HullKit.h"
+#include "data/play/ModelParts.h"
 #include "tools/baker/Recipe.h"
 
 namespace {
@@ -81,12 +82,7 @@ baker::Mesh BuildMesh() {
 SKYVORN_RECIPE(Rabbit) {
     const baker::Mesh mesh = BuildMesh();
     baker::ModelBuilder model(mesh);
-    struct TagSpec {
-        const char* name;
-        Vec3 position;
-        const char* group;
-    };
-    const TagSpec tags[] = {
+    const model_parts::TagSpec tags[] = {
         {"ear_notch", {0, 3.5f, 2.5f}, nullptr},              // f1
         {"left_ear_tip", {-kEarX, kBarrelY, 37}, "barrelL"},  // f2
         {"left_flank", {-34.5f, 3, -11}, nullptr},            // f3
@@ -97,10 +93,7 @@ SKYVORN_RECIPE(Rabbit) {
         {"left_exhaust", {-29.5f, 3, -34.5f}, nullptr},       // f8
         {"right_exhaust", {29.5f, 3, -34.5f}, nullptr},       // f9
     };
-    for (const TagSpec& t : tags) {
-        model.AddTag(t.name, t.position);
-        if (t.group) model.AttachTag(t.name, t.group);
-    }
+    model_parts::AddTags(model, tags);
 
     const Transform recoil = Transform::Translation({0, 0, -4.5f});
     const Transform settle = Transform::Translation({0, 0, -1.5f});

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/enemies/HullKit.h"
+#include "data/play/ModelParts.h"
 #include "tools/baker/MeshKit.h"
 
 namespace biokit {
@@ -119,10 +120,7 @@ inline baker::EmitterData& AddPinkGlow(baker::ModelBuilder& model, const char* n
 // opens with it: `bursts` times the ordinary one (bosses three), spread for a body of `radius`.
 inline void AddIdleAndDeath(baker::ModelBuilder& model, const std::vector<int>& frames, float step, float radius,
                             float height, int bursts = 1) {
-    baker::AnimationData& idle = model.AddAnimation("IDLE", 0, 0);
-    for (int f : frames) idle.keyframes.push_back({static_cast<std::uint16_t>(f), step});
-    const int dead = model.AddCollapsedFrame("dead", {0, height, 0}, 0.05f);
-    model.AddAnimation("DEATH", 100, 0).keyframes.push_back({static_cast<std::uint16_t>(dead), -1.0f});
+    model_parts::AddIdleAndDeathHold(model, frames, step, model.AddCollapsedFrame("dead", {0, height, 0}, 0.05f));
     for (int i = 0; i < bursts; ++i) hullkit::AddDeathBurst(model, radius * (1.0f - 0.2f * i), height);
 }
 

@@ -13,6 +13,7 @@
 
 #include "data/enemies/CellPaint.h"
 #include "data/enemies/EnemyAtlas.h"
+#include "data/nebula/SkyNoise.h"
 #include "tools/baker/Painter.h"
 #include "tools/baker/Recipe.h"
 
@@ -244,32 +245,10 @@ void PaintBossParts(baker::Image& image, const Livery& l) {
     });
 }
 
-// Tiling value noise with its own periods across (pu) and down (pv).
-float SwampNoise(float u, float v, int pu, int pv, int octaves, std::uint32_t seed) {
-    float sum = 0, weight = 0, amplitude = 1;
-    for (int o = 0; o < octaves; ++o) {
-        const int px = pu << o, py = pv << o;
-        const float x = u * px, y = v * py;
-        const int xi = static_cast<int>(std::floor(x)), yi = static_cast<int>(std::floor(y));
-        const float fx = x - xi, fy = y - yi;
-        auto corner = [&](int cx, int cy) {
-            return baker::Hash01(static_cast<std::uint32_t>(((cx % px) + px) % px),
-                                 static_cast<std::uint32_t>(((cy % py) + py) % py), seed + o * 7919u);
-        };
-        const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
-        const float top = corner(xi, yi) + (corner(xi + 1, yi) - corner(xi, yi)) * sx;
-        const float bottom = corner(xi, yi + 1) + (corner(xi + 1, yi + 1) - corner(xi, yi + 1)) * sx;
-        sum += (top + (bottom - top) * sy) * amplitude;
-        weight += amplitude;
-        amplitude *= 0.5f;
-    }
-    return sum / weight;
-}
-
 // The floor's height: fleshy mounds about 64 texels across with finer wrinkles. No feature is larger,
 // so the haze, which repeats the picture four times across the screen, shows an even grain.
 float SwampHeight(float u, float v) {
-    return 0.75f * SwampNoise(u, v, 8, 16, 3, 81) + 0.25f * SwampNoise(u, v, 32, 64, 2, 82);
+    return 0.75f * nebula_art::StreakNoise(u, v, 8, 16, 3, 81) + 0.25f * nebula_art::StreakNoise(u, v, 32, 64, 2, 82);
 }
 
 baker::Image PaintSwamp() {
@@ -286,16 +265,16 @@ baker::Image PaintSwamp() {
         c = Mix(c, crest, Smooth(0.55f, 0.75f, h));
         c = Scale(c, 0.7f + 0.6f * lit);
         // Pores: small dark pits over the whole floor.
-        c = Mix(c, hollow, 0.6f * Smooth(0.68f, 0.76f, SwampNoise(u, v, 64, 128, 1, 83)));
+        c = Mix(c, hollow, 0.6f * Smooth(0.68f, 0.76f, nebula_art::StreakNoise(u, v, 64, 128, 1, 83)));
         // White veins over the mounds: branching lines where two fields cross their middles.
-        const float thick = Seam(SwampNoise(u, v, 6, 12, 4, 73), 0.5f, 0.014f, 0.01f);
-        const float fine = Seam(SwampNoise(u, v, 16, 32, 2, 74), 0.5f, 0.02f, 0.015f) * 0.6f;
+        const float thick = Seam(nebula_art::StreakNoise(u, v, 6, 12, 4, 73), 0.5f, 0.014f, 0.01f);
+        const float fine = Seam(nebula_art::StreakNoise(u, v, 16, 32, 2, 74), 0.5f, 0.02f, 0.015f) * 0.6f;
         c = Mix(c, vein, std::max(thick, fine) * Smooth(0.38f, 0.48f, h));
         // Dark pools in the hollows, deeper towards their middles, a wet shore round them.
         c = Mix(c, shore, Smooth(0.33f, 0.29f, h));
         c = Mix(c, Mix(pool, Scale(pool, 0.6f), Smooth(0.27f, 0.2f, h)), Smooth(0.29f, 0.27f, h));
         // The fog: soft blobs, clear between them (the overlay cuts out under 10/255).
-        c.a = Smooth(0.46f, 0.76f, SwampNoise(u, v, 12, 24, 2, 75));
+        c.a = Smooth(0.46f, 0.76f, nebula_art::StreakNoise(u, v, 12, 24, 2, 75));
         return c;
     });
     return swamp;

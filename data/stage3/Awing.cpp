@@ -11,6 +11,7 @@
 
 #include "data/enemies/EnemyAtlas.h"
 #include "data/enemies/HullKit.h"
+#include "data/play/ModelParts.h"
 #include "data/stage3/WarpKit.h"
 #include "tools/baker/Recipe.h"
 
@@ -60,9 +61,7 @@ SKYVORN_RECIPE(Awing) {
     const int left = model.AddFrame("bank_left", {{"body", bank(6)}});
     const int right = model.AddFrame("bank_right", {{"body", bank(-6)}});
     const int dead = model.AddCollapsedFrame("dead", {0, 1, 0}, 0.05f);
-    baker::AnimationData& idle = model.AddAnimation("IDLE", 0, 0);
-    for (int frame : {rest, left, rest, right}) idle.keyframes.push_back({static_cast<std::uint16_t>(frame), 0.4f});
-    model.AddAnimation("DEATH", 100, 0).keyframes.push_back({static_cast<std::uint16_t>(dead), -1.0f});
+    model_parts::AddIdleAndDeathHold(model, {rest, left, rest, right}, 0.4f, dead);
 
     warpkit::AddCyanTrail(model, "engine_glow", "engine", 45, 6);
     for (const char* tip : {"left_wingtip", "right_wingtip"}) {

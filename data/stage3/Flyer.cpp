@@ -9,6 +9,7 @@
 
 #include "data/enemies/EnemyAtlas.h"
 #include "data/enemies/HullKit.h"
+#include "data/play/ModelParts.h"
 #include "data/stage3/WarpKit.h"
 #include "tools/baker/Recipe.h"
 
@@ -58,9 +59,7 @@ SKYVORN_RECIPE(Flyer) {
     const int up = model.AddFrame("wings_up", {{"wingL", flex(-1, 7)}, {"wingR", flex(1, 7)}});
     const int down = model.AddFrame("wings_down", {{"wingL", flex(-1, -5)}, {"wingR", flex(1, -5)}});
     const int dead = model.AddCollapsedFrame("dead", {0, 1, 0}, 0.05f);
-    baker::AnimationData& idle = model.AddAnimation("IDLE", 0, 0);
-    for (int frame : {rest, up, rest, down}) idle.keyframes.push_back({static_cast<std::uint16_t>(frame), 0.22f});
-    model.AddAnimation("DEATH", 100, 0).keyframes.push_back({static_cast<std::uint16_t>(dead), -1.0f});
+    model_parts::AddIdleAndDeathHold(model, {rest, up, rest, down}, 0.22f, dead);
 
     warpkit::AddCyanTrail(model, "tail_trail", "tail", 40, 5);
     hullkit::AddDeathBurst(model, 20, 3);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "platform/crt/CRand.h"
 #include "projects/game/content/Difficulty.h"
 #include "projects/game/enemies/Enemy.h"
+#include "projects/game/enemies/PathMover.h"
 #include "projects/game/enemies/SimpleMovers.h"
 #include "projects/game/objects/Collider.h"
 #include "projects/game/stage/Stage.h"
@@ -141,6 +143,29 @@ inline float ShortestInterval(const Enemy& enemy) {
 }
 
 // The scene of a stage's enemy builders, given as cases with a `name` and a `build`.
+// A builder's case: the enemy `build` makes at `difficulty`, its hit points and its weapons as the
+// stage's test describes them.
+template <class Weapon>
+struct BuilderCase {
+    const char* name;
+    int difficulty;
+    std::function<Enemy*()> build;
+    int hp;
+    std::vector<Weapon> weapons;
+};
+
+// A path mover on no path, for the builders that take their mover.
+inline Mover* OnPath() { return new PathMover(nullptr, 0.0f, 0.0f, 0); }
+
+// An enemy's part (mover, controller, collider, visual) as the type T it must be; fails the test
+// and gives null when it is another.
+template <class T, class U>
+T* Part(const std::unique_ptr<U>& part) {
+    auto* cast = dynamic_cast<T*>(part.get());
+    EXPECT_NE(cast, nullptr);
+    return cast;
+}
+
 // The numbers of a weapon as a builder makes it, the initial timer aside.
 struct WeaponNumbers {
     int mount, kind, aim;

@@ -36,13 +36,7 @@ struct WeaponSpec {
     float timer;
 };
 
-struct BuilderCase {
-    const char* name;
-    int difficulty;
-    std::function<Enemy*()> build;
-    int hp;
-    std::vector<WeaponSpec> weapons;
-};
+using BuilderCase = contenttest::BuilderCase<WeaponSpec>;
 
 std::vector<BuilderCase> Cases() {
     auto bird = [] {

@@ -21,6 +21,8 @@
 namespace {
 
 using contenttest::ContentStage;
+using contenttest::OnPath;
+using contenttest::Part;
 
 constexpr float Pi = std::numbers::pi_v<float>;
 
@@ -40,15 +42,7 @@ struct WeaponSpec {
     Timer timer;
 };
 
-struct BuilderCase {
-    const char* name;
-    int difficulty;
-    std::function<Enemy*()> build;
-    int hp;
-    std::vector<WeaponSpec> weapons;
-};
-
-Mover* OnPath() { return new PathMover(nullptr, 0.0f, 0.0f, 0); }
+using BuilderCase = contenttest::BuilderCase<WeaponSpec>;
 
 std::vector<BuilderCase> Cases() {
     auto mackoryj = [] {
@@ -135,13 +129,6 @@ TEST_F(Stage2Builders, DrawnTimersDiffer) {
         std::unique_ptr<Enemy> a(build()), b(build());
         EXPECT_NE(a->weapons[0].timer, b->weapons[0].timer);
     }
-}
-
-template <class T, class U>
-T* Part(const std::unique_ptr<U>& part) {
-    auto* cast = dynamic_cast<T*>(part.get());
-    EXPECT_NE(cast, nullptr);
-    return cast;
 }
 
 TEST_F(Stage2Builders, MoversOfTheFreeFlyers) {

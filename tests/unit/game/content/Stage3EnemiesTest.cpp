@@ -22,6 +22,8 @@
 namespace {
 
 using contenttest::ContentStage;
+using contenttest::OnPath;
+using contenttest::Part;
 
 constexpr float Pi = std::numbers::pi_v<float>;
 
@@ -33,15 +35,7 @@ struct WeaponSpec {
     float timerSpread;  // 0: exactly `timer`; else drawn within timer +- spread
 };
 
-struct BuilderCase {
-    const char* name;
-    int difficulty;
-    std::function<Enemy*()> build;
-    int hp;
-    std::vector<WeaponSpec> weapons;
-};
-
-Mover* OnPath() { return new PathMover(nullptr, 0.0f, 0.0f, 0); }
+using BuilderCase = contenttest::BuilderCase<WeaponSpec>;
 
 constexpr int Along = AimMode::AlongMount;
 constexpr int Random = AimMode::RandomStart;
@@ -146,13 +140,6 @@ TEST_F(Stage3Builders, FlyerPhaseDelaysTheFirstVolley) {
     ASSERT_GT(prompt, 0);
     EXPECT_NEAR(prompt, 100, 1);
     EXPECT_NEAR(delayed - prompt, 60, 1);
-}
-
-template <class T, class U>
-T* Part(const std::unique_ptr<U>& part) {
-    auto* cast = dynamic_cast<T*>(part.get());
-    EXPECT_NE(cast, nullptr);
-    return cast;
 }
 
 TEST_F(Stage3Builders, MoversControllersAndHitShapes) {

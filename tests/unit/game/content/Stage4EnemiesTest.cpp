@@ -20,18 +20,13 @@
 namespace {
 
 using contenttest::ContentStage;
+using contenttest::Part;
 
 constexpr float Pi = std::numbers::pi_v<float>;
 
 using WeaponSpec = contenttest::WeaponNumbers;
 
-struct BuilderCase {
-    const char* name;
-    int difficulty;
-    std::function<Enemy*()> build;
-    int hp;
-    std::vector<WeaponSpec> weapons;
-};
+using BuilderCase = contenttest::BuilderCase<WeaponSpec>;
 
 constexpr int Along = AimMode::AlongMount;
 constexpr int AtPlayer = AimMode::AtPlayer;
@@ -92,13 +87,6 @@ TEST_F(Stage4Builders, HitPointsAndWeaponsFollowTheDifficulty) {
         ExpectWeaponNumbers(got, want);
         EXPECT_FLOAT_EQ(got.timer, 0.0f);
     });
-}
-
-template <class T, class U>
-T* Part(const std::unique_ptr<U>& part) {
-    auto* cast = dynamic_cast<T*>(part.get());
-    EXPECT_NE(cast, nullptr);
-    return cast;
 }
 
 TEST_F(Stage4Builders, MoversControllersAndLooks) {

@@ -19,10 +19,9 @@
 #include "platform/win32/Win32Window.h"
 #include "projects/game/frontend/ProgramResources.h"
 #include "projects/game/frontend/SettingsFile.h"
+#include "tests/unit/game/frontend/ScratchFiles.h"
 
 namespace frontendtest {
-
-using Bytes = std::vector<std::uint8_t>;
 
 inline D3DDISPLAYMODE Mode(UINT w, UINT h, D3DFORMAT f) { return {w, h, 60, f}; }
 
@@ -33,16 +32,13 @@ inline std::vector<D3DDISPLAYMODE> UsualModes() {
             Mode(1920, 1080, D3DFMT_X8R8G8B8), Mode(320, 240, D3DFMT_X8R8G8B8)};
 }
 
-class FrontendDialogTest : public ::testing::Test {
+class FrontendDialogTest : public ::testing::Test, protected ScratchFiles {
 protected:
-    std::string dir;
     std::string oldDir;
     D3D9TestConfig config;
 
     void SetUp() override {
-        char pattern[] = "/tmp/frontend-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_TRUE(MakeScratchDir("frontend"));
         char cwd[4096];
         ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
         oldDir = cwd;
@@ -60,7 +56,7 @@ protected:
         UnregisterDialogTemplates(Program());
         UnregisterModuleResources(Program());
         EXPECT_EQ(chdir(oldDir.c_str()), 0);
-        std::system(("rm -rf '" + dir + "'").c_str());
+        RemoveScratchDir();
     }
     // Direct3DCreate9 makes recording objects of `config` from now on.
     void UseConfig() { D3D9UseRecordingBackend(&config); }
@@ -69,15 +65,6 @@ protected:
         static char tag;
         return reinterpret_cast<HINSTANCE>(&tag);
     }
-    static Bytes Read(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
-    }
-    static void Write(const std::string& file, const Bytes& bytes) {
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    static bool Exists(const std::string& file) { return access(file.c_str(), F_OK) == 0; }
     static DisplaySettings Stored() {
         DisplaySettings s;
         s.width = -1;

@@ -12,10 +12,11 @@
 #include <string>
 
 #include "projects/game/frontend/Profiles.h"
+#include "tests/unit/game/frontend/ScratchFiles.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using frontendtest::Bytes;
 
 std::int32_t I32At(const Bytes& b, std::size_t at) {
     return static_cast<std::int32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::uint32_t{b[at + 3]} << 24);
@@ -43,15 +44,12 @@ ProfileRecord Sample(const std::string& name) {
     return r;
 }
 
-class SaveFileTest : public ::testing::Test {
+class SaveFileTest : public ::testing::Test, protected frontendtest::ScratchFiles {
 protected:
-    std::string dir;
     std::string path;
 
     void SetUp() override {
-        char pattern[] = "/tmp/savefile-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_TRUE(MakeScratchDir("savefile"));
         path = dir + "/save.dat";
         g_Profiles.clear();
         g_CurrentProfile = -1;
@@ -61,19 +59,8 @@ protected:
         g_Profiles.clear();
         g_CurrentProfile = -1;
         g_SaveFileBeforeRename = nullptr;
-        std::string command = "rm -rf '" + dir + "'";
-        std::system(command.c_str());
+        RemoveScratchDir();
     }
-
-    static Bytes Read(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
-    }
-    static void Write(const std::string& file, const Bytes& bytes) {
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    static bool Exists(const std::string& file) { return access(file.c_str(), F_OK) == 0; }
 };
 
 TEST_F(SaveFileTest, RoundTripKeepsEveryFieldAndOddNames) {

@@ -12,35 +12,25 @@
 #include <utility>
 #include <vector>
 
+#include "tests/unit/game/frontend/ScratchFiles.h"
+
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using frontendtest::Bytes;
 
-class SettingsFileTest : public ::testing::Test {
+class SettingsFileTest : public ::testing::Test, protected frontendtest::ScratchFiles {
 protected:
-    std::string dir;
     std::string path;
 
     void SetUp() override {
-        char pattern[] = "/tmp/settings-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_TRUE(MakeScratchDir("settings"));
         path = dir + "/settings.dat";
         g_SettingsBeforeRename = nullptr;
     }
     void TearDown() override {
         g_SettingsBeforeRename = nullptr;
-        std::system(("rm -rf '" + dir + "'").c_str());
+        RemoveScratchDir();
     }
-    static Bytes Read(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), {});
-    }
-    static void Write(const std::string& file, const Bytes& bytes) {
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    static bool Exists(const std::string& file) { return access(file.c_str(), F_OK) == 0; }
 };
 
 DisplaySettings Sample() {

@@ -21,6 +21,7 @@
 #include "tests/support/game/StageRunner.h"
 #include "tests/support/game/TestDirector.h"
 #include "tests/unit/archive/ArchiveFixtures.h"
+#include "tests/unit/game/support/PauseMenuExit.h"
 
 namespace {
 
@@ -235,16 +236,7 @@ TEST_F(StageFlow, LeavingDuringTheDeathFadeReleasesEverything) {
     runner.Run(3.0);
     ASSERT_NE(g_EndedStageDirector, nullptr);
     ASSERT_GT(ArchiveManager::Instance()->FindEntry("shots.jpg")->refCount, 0);
-    FrameInput pause;
-    pause.keys.insert(DIK_ESCAPE);
-    runner.Frame(pause);
-    InGameMenuState* menu = runner.Menu();
-    ASSERT_NE(menu, nullptr);
-    menu->cursorX = 390.0f * 1024.0f / 1280.0f;  // the exit button
-    menu->cursorY = 720.0f * 768.0f / 1024.0f;
-    FrameInput click;
-    click.buttons[MouseLeft] = true;
-    runner.Frame(click);
+    ASSERT_NO_FATAL_FAILURE(gametest::LeaveFromThePauseMenu(runner));
     EXPECT_EQ(g_Stage, nullptr);
     EXPECT_EQ(g_EndedStageDirector, nullptr);
     for (const char* name : {"shots.jpg", "gui.png", "napisy.png", "shock.jpg", "vorna_tex.jpg", "enemies.jpg",

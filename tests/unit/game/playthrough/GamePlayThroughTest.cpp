@@ -22,6 +22,7 @@
 #include "tests/support/game/ScriptedPilot.h"
 #include "tests/support/game/StageRunner.h"
 #include "tests/unit/archive/ArchiveFixtures.h"
+#include "tests/unit/game/support/PauseMenuExit.h"
 
 namespace {
 
@@ -154,16 +155,7 @@ TEST(GamePlayThrough, ThePilotPlaysAllFourStagesAndOnIntoStageOneAtDifficultyOne
     // Play left from the pause menu (in the next stage, a few seconds in): nothing of the archive is
     // held any more but the particle pool's textures, which the engine holds for its whole run.
     runner.Run(3.0);
-    FrameInput pause;
-    pause.keys.insert(DIK_ESCAPE);
-    runner.Frame(pause);
-    InGameMenuState* menu = runner.Menu();
-    ASSERT_NE(menu, nullptr);
-    menu->cursorX = 390.0f * 1024.0f / 1280.0f;  // the exit button
-    menu->cursorY = 720.0f * 768.0f / 1024.0f;
-    FrameInput click;
-    click.buttons[MouseLeft] = true;
-    runner.Frame(click);
+    ASSERT_NO_FATAL_FAILURE(gametest::LeaveFromThePauseMenu(runner));
     EXPECT_EQ(g_Stage, nullptr);
     std::string held;
     for (const auto& archive : ArchiveManager::Instance()->Archives()) {

@@ -27,7 +27,6 @@
 #include "tests/unit/archive/ArchiveFixtures.h"
 #include "tests/unit/game/support/RecordedScene.h"
 #include "tests/unit/model/AvrWriter.h"
-#include "tests/unit/model/HeadlessScene.h"
 
 namespace backgroundtest {
 
@@ -131,12 +130,8 @@ protected:
     void Open(const std::vector<std::string>& textures, const std::vector<std::string>& models) {
         D3D9DefaultTestConfig(&config);
         config.recordVertexData = true;
-        window = modeltest::OpenHeadlessWindow("background test", "test", ScreenWidth, ScreenHeight);
-        ASSERT_NE(window, nullptr);
-        LoadDefaultConfig();
-        D3D9UseRecordingBackend(&config);
-        ASSERT_TRUE(CreateDirect3D());
-        ASSERT_TRUE(CreateRenderDevice(window, 0, 0, ScreenWidth, ScreenHeight, 0, 24, 2));
+        ASSERT_NO_FATAL_FAILURE(
+            gametest::OpenRecordedDevice(config, "background test", ScreenWidth, ScreenHeight, &window));
         QuadVertexBuffer* quads = QuadVertexBuffer::Instance();
         if (!quads->buffer) quads->OnDeviceReset();
         ASSERT_EQ(GetDevice()->BeginScene(), D3D_OK);

@@ -29,7 +29,6 @@
 #include "tests/unit/archive/ArchiveFixtures.h"
 #include "tests/unit/game/support/GameTestSupport.h"
 #include "tests/unit/game/support/RecordedScene.h"
-#include "tests/unit/model/HeadlessScene.h"
 
 namespace contentdata {
 
@@ -46,12 +45,7 @@ protected:
 
     void SetUp() override {
         D3D9DefaultTestConfig(&config);
-        window = modeltest::OpenHeadlessWindow("content data test", "test", 640, 480);
-        ASSERT_NE(window, nullptr);
-        LoadDefaultConfig();
-        D3D9UseRecordingBackend(&config);
-        ASSERT_TRUE(CreateDirect3D());
-        ASSERT_TRUE(CreateRenderDevice(window, 0, 0, 640, 480, 0, 24, 2));
+        ASSERT_NO_FATAL_FAILURE(gametest::OpenRecordedDevice(config, "content data test", 640, 480, &window));
         ASSERT_EQ(GetDevice()->BeginScene(), D3D_OK);
         FillRandomTables(1234);
         crt::srand(1);

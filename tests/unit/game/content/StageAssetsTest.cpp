@@ -21,7 +21,6 @@
 #include "tests/unit/archive/ArchiveFixtures.h"
 #include "tests/unit/game/support/RecordedScene.h"
 #include "tests/unit/model/AvrWriter.h"
-#include "tests/unit/model/HeadlessScene.h"
 
 namespace {
 
@@ -40,12 +39,7 @@ class StageAssetsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         D3D9DefaultTestConfig(&config);
-        window = modeltest::OpenHeadlessWindow("assets test", "test", 320, 240);
-        ASSERT_NE(window, nullptr);
-        LoadDefaultConfig();
-        D3D9UseRecordingBackend(&config);
-        ASSERT_TRUE(CreateDirect3D());
-        ASSERT_TRUE(CreateRenderDevice(window, 0, 0, 320, 240, 0, 24, 2));
+        ASSERT_NO_FATAL_FAILURE(gametest::OpenRecordedDevice(config, "assets test", 320, 240, &window));
         ASSERT_EQ(GetDevice()->BeginScene(), D3D_OK);
         ArchiveManager::DestroyInstance();
         archive_fixtures::ZipBuilder zip;

@@ -31,7 +31,7 @@
 #include "projects/game/player/ProfileRecord.h"
 #include "projects/game/visuals/ScorePopup.h"
 #include "tests/unit/archive/ArchiveFixtures.h"
-#include "tests/unit/model/HeadlessScene.h"
+#include "tests/unit/game/support/RecordedScene.h"
 
 namespace frontendtest {
 
@@ -40,12 +40,7 @@ protected:
     void OpenScene(int width, int height, bool withData = true) {
         D3D9DefaultTestConfig(&config);
         config.recordVertexData = true;
-        window = modeltest::OpenHeadlessWindow("front end test", "test", width, height);
-        ASSERT_NE(window, nullptr);
-        LoadDefaultConfig();
-        D3D9UseRecordingBackend(&config);
-        ASSERT_TRUE(CreateDirect3D());
-        ASSERT_TRUE(CreateRenderDevice(window, 0, 0, width, height, 0, 24, 2));
+        ASSERT_NO_FATAL_FAILURE(gametest::OpenRecordedDevice(config, "front end test", width, height, &window));
         ASSERT_EQ(GetDevice()->BeginScene(), D3D_OK);
         DirectSoundUseTestBackend(true);
         g_SoundManager = new SoundManager();

@@ -26,7 +26,7 @@
 #include "projects/game/visuals/ScorePopup.h"
 #include "tests/unit/archive/ArchiveFixtures.h"
 #include "tests/unit/font/FontTestSupport.h"
-#include "tests/unit/model/HeadlessScene.h"
+#include "tests/unit/game/support/RecordedScene.h"
 
 namespace hudtest {
 
@@ -73,12 +73,7 @@ protected:
         D3D9DefaultTestConfig(&config);
         config.recordVertexData = true;
         const ScreenSize size = GetParam();
-        window = modeltest::OpenHeadlessWindow("hud test", "test", size.width, size.height);
-        ASSERT_NE(window, nullptr);
-        LoadDefaultConfig();
-        D3D9UseRecordingBackend(&config);
-        ASSERT_TRUE(CreateDirect3D());
-        ASSERT_TRUE(CreateRenderDevice(window, 0, 0, size.width, size.height, 0, 24, 2));
+        ASSERT_NO_FATAL_FAILURE(gametest::OpenRecordedDevice(config, "hud test", size.width, size.height, &window));
         ASSERT_EQ(GetScreenWidth(), size.width);
         ASSERT_EQ(GetScreenHeight(), size.height);
         QuadVertexBuffer* quads = QuadVertexBuffer::Instance();

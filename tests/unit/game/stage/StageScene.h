@@ -33,7 +33,6 @@
 #include "tests/unit/game/support/RecordedScene.h"
 #include "tests/unit/game/support/TestStagePlayer.h"
 #include "tests/unit/model/AvrWriter.h"
-#include "tests/unit/model/HeadlessScene.h"
 
 namespace stagetest {
 
@@ -114,12 +113,7 @@ protected:
     void SetUp() override {
         D3D9DefaultTestConfig(&config);
         config.recordVertexData = recordVertexData;
-        window = modeltest::OpenHeadlessWindow("stage test", "test", 1024, 768);
-        ASSERT_NE(window, nullptr);
-        LoadDefaultConfig();
-        D3D9UseRecordingBackend(&config);
-        ASSERT_TRUE(CreateDirect3D());
-        ASSERT_TRUE(CreateRenderDevice(window, 0, 0, 1024, 768, 0, 24, 2));
+        ASSERT_NO_FATAL_FAILURE(gametest::OpenRecordedDevice(config, "stage test", 1024, 768, &window));
         ASSERT_EQ(GetDevice()->BeginScene(), D3D_OK);
         FillRandomTables(1234);
         crt::srand(1);

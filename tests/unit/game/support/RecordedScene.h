@@ -1,6 +1,8 @@
-// The end of a game test scene drawn on the recording device in a headless window: what the
-// fixture's set-up made, released in the reverse order.
+// A game test scene drawn on the recording device in a headless window: its start, and its end
+// (what the fixture's set-up made, released in the reverse order).
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include "engine/archive/ArchiveManager.h"
 #include "engine/core/RenderDevice.h"
@@ -8,8 +10,21 @@
 #include "engine/model/ParticleSystem.h"
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/win32/Win32Window.h"
+#include "tests/unit/model/HeadlessScene.h"
 
 namespace gametest {
+
+// Opens a headless window of `className` at width x height into *window, the default settings,
+// the recording back end of `config`, Direct3D and the render device of that size. Fails the test
+// at the first step that fails.
+inline void OpenRecordedDevice(D3D9TestConfig& config, const char* className, int width, int height, HWND* window) {
+    *window = modeltest::OpenHeadlessWindow(className, "test", width, height);
+    ASSERT_NE(*window, nullptr);
+    LoadDefaultConfig();
+    D3D9UseRecordingBackend(&config);
+    ASSERT_TRUE(CreateDirect3D());
+    ASSERT_TRUE(CreateRenderDevice(*window, 0, 0, width, height, 0, 24, 2));
+}
 
 // Destroys the particle system and the archive (its cached resources first), ends the open scene,
 // releases the dynamic vertex buffer and the device, leaves the recording back end, and closes

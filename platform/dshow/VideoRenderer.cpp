@@ -415,6 +415,23 @@ void VideoRendererFilter::PresentLoop() {
     }
 }
 
+bool VideoRendererFilter::PrepareScaler(const AVFrame* frame, int width, int height) {
+    // The surface keeps the connection's size: a frame of another size is scaled to it.
+    bool jpegFormat = false;
+    const AVPixelFormat source = PlainFormat(frame->format, &jpegFormat);
+    const ScalerShape shape{frame->width, frame->height, source, jpegFormat || frame->color_range == AVCOL_RANGE_JPEG,
+                            width,        height};
+    if (scaler && shape == scalerShape) return true;
+    sws_freeContext(scaler);
+    scaler = sws_getContext(shape.sourceWidth, shape.sourceHeight, source, width, height, AV_PIX_FMT_BGR0, SWS_BILINEAR,
+                            nullptr, nullptr, nullptr);
+    scalerShape = shape;
+    if (!scaler) return false;
+    const int* coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
+    sws_setColorspaceDetails(scaler, coefficients, shape.fullRange ? 1 : 0, coefficients, 1, 0, 1 << 16, 1 << 16);
+    return true;
+}
+
 void VideoRendererFilter::Present(const QueuedFrame& queued, IVMRSurfaceAllocator9* target, IVMRImagePresenter9* image,
                                   DWORD_PTR id) {
     IDirect3DSurface9* surface = nullptr;
@@ -424,18 +441,8 @@ void VideoRendererFilter::Present(const QueuedFrame& queued, IVMRSurfaceAllocato
     D3DLOCKED_RECT locked{};
     const AVFrame* frame = queued.frame;
     if (SUCCEEDED(surface->GetDesc(&desc)) && SUCCEEDED(surface->LockRect(&locked, nullptr, 0))) {
-        // The surface keeps the connection's size: a frame of another size is scaled to it.
-        bool fullRange = frame->color_range == AVCOL_RANGE_JPEG;
-        bool jpegFormat = false;
-        const AVPixelFormat source = PlainFormat(frame->format, &jpegFormat);
-        fullRange = fullRange || jpegFormat;
-        scaler = sws_getCachedContext(scaler, frame->width, frame->height, source, static_cast<int>(desc.Width),
-                                      static_cast<int>(desc.Height), AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr,
-                                      nullptr);
         bool filled = false;
-        if (scaler) {
-            const int* coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
-            sws_setColorspaceDetails(scaler, coefficients, fullRange ? 1 : 0, coefficients, 1, 0, 1 << 16, 1 << 16);
+        if (PrepareScaler(frame, static_cast<int>(desc.Width), static_cast<int>(desc.Height))) {
             uint8_t* planes[4] = {static_cast<uint8_t*>(locked.pBits), nullptr, nullptr, nullptr};
             int strides[4] = {locked.Pitch, 0, 0, 0};
             filled = sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides) > 0;

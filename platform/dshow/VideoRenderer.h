@@ -92,6 +92,8 @@ private:
     void PresentLoop();
     void Present(const QueuedFrame& queued, IVMRSurfaceAllocator9* allocator, IVMRImagePresenter9* presenter,
                  DWORD_PTR id);
+    // Makes the scaler for this frame into a surface of this size unless the one there fits.
+    bool PrepareScaler(const AVFrame* frame, int width, int height);
     void LeaveGraph();
     REFERENCE_TIME Now();
 
@@ -113,7 +115,20 @@ private:
     DWORD streams = 1;
     int connectedWidth = 0;
     int connectedHeight = 0;
+    // What the scaler was made for. sws_getCachedContext cannot be used to keep it: swscale keeps
+    // an X-padded format (BGR0) as its alpha twin inside the context, so that cache never matches
+    // and would rebuild the context, with its tables, for every frame.
+    struct ScalerShape {
+        int sourceWidth = 0;
+        int sourceHeight = 0;
+        int sourceFormat = -1;
+        bool fullRange = false;
+        int width = 0;
+        int height = 0;
+        bool operator==(const ScalerShape&) const = default;
+    };
     SwsContext* scaler = nullptr;  // owned, used by the presentation thread only
+    ScalerShape scalerShape;       // the presentation thread's, like the scaler
     std::atomic<LONG> presented{0};
     IFilterGraph* graph = nullptr;  // not counted
 };

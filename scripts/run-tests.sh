@@ -41,7 +41,7 @@ if [ -d "$tsan" ]; then
     TSAN_OPTIONS="suppressions=$PWD/tests/tsan-suppressions.txt:second_deadlock_stack=1" \
     xvfb-run -a -s "-screen 0 1920x1200x24 -nolisten tcp" \
     ctest --test-dir "$tsan" --output-on-failure -j "$jobs" \
-      -R '^(ResourceCacheTest|BackgroundLoaderTest|Thread|Mmio|WaveFile|DirectSoundTest|MixerTest|SoundLayerTest|SoundVolume|SoundCacheTest|MusicStreamTest|SdlAudioTest|GlDevice|AllocatorTest|MediaSampleTest|MemoryByteStream|AsyncIo|FilterState|Win32Event|ReaderTest|ArchiveFormats/ArchiveReadFilterTest|VideoPlayerTest|Clips/VideoClipTest|PresenterTest)\.' \
+      -R '^(ResourceCacheTest|BackgroundLoaderTest|Thread|Mmio|WaveFile|DirectSoundTest|MixerTest|SoundLayerTest|SoundVolume|SoundCacheTest|MusicStreamTest|SdlAudioTest|GlDevice|AllocatorTest|MediaSampleTest|MemoryByteStream|AsyncIo|FilterState|Win32Event|ReaderTest|ArchiveFormats/ArchiveReadFilterTest|VideoPlayerTest|Clips/VideoClipTest|PresenterTest|Sizes/FrameQueueTest)\.' \
     || status=1
 fi
 

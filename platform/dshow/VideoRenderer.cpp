@@ -1,5 +1,6 @@
 #include "platform/dshow/VideoRenderer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -10,8 +11,23 @@ extern "C" {
 
 namespace {
 
-// Decoded frames waiting for their time; the decoder waits while the queue holds this many.
-constexpr size_t QueueLimit = 3;
+// Decoded frames waiting for their time. The decoder waits while the queue is full, and is woken
+// again once it has gone down to RefillLevel: it then decodes the frames up to the limit in one
+// go rather than one frame per wake-up, which costs less CPU per frame (fewer wake-ups, its tables
+// and reference pictures still in the caches). The queue holds up to MaxQueuedFrames while their
+// pictures take at most QueueBytes, and MinQueuedFrames whatever their size.
+constexpr size_t MinQueuedFrames = 3;
+constexpr size_t MaxQueuedFrames = 8;
+constexpr size_t QueueBytes = 16u << 20;
+constexpr size_t RefillLevel = 2;
+
+size_t QueueLimitFor(const AVFrame* frame) {
+    size_t bytes = 0;
+    for (const AVBufferRef* buffer : frame->buf)
+        if (buffer) bytes += buffer->size;
+    const size_t fitting = bytes > 0 ? QueueBytes / bytes : MaxQueuedFrames;
+    return std::clamp(fitting, MinQueuedFrames, MaxQueuedFrames);
+}
 
 // The JPEG formats are the plain ones at full range (swscale wants the range said, not implied).
 AVPixelFormat PlainFormat(int format, bool* fullRange) {
@@ -347,6 +363,7 @@ void VideoRendererFilter::DisconnectDecoder() {
     connectedWidth = connectedHeight = 0;
     for (QueuedFrame& queued : queue) av_frame_free(&queued.frame);
     queue.clear();
+    roomFree.notify_all();
 }
 
 // ---- frames -------------------------------------------------------------------------------
@@ -354,11 +371,15 @@ void VideoRendererFilter::DisconnectDecoder() {
 bool VideoRendererFilter::Deliver(AVFrame* frame, REFERENCE_TIME start, REFERENCE_TIME stop,
                                   const std::atomic<bool>& abandon) {
     std::unique_lock<std::mutex> lock(mutex);
-    changed.wait(lock, [&] { return queue.size() < QueueLimit || abandon; });
-    if (queue.size() >= QueueLimit) return false;
+    const size_t limit = QueueLimitFor(frame);
+    roomFree.wait(lock, [&] { return queue.size() < limit || abandon; });
+    if (queue.size() >= limit) return false;
     queue.push_back(QueuedFrame{frame, start, stop});
+    // The presentation thread waits for a frame only when it has none; behind the first one, a new
+    // frame changes nothing it waits for.
+    const bool first = queue.size() == 1;
     lock.unlock();
-    changed.notify_all();
+    if (first) changed.notify_all();
     return true;
 }
 
@@ -372,7 +393,7 @@ void VideoRendererFilter::EndOfStream() {
 
 void VideoRendererFilter::WakeSenders() {
     std::lock_guard<std::mutex> lock(mutex);
-    changed.notify_all();
+    roomFree.notify_all();
 }
 
 REFERENCE_TIME VideoRendererFilter::Now() {
@@ -402,8 +423,9 @@ void VideoRendererFilter::PresentLoop() {
         if (currentAllocator) currentAllocator->AddRef();
         if (currentPresenter) currentPresenter->AddRef();
         const DWORD_PTR id = userId;
+        const bool refill = queue.size() <= RefillLevel;
         lock.unlock();
-        changed.notify_all();  // room for the decoder
+        if (refill) roomFree.notify_all();
         if (currentAllocator && currentPresenter) Present(next, currentAllocator, currentPresenter, id);
         ReleaseAndClear(currentPresenter);
         ReleaseAndClear(currentAllocator);

@@ -98,7 +98,8 @@ private:
     REFERENCE_TIME Now();
 
     std::mutex mutex;
-    std::condition_variable changed;
+    std::condition_variable changed;   // for the presentation thread and GetState: states, frames, the end
+    std::condition_variable roomFree;  // for Deliver: room in the queue, or a stopping decoder
     std::deque<QueuedFrame> queue;
     FILTER_STATE state = State_Stopped;
     REFERENCE_TIME runStart = 0;

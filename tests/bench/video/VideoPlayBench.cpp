@@ -2,7 +2,9 @@
 // with swscale into the presenter's surface, the presenter's copy) against the ffmpeg tool
 // decoding the same clip to nothing (`ffmpeg -threads 1 -i clip -f null -`) with the same single
 // decoder thread, at 640 x 480 and 1280 x 720. The tool's start-up is taken out: its CPU for the
-// first frame alone is subtracted from its CPU for the whole clip. Goal: the ratio at most 1.5.
+// first frame alone is subtracted from its CPU for the whole clip. Both of the tool's runs take
+// about as much CPU for start-up as the frames take, so each is repeated and its median taken;
+// our graph plays the clip a few times, every frame counted. Goal: the ratio at most 1.5.
 // The clips (MPEG-4 part 2 in AVI, the ffmpeg test pattern) are made by the ffmpeg tool on start.
 #include <benchmark/benchmark.h>
 
@@ -10,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -27,6 +30,11 @@
 namespace {
 
 constexpr int ClipFrames = 100;
+constexpr int ClipFramesPerSecond = 25;
+// Runs of each of the tool's two commands (odd: the median is one of them).
+constexpr int ToolRuns = 21;
+// Plays of the clip by our graph.
+constexpr int GraphPlays = 3;
 
 double CpuSeconds(const rusage& usage) {
     return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6 + usage.ru_stime.tv_sec +
@@ -50,6 +58,24 @@ double ToolCpu(const std::vector<std::string>& arguments) {
     return CpuSeconds(usage);
 }
 
+// The median CPU seconds of `runs` runs of each command, run in turn (-1 when one fails).
+std::vector<double> MedianToolCpu(const std::vector<std::vector<std::string>>& commands, int runs) {
+    std::vector<std::vector<double>> seconds(commands.size());
+    for (int run = 0; run < runs; ++run) {
+        for (size_t i = 0; i < commands.size(); ++i) {
+            const double cpu = ToolCpu(commands[i]);
+            if (cpu < 0) return std::vector<double>(commands.size(), -1);
+            seconds[i].push_back(cpu);
+        }
+    }
+    std::vector<double> medians;
+    for (std::vector<double>& values : seconds) {
+        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+        medians.push_back(values[values.size() / 2]);
+    }
+    return medians;
+}
+
 std::string MakeClip(int width, int height) {
     const std::string path = (std::filesystem::temp_directory_path() /
                               ("video-bench-" + std::to_string(getpid()) + "-" + std::to_string(width) + ".avi"))
@@ -57,8 +83,9 @@ std::string MakeClip(int width, int height) {
     if (!std::filesystem::exists(path)) {
         const std::string size = std::to_string(width) + "x" + std::to_string(height);
         ToolCpu({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                 "testsrc=size=" + size + ":rate=25:duration=" + std::to_string(ClipFrames / 25), "-c:v", "mpeg4",
-                 "-q:v", "3", path});
+                 "testsrc=size=" + size + ":rate=" + std::to_string(ClipFramesPerSecond) +
+                     ":duration=" + std::to_string(ClipFrames / ClipFramesPerSecond),
+                 "-c:v", "mpeg4", "-q:v", "3", path});
     }
     return path;
 }
@@ -114,9 +141,14 @@ void PlaybackCpuPerFrame(benchmark::State& state) {
         getrusage(RUSAGE_SELF, &before);
         const LONG played = videotest::PlayThroughGraph(
             source, source->GetPin(0), [](IMediaControl* control, VideoAllocatorPresenter* presenter) {
+                const auto start = std::chrono::steady_clock::now();
                 control->Run();
-                // Played at its own pace: wait until every frame has been presented.
-                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(ClipFrames / 25 + 5);
+                // Played at its own pace: wait until every frame has been presented. This thread
+                // sleeps through the clip's length at once, so that its own wake-ups stay out of
+                // the figure, and then looks every 20 ms.
+                const auto length = std::chrono::milliseconds(ClipFrames * 1000 / ClipFramesPerSecond);
+                std::this_thread::sleep_until(start + length - std::chrono::milliseconds(100));
+                const auto until = start + length + std::chrono::seconds(5);
                 while (presenter->CopiedFrames() < ClipFrames && std::chrono::steady_clock::now() < until)
                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
             });
@@ -125,9 +157,12 @@ void PlaybackCpuPerFrame(benchmark::State& state) {
         ourCpu += CpuSeconds(after) - CpuSeconds(before);
         frames += played > 0 ? played : 0;
     }
-    const double whole = ToolCpu({"ffmpeg", "-loglevel", "error", "-threads", "1", "-i", clip, "-f", "null", "-"});
-    const double first =
-        ToolCpu({"ffmpeg", "-loglevel", "error", "-threads", "1", "-i", clip, "-frames:v", "1", "-f", "null", "-"});
+    const std::vector<double> toolSeconds = MedianToolCpu(
+        {{"ffmpeg", "-loglevel", "error", "-threads", "1", "-i", clip, "-f", "null", "-"},
+         {"ffmpeg", "-loglevel", "error", "-threads", "1", "-i", clip, "-frames:v", "1", "-f", "null", "-"}},
+        ToolRuns);
+    const double whole = toolSeconds[0];
+    const double first = toolSeconds[1];
     std::error_code ignored;
     std::filesystem::remove(clip, ignored);
     if (frames == 0 || whole <= 0 || first < 0) {
@@ -143,6 +178,10 @@ void PlaybackCpuPerFrame(benchmark::State& state) {
                       bench::Bound::AtMost, 1.5);
 }
 
-BENCHMARK(PlaybackCpuPerFrame)->Args({640, 480})->Args({1280, 720})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlaybackCpuPerFrame)
+    ->Args({640, 480})
+    ->Args({1280, 720})
+    ->Iterations(GraphPlays)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

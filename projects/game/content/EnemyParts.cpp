@@ -1,6 +1,7 @@
 #include "projects/game/content/EnemyParts.h"
 
 #include "engine/model/Model.h"
+#include "projects/game/enemies/Enemy.h"
 #include "projects/game/objects/Collider.h"
 #include "projects/game/stage/Stage.h"
 #include "projects/game/visuals/ModelVisual.h"
@@ -32,5 +33,11 @@ Collider* OutlineCollider(const TwinModelVisual& visual, std::int32_t firstTag, 
 GameObject* PlayerObject() { return g_Stage ? g_Stage->player : nullptr; }
 
 ModelVisual* PlainModelVisual(const char* modelFile) { return new ModelVisual(modelFile, nullptr, "IDLE", 1.0f, 0.0f); }
+
+void SetSingleShotWeapon(Enemy* enemy, std::int32_t index, std::uint8_t mount, std::uint8_t kind, float interval,
+                         float speed, std::int32_t damage, float initialTimer, float startAngle) {
+    enemy->SetWeapon(index, mount, kind, interval, speed, AimMode::AlongMount, startAngle, 0.0f, 1, damage,
+                     initialTimer);
+}
 
 }  // namespace content

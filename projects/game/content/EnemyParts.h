@@ -4,6 +4,7 @@
 #include <cstdint>
 
 class Collider;
+class Enemy;
 class GameObject;
 class Model;
 class ModelVisual;
@@ -27,5 +28,10 @@ GameObject* PlayerObject();
 // A ModelVisual of the model file playing "IDLE" from time 0, without a texture of its own, at
 // scale 1 (the form of every ordinary enemy).
 ModelVisual* PlainModelVisual(const char* modelFile);
+
+// Weapon `index` of the enemy firing single shots of bullet `kind` along mount `mount`, turned by
+// `startAngle`, every `interval` seconds at `speed`, from a timer of `initialTimer`.
+void SetSingleShotWeapon(Enemy* enemy, std::int32_t index, std::uint8_t mount, std::uint8_t kind, float interval,
+                         float speed, std::int32_t damage, float initialTimer = 0.0f, float startAngle = 0.0f);
 
 }  // namespace content

@@ -25,12 +25,6 @@ constexpr float BirdRadius = 40.0f;
 constexpr float FighterRadius = 24.0f;
 constexpr float RabbitRadius = 36.0f;
 
-// A weapon firing single shots along its mount with no turn, from a timer of `initialTimer`.
-void SetPlainWeapon(Enemy* enemy, std::int32_t index, std::uint8_t mount, std::uint8_t kind, float interval,
-                    float speed, std::int32_t damage, float initialTimer = 0.0f) {
-    enemy->SetWeapon(index, mount, kind, interval, speed, AimMode::AlongMount, 0.0f, 0.0f, 1, damage, initialTimer);
-}
-
 // The fan of three that fighters fire: -0.3, 0 and +0.3 radians about the nose.
 void SetFighterFan(Enemy* enemy, float interval, float speed, std::int32_t damage, float initialTimer) {
     enemy->SetWeapon(0, 1, 14, interval, speed, AimMode::AlongMount, -0.3f, 0.3f, 3, damage, initialTimer);
@@ -42,8 +36,8 @@ Enemy* FinishCeptor(Mover* mover, std::int32_t hp) {
         new Enemy(mover, content::PlainModelVisual("ceptor.avr2"), new HeadingController(0.0f, 0.0f, 0.0f, 0.5f),
                   new CircleCollider(22.0f), hp, ObjectList::Enemies, 2);
     const float speed = 15.0f * d + 350.0f;
-    SetPlainWeapon(enemy, 0, 1, 10, 1.0f - 0.03f * d, speed, CapDamage(d + 1));
-    SetPlainWeapon(enemy, 1, 2, 11, 1.5f - 0.03f * d, speed, CapDamage(d / 2 + 1));
+    content::SetSingleShotWeapon(enemy, 0, 1, 10, 1.0f - 0.03f * d, speed, CapDamage(d + 1));
+    content::SetSingleShotWeapon(enemy, 1, 2, 11, 1.5f - 0.03f * d, speed, CapDamage(d / 2 + 1));
     return enemy;
 }
 
@@ -58,7 +52,7 @@ Enemy* CreateBirdEnemy(float x, float z) {
     const std::int32_t damage = CapDamage(d / 2 + 1);
     const float sideInterval = 1.5f - 0.08f * d;
     const float sideSpeed = 20.0f * d + 200.0f;
-    SetPlainWeapon(enemy, 0, 1, 11, 2.5f - 0.15f * d, 20.0f * d + 400.0f, damage);
+    content::SetSingleShotWeapon(enemy, 0, 1, 11, 2.5f - 0.15f * d, 20.0f * d + 400.0f, damage);
     enemy->SetWeapon(1, 2, 10, sideInterval, sideSpeed, AimMode::AlongMount, HalfPi, 0.0f, 1, damage, 0.0f);
     enemy->SetWeapon(2, 8, 10, sideInterval, sideSpeed, AimMode::AlongMount, -HalfPi, 0.0f, 1, damage,
                      sideInterval / 2.0f);
@@ -89,7 +83,7 @@ Enemy* CreatePotEnemy(float x, float z, float vx, float vz) {
     auto* enemy = new Enemy(new StraightMover(x, z, vx, vz), content::PlainModelVisual("pot.avr2"),
                             new RotatorController(0.0f, 0.0f, 0.0f, 3.0f, 0.0f, 0.0f), new CircleCollider(64.0f),
                             10 * d + 12, ObjectList::Enemies, 1);
-    SetPlainWeapon(enemy, 0, 0, 11, 0.2f - 0.015f * d, 15.0f * d + 400.0f, CapDamage(d + 1));
+    content::SetSingleShotWeapon(enemy, 0, 0, 11, 0.2f - 0.015f * d, 15.0f * d + 400.0f, CapDamage(d + 1));
     return enemy;
 }
 

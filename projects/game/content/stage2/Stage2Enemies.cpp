@@ -27,12 +27,6 @@ constexpr float BatRadius = 40.0f;
 constexpr float MatwaRadius = 28.0f;
 constexpr float SnakeEndRadius = 18.0f;
 
-// A weapon firing single shots along its mount from `startAngle`, from a timer of `initialTimer`.
-void SetPlainWeapon(Enemy* enemy, std::uint8_t mount, std::uint8_t kind, float interval, float speed,
-                    std::int32_t damage, float initialTimer = 0.0f, float startAngle = 0.0f) {
-    enemy->SetWeapon(0, mount, kind, interval, speed, AimMode::AlongMount, startAngle, 0.0f, 1, damage, initialTimer);
-}
-
 ModelVisual* SnakeVisual(const char* modelFile) {
     return new ModelVisual(modelFile, nullptr, "IDLE", SnakeScale, 0.0f);
 }
@@ -44,7 +38,7 @@ Enemy* FinishKiewka(Mover* mover, float x, float z, float vx, float vz) {
     auto* enemy = new Enemy(mover, content::PlainModelVisual("kiewka.avr2"),
                             new HeadingController(x - vx, z - vz, RandomSigned() * 5.0f, 0.0f),
                             new CircleCollider(25.0f), 4 * d + 2, ObjectList::Enemies, 1);
-    SetPlainWeapon(enemy, 0, 18, 0.9f - 0.04f * d, 10.0f * d + 450.0f, CapDamage(d / 2 + 1));
+    content::SetSingleShotWeapon(enemy, 0, 0, 18, 0.9f - 0.04f * d, 10.0f * d + 450.0f, CapDamage(d / 2 + 1));
     return enemy;
 }
 
@@ -59,7 +53,7 @@ Enemy* CreateMackoryjEnemy(float x, float z) {
     auto* enemy = new Enemy(new SineMover(x, z, -200.0f, amplitude, frequency, phase),
                             content::PlainModelVisual("mackoryj.avr2"), new HeadingController(x, z - 10.0f, 0.0f, 0.0f),
                             new CircleCollider(36.0f), 5 * d + 6, ObjectList::Enemies, 1);
-    SetPlainWeapon(enemy, 0, 20, 0.8f - 0.04f * d, 10.0f * d + 400.0f, CapDamage(d + 2));
+    content::SetSingleShotWeapon(enemy, 0, 0, 20, 0.8f - 0.04f * d, 10.0f * d + 400.0f, CapDamage(d + 2));
     return enemy;
 }
 
@@ -77,7 +71,7 @@ Enemy* CreateBatEnemy(float x, float z, float vx, float vz) {
     auto* enemy =
         new Enemy(new StraightMover(x, z, vx, vz), visual, new AimController(content::PlayerObject(), 0.2f, 0.0f),
                   content::OutlineCollider(*visual, 1, 4, BatRadius), 10 * d + 8, ObjectList::Enemies, 1);
-    SetPlainWeapon(enemy, 1, 17, 0.8f - 0.03f * d, 10.0f * d + 400.0f, CapDamage(d + 2));
+    content::SetSingleShotWeapon(enemy, 0, 1, 17, 0.8f - 0.03f * d, 10.0f * d + 400.0f, CapDamage(d + 2));
     return enemy;
 }
 
@@ -101,7 +95,8 @@ Enemy* CreateLev2MatwaEnemy(Mover* mover) {
     ModelVisual* visual = content::PlainModelVisual("lev2_matwa.avr2");
     auto* enemy = new Enemy(mover, visual, new HeadingController(0.0f, 0.0f, 0.0f, 0.5f),
                             content::OutlineCollider(*visual, 1, 3, MatwaRadius), 5 * d + 5, ObjectList::Enemies, 1);
-    SetPlainWeapon(enemy, 1, 21, 0.9f - 0.04f * d, 15.0f * d + 350.0f, CapDamage(d + 2), RandomSigned() * 0.5f);
+    content::SetSingleShotWeapon(enemy, 0, 1, 21, 0.9f - 0.04f * d, 15.0f * d + 350.0f, CapDamage(d + 2),
+                                 RandomSigned() * 0.5f);
     return enemy;
 }
 
@@ -110,7 +105,8 @@ Enemy* CreateSnakeHeadEnemy(Mover* mover) {
     ModelVisual* visual = SnakeVisual("snake_head.avr2");
     auto* enemy = new Enemy(mover, visual, new HeadingController(0.0f, 0.0f, 0.0f, 0.5f),
                             content::OutlineCollider(*visual, 1, 4, SnakeEndRadius), 4 * d + 5, ObjectList::Enemies, 1);
-    SetPlainWeapon(enemy, 0, 22, 0.5f - 0.02f * d, 10.0f * d + 500.0f, CapDamage(d + 2), RandomSigned() * 0.5f);
+    content::SetSingleShotWeapon(enemy, 0, 0, 22, 0.5f - 0.02f * d, 10.0f * d + 500.0f, CapDamage(d + 2),
+                                 RandomSigned() * 0.5f);
     return enemy;
 }
 
@@ -120,7 +116,8 @@ Enemy* CreateSnakeTailEnemy(Mover* mover) {
     auto* enemy = new Enemy(mover, visual, new HeadingController(0.0f, 0.0f, 0.0f, 0.5f),
                             content::OutlineCollider(*visual, 1, 4, SnakeEndRadius), 4 * d + 5, ObjectList::Enemies, 1);
     // The tail fires backwards.
-    SetPlainWeapon(enemy, 0, 22, 0.7f - 0.02f * d, 20.0f * d + 250.0f, CapDamage(d / 2 + 2), RandomSigned() * 0.5f, Pi);
+    content::SetSingleShotWeapon(enemy, 0, 0, 22, 0.7f - 0.02f * d, 20.0f * d + 250.0f, CapDamage(d / 2 + 2),
+                                 RandomSigned() * 0.5f, Pi);
     return enemy;
 }
 

@@ -24,12 +24,6 @@ constexpr float Pi = std::numbers::pi_v<float>;
 constexpr float AwingRadius = 30.0f;
 constexpr float CrystalHeadRadius = 20.0f;
 
-// A weapon firing single shots along its mount from `startAngle`, from a timer of `initialTimer`.
-void SetPlainWeapon(Enemy* enemy, std::int32_t index, std::uint8_t kind, float interval, float speed,
-                    std::int32_t damage, float initialTimer = 0.0f, float startAngle = 0.0f) {
-    enemy->SetWeapon(index, 0, kind, interval, speed, AimMode::AlongMount, startAngle, 0.0f, 1, damage, initialTimer);
-}
-
 }  // namespace
 
 Enemy* CreateFlyerEnemy(Mover* mover, float phase) {
@@ -39,8 +33,8 @@ Enemy* CreateFlyerEnemy(Mover* mover, float phase) {
                   new CircleCollider(22.0f), 2 * d + 3, ObjectList::Enemies, 2);
     const float interval = 1.0f - 0.05f * d;
     const float speed = 10.0f * d + 350.0f;
-    SetPlainWeapon(enemy, 0, 23, interval, speed, CapDamage(d + 2), phase, 1.0f);
-    SetPlainWeapon(enemy, 1, 23, interval, speed, CapDamage(d + 2), phase, -1.0f);
+    content::SetSingleShotWeapon(enemy, 0, 0, 23, interval, speed, CapDamage(d + 2), phase, 1.0f);
+    content::SetSingleShotWeapon(enemy, 1, 0, 23, interval, speed, CapDamage(d + 2), phase, -1.0f);
     return enemy;
 }
 
@@ -49,7 +43,8 @@ Enemy* CreateCrusherEnemy(float x, float z) {
     auto* enemy = new Enemy(new WanderMover(x, z, 5, 200.0f, 300.0f, 0.0f, 0.0f), PlainModelVisual("crusher.avr2"),
                             new AimController(content::PlayerObject(), 0.0f, 8.0f), new CircleCollider(50.0f),
                             17 * d + 20, ObjectList::Enemies, 1);
-    SetPlainWeapon(enemy, 0, 23, 1.0f - 0.03f * d, 10.0f * d + 450.0f, CapDamage(d + 2), RandomSigned(), 1.0f);
+    content::SetSingleShotWeapon(enemy, 0, 0, 23, 1.0f - 0.03f * d, 10.0f * d + 450.0f, CapDamage(d + 2),
+                                 RandomSigned(), 1.0f);
     return enemy;
 }
 
@@ -72,7 +67,7 @@ Enemy* CreateAwingEnemy(float x, float z) {
     auto* enemy =
         new Enemy(new StraightMover(x, z, drift, -200.0f), visual, new HeadingController(x, z, 0.0f, sway),
                   content::OutlineCollider(*visual, 1, 3, AwingRadius), (3 * d + 3) * 2, ObjectList::Enemies, 1);
-    SetPlainWeapon(enemy, 0, 23, 0.5f - 0.01f * d, 15.0f * d + 300.0f, CapDamage(d + 3));
+    content::SetSingleShotWeapon(enemy, 0, 0, 23, 0.5f - 0.01f * d, 15.0f * d + 300.0f, CapDamage(d + 3));
     return enemy;
 }
 
@@ -96,7 +91,7 @@ Enemy* CreateCrystalHeadEnemy(Mover* mover) {
     auto* enemy =
         new Enemy(mover, visual, new HeadingController(0.0f, 0.0f, 0.0f, 0.5f),
                   content::OutlineCollider(*visual, 1, 4, CrystalHeadRadius), 3 * d + 3, ObjectList::Enemies, 1);
-    SetPlainWeapon(enemy, 0, 24, 0.8f - 0.02f * d, 10.0f * d + 350.0f, CapDamage(d / 2 + 3));
+    content::SetSingleShotWeapon(enemy, 0, 0, 24, 0.8f - 0.02f * d, 10.0f * d + 350.0f, CapDamage(d / 2 + 3));
     return enemy;
 }
 

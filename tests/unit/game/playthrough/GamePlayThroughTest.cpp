@@ -22,6 +22,7 @@
 #include "tests/support/game/ScriptedPilot.h"
 #include "tests/support/game/StageRunner.h"
 #include "tests/unit/archive/ArchiveFixtures.h"
+#include "tests/unit/game/playthrough/PilotRun.h"
 #include "tests/unit/game/support/PauseMenuExit.h"
 
 namespace {
@@ -45,15 +46,8 @@ struct StagePlayed {
 
 TEST(GamePlayThrough, ThePilotPlaysAllFourStagesAndOnIntoStageOneAtDifficultyOne) {
     archive_fixtures::ScratchFolder scratch;
-    stagerunner::RunnerOptions options;
-    options.archive = SKYVORN_DATA_ARCHIVE;
-    options.workDir = scratch.path.string();
-    options.stageIndex = 0;
-    options.difficulty = 0;
-    options.recordMode = D3D9RecordMode::Counts;
-    options.profile.lives = Lives;
     StageRunner runner;
-    ASSERT_TRUE(runner.Open(options)) << runner.Error();
+    ASSERT_TRUE(runner.Open(playthrough::PilotRunOptions(scratch, 0, 0, Lives))) << runner.Error();
 
     stagerunner::ScriptedPilot pilot;
     std::vector<StagePlayed> played;
@@ -176,13 +170,7 @@ TEST(GamePlayThrough, EveryStageAtDifficultyTwentyForAMinute) {
     for (std::int32_t stageIndex = 0; stageIndex < 4; ++stageIndex) {
         SCOPED_TRACE("stage " + std::to_string(stageIndex + 1));
         archive_fixtures::ScratchFolder scratch;
-        stagerunner::RunnerOptions options;
-        options.archive = SKYVORN_DATA_ARCHIVE;
-        options.workDir = scratch.path.string();
-        options.stageIndex = stageIndex;
-        options.difficulty = 20;
-        options.recordMode = D3D9RecordMode::Counts;
-        options.profile.lives = Lives;
+        const stagerunner::RunnerOptions options = playthrough::PilotRunOptions(scratch, stageIndex, 20, Lives);
         StageRunner runner;
         ASSERT_TRUE(runner.Open(options)) << runner.Error();
         stagerunner::ScriptedPilot pilot;

@@ -13,6 +13,7 @@
 #include "tests/support/game/ScriptedPilot.h"
 #include "tests/support/game/StageRunner.h"
 #include "tests/unit/archive/ArchiveFixtures.h"
+#include "tests/unit/game/playthrough/PilotRun.h"
 
 namespace {
 
@@ -43,15 +44,8 @@ struct Phases {
 TEST_P(StagePlayThrough, ThePilotClearsTheStageAtDifficultyZeroPastTheMidBossAndTheBoss) {
     const StageCase& c = GetParam();
     archive_fixtures::ScratchFolder scratch;
-    stagerunner::RunnerOptions options;
-    options.archive = SKYVORN_DATA_ARCHIVE;
-    options.workDir = scratch.path.string();
-    options.stageIndex = c.stageIndex;
-    options.difficulty = 0;
-    options.recordMode = D3D9RecordMode::Counts;
-    options.profile.lives = Lives;
     StageRunner runner;
-    ASSERT_TRUE(runner.Open(options)) << runner.Error();
+    ASSERT_TRUE(runner.Open(playthrough::PilotRunOptions(scratch, c.stageIndex, 0, Lives))) << runner.Error();
 
     stagerunner::ScriptedPilot pilot;
     Phases seen;

@@ -70,18 +70,10 @@ protected:
         StateStack::DeleteAll();
         if (g_ScreenFader) delete g_ScreenFader;  // a fader that was never pushed
         ClearScorePopups();
-        ParticleSystem::DestroyInstance();
-        ArchiveManager::Instance()->ReleaseCachedResources();
-        ArchiveManager::DestroyInstance();
-        delete g_SoundManager;
+        gametest::ReleaseSceneResources();
+        delete g_SoundManager;  // after the archive's cached sounds
         g_SoundManager = nullptr;
-        if (GetDevice()) GetDevice()->EndScene();
-        DestroyDynamicVertexBuffer();
-        DestroyQuadVertexBuffer();
-        ReleaseRenderDevice();
-        D3D9UseRecordingBackend(nullptr);
-        DestroyWindow(window);
-        UnregisterClassA("front end test", nullptr);
+        gametest::CloseRecordedDevice(window, "front end test", true);
         g_Profiles.clear();
         g_CurrentProfile = -1;
         g_MakeMainMenu = nullptr;

@@ -115,14 +115,7 @@ protected:
         g_CurrentBoss = nullptr;
         stage.reset();
         ClearScorePopups();
-        ParticleSystem::DestroyInstance();
-        ArchiveManager::Instance()->ReleaseCachedResources();
-        ArchiveManager::DestroyInstance();
-        if (GetDevice()) GetDevice()->EndScene();
-        ReleaseRenderDevice();
-        D3D9UseRecordingBackend(nullptr);
-        DestroyWindow(window);
-        UnregisterClassA("hud test", nullptr);
+        gametest::CloseRecordedScene(window, "hud test");
     }
 
     // Draws the HUD and reads back its screen draws.

@@ -32,6 +32,7 @@
 #include "projects/game/stage/StageMenuCalls.h"
 #include "projects/game/visuals/ScorePopup.h"
 #include "tests/unit/archive/ArchiveFixtures.h"
+#include "tests/unit/game/support/RecordedScene.h"
 #include "tests/unit/model/HeadlessScene.h"
 
 namespace menutest {
@@ -100,19 +101,11 @@ protected:
         StateStack::DeleteAll();
         g_EngineWindow = nullptr;
         ClearScorePopups();
-        ParticleSystem::DestroyInstance();
-        ArchiveManager::Instance()->ReleaseCachedResources();
-        ArchiveManager::DestroyInstance();
-        delete g_SoundManager;
+        gametest::ReleaseSceneResources();
+        delete g_SoundManager;  // after the archive's cached sounds
         g_SoundManager = nullptr;
-        if (GetDevice()) GetDevice()->EndScene();
-        DestroyDynamicVertexBuffer();
-        DestroyQuadVertexBuffer();  // its buffer belongs to this test's device
-        ReleaseRenderDevice();
-        D3D9UseRecordingBackend(nullptr);
         if (engineWindow) DestroyWindow(engineWindow);
-        DestroyWindow(window);
-        UnregisterClassA("menu test", nullptr);
+        gametest::CloseRecordedDevice(window, "menu test", true);  // the quad buffer is this test's device's
         g_Profiles.clear();
         g_CurrentProfile = -1;
         g_AllStagesCompleted = false;

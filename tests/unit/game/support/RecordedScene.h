@@ -26,19 +26,30 @@ inline void OpenRecordedDevice(D3D9TestConfig& config, const char* className, in
     ASSERT_TRUE(CreateRenderDevice(*window, 0, 0, width, height, 0, 24, 2));
 }
 
-// Destroys the particle system and the archive (its cached resources first), ends the open scene,
-// releases the dynamic vertex buffer and the device, leaves the recording back end, and closes
-// the window and unregisters its class.
-inline void CloseRecordedScene(HWND window, const char* className) {
+// Destroys the particle system and the archive (its cached resources first).
+inline void ReleaseSceneResources() {
     ParticleSystem::DestroyInstance();
     ArchiveManager::Instance()->ReleaseCachedResources();
     ArchiveManager::DestroyInstance();
+}
+
+// Ends the open scene, releases the dynamic vertex buffer (with `quads` the quad buffer too, when
+// the scene made it on its device) and the device, leaves the recording back end, and closes the
+// window and unregisters its class.
+inline void CloseRecordedDevice(HWND window, const char* className, bool quads = false) {
     if (GetDevice()) GetDevice()->EndScene();
     DestroyDynamicVertexBuffer();
+    if (quads) DestroyQuadVertexBuffer();
     ReleaseRenderDevice();
     D3D9UseRecordingBackend(nullptr);
     DestroyWindow(window);
     UnregisterClassA(className, nullptr);
+}
+
+// Both, in that order.
+inline void CloseRecordedScene(HWND window, const char* className) {
+    ReleaseSceneResources();
+    CloseRecordedDevice(window, className);
 }
 
 }  // namespace gametest

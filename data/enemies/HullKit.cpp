@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "data/play/ModelParts.h"
+
 namespace hullkit {
 namespace {
 constexpr float kPi = 3.14159265358979f;
@@ -216,15 +218,8 @@ std::vector<Point2> Symmetric(const std::vector<Point2>& left) {
 
 void AddDeathBurst(baker::ModelBuilder& model, float radius, float height) {
     auto burst = [&](const char* name, float count, int row, int column) -> baker::EmitterData& {
-        baker::EmitterData& e = model.AddEmitter(name);
-        e.windowStart = 99.7f;  // the blend into DEATH, whose clock starts at 100
-        e.windowEnd = 100.3f;
-        e.rate = 0;
-        e.burst = count;
+        baker::EmitterData& e = model_parts::AddDeathBurst(model, name, count, row, column);
         e.positionOffset = {0, height, 0};
-        e.textureRow = static_cast<std::uint8_t>(row);
-        e.textureColumn = static_cast<std::uint8_t>(column);
-        e.blendMode = 1;
         return e;
     };
     const float s = radius / 22.0f;  // spread and sizes were set for a hull of radius 22

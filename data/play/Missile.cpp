@@ -7,6 +7,7 @@
 // and a glow. DEATH holds a collapsed frame; the visual is removed once the explosion has died out.
 #include <vector>
 
+#include "data/play/ModelParts.h"
 #include "data/player/PlayerAtlas.h"
 #include "tools/baker/MeshKit.h"
 #include "tools/baker/Recipe.h"
@@ -59,18 +60,6 @@ baker::Mesh BuildMissile() {
     AddVerticalFin(mesh, canardLeft, 0.2f, atlas::Metal());
     mesh.SmoothNormals(40.0f);
     return mesh;
-}
-
-baker::EmitterData& Burst(baker::ModelBuilder& model, const char* name, float count, int row, int column) {
-    baker::EmitterData& e = model.AddEmitter(name);
-    e.windowStart = 99.7f;  // DEATH's clock starts at 100
-    e.windowEnd = 100.3f;
-    e.rate = 0;
-    e.burst = count;
-    e.textureRow = static_cast<std::uint8_t>(row);
-    e.textureColumn = static_cast<std::uint8_t>(column);
-    e.blendMode = 1;
-    return e;
 }
 
 }  // namespace
@@ -126,7 +115,7 @@ SKYVORN_RECIPE(Missile) {
     smoke.textureColumn = 0;
     smoke.blendMode = 1;
 
-    baker::EmitterData& sparks = Burst(model, "explosion_sparks", 22, 1, 3);
+    baker::EmitterData& sparks = model_parts::AddDeathBurst(model, "explosion_sparks", 22, 1, 3);
     sparks.velocityRange = {160, 60, 160};
     sparks.lifeBase = 0.5f;
     sparks.lifeRange = 0.15f;
@@ -136,7 +125,7 @@ SKYVORN_RECIPE(Missile) {
     sparks.size0Range = 1;
     sparks.size1Base = 1;
 
-    baker::EmitterData& fire = Burst(model, "explosion_fire", 7, 2, 0);
+    baker::EmitterData& fire = model_parts::AddDeathBurst(model, "explosion_fire", 7, 2, 0);
     fire.velocityRange = {45, 20, 45};
     fire.positionRange = {3, 1, 3};
     fire.lifeBase = 0.6f;
@@ -149,7 +138,7 @@ SKYVORN_RECIPE(Missile) {
     fire.size1Base = 16;
     fire.size1Range = 3;
 
-    baker::EmitterData& glow = Burst(model, "explosion_glow", 2, 1, 1);
+    baker::EmitterData& glow = model_parts::AddDeathBurst(model, "explosion_glow", 2, 1, 1);
     glow.lifeBase = 0.4f;
     glow.lifeRange = 0.05f;
     glow.colour0Base = {1.0f, 0.85f, 0.6f, 0.9f};

@@ -189,15 +189,8 @@ inline void Cone(Mesh& mesh, Vec3 base, Vec3 tip, float radius, int sides, const
 // `scale` times the ordinary counts (bosses 3).
 inline void AddExplosion(baker::ModelBuilder& model, std::uint8_t origin, float spread, float scale) {
     auto burst = [&](const char* name, float count, int row, int column) -> baker::EmitterData& {
-        baker::EmitterData& e = model.AddEmitter(name);
+        baker::EmitterData& e = model_parts::AddDeathBurst(model, name, count * scale, row, column);
         e.originTag = origin;
-        e.windowStart = 99.7f;
-        e.windowEnd = 100.3f;
-        e.rate = 0;
-        e.burst = count * scale;
-        e.textureRow = static_cast<std::uint8_t>(row);
-        e.textureColumn = static_cast<std::uint8_t>(column);
-        e.blendMode = 1;
         e.positionRange = {spread, 2, spread};
         return e;
     };

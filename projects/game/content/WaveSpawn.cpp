@@ -5,6 +5,7 @@
 #include "projects/game/objects/GameMessage.h"
 #include "projects/game/stage/Stage.h"
 #include "projects/game/waves/Wave.h"
+#include "projects/game/waves/WaveDirector.h"
 
 namespace content {
 
@@ -53,6 +54,15 @@ void PlayerPosition(float& x, float& z) {
     if (g_Stage && g_Stage->player) g_Stage->player->OnMessage(GameMessage::GetPosition2D, 0, position);
     x = position[0];
     z = position[1];
+}
+
+WaveDirector* StageDirector(float length, std::span<const WaveFactory> waves, WaveFactory midBoss, WaveFactory boss) {
+    auto* director = new WaveDirector(length);
+    for (WaveFactory factory : waves) director->AddFactory(factory);
+    director->SetSpecialFactory(0, midBoss);
+    director->SetSpecialFactory(1, boss);
+    director->StartWave(crt::rand() % static_cast<std::int32_t>(waves.size()));
+    return director;
 }
 
 }  // namespace content

@@ -1,12 +1,14 @@
-// What the stage content's waves share: putting their enemies into play and drawing their
-// successor.
+// What the stage content's waves share: putting their enemies into play, drawing their
+// successor, and the director that runs them.
 #pragma once
 
 #include <cstdint>
+#include <span>
+
+#include "projects/game/waves/Wave.h"
 
 class Enemy;
-class Wave;
-struct WaveResult;
+class WaveDirector;
 
 namespace content {
 
@@ -26,5 +28,10 @@ WaveResult* WaveFinished(WaveResult* out, std::int32_t waveCount);
 WaveResult* WaveFinishedWhen(WaveResult* out, bool finished, std::int32_t waveCount);
 // The stage player's position on the play plane into (x, z); (0, 0) without a player.
 void PlayerPosition(float& x, float& z);
+
+// A stage's director: `length` seconds of the ordinary waves (in wave-index order: a wave's
+// successor index picks from this list), `midBoss` as special wave 0 and `boss` as special wave 1,
+// already running its first wave, drawn by rand() mod the count of waves.
+WaveDirector* StageDirector(float length, std::span<const WaveFactory> waves, WaveFactory midBoss, WaveFactory boss);
 
 }  // namespace content

@@ -8,8 +8,10 @@
 class Collider;
 class Controller;
 class Enemy;
+class GameObject;
 class ModelVisual;
 class Visual;
+struct WaveResult;
 
 namespace content {
 
@@ -27,5 +29,12 @@ void MoveBossPart(Enemy* part, float x, float y, float z);
 constexpr std::int32_t PartFinishDamage = 100000;
 // Deals PartFinishDamage to every part of `parts` that is still present with hit points left.
 void FinishBossParts(Enemy* const* parts, std::size_t count);
+// Whether the main part or any of `parts` is still in play.
+bool BossPartsLeft(const Enemy* main, Enemy* const* parts, std::size_t count);
+// A boss wave's result: (0, -1) while parts are left; then (1, 0), the stage's last wave done.
+WaveResult* BossWaveResult(WaveResult* out, bool partsLeft);
+// Forgets a removed member of the wave: its slot among `parts` goes null; when it is `main`,
+// `main` does too and it is no longer the current boss.
+void ForgetBossPart(const GameObject* member, Enemy*& main, Enemy** parts, std::size_t count);
 
 }  // namespace content

@@ -1,6 +1,5 @@
 #include "projects/game/content/stage1/Stage1BossWave.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <numbers>
 
@@ -189,19 +188,10 @@ WaveResult* Stage1BossWave::Update(WaveResult* out, float dt) {
         if (gonds[i] && spine && SpineTag(spine, i + 1, x, z)) MoveBossPart(gonds[i], x, 0.0f, z);
     }
 
-    const bool partsLeft = core || spine || std::any_of(gonds.begin(), gonds.end(), [](Enemy* g) { return g; });
-    out->done = partsLeft ? 0 : 1;
-    out->next = partsLeft ? -1 : 0;
-    return out;
+    return content::BossWaveResult(out, spine || content::BossPartsLeft(core, gonds.data(), gonds.size()));
 }
 
 void Stage1BossWave::OnMemberRemoved(GameObject* member) {
-    for (Enemy*& gond : gonds) {
-        if (gond == member) gond = nullptr;
-    }
-    if (member == core) {
-        if (g_CurrentBoss == core) g_CurrentBoss = nullptr;
-        core = nullptr;
-    }
+    content::ForgetBossPart(member, core, gonds.data(), gonds.size());
     if (member == spine) spine = nullptr;
 }

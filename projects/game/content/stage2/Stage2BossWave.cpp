@@ -1,6 +1,5 @@
 #include "projects/game/content/stage2/Stage2BossWave.h"
 
-#include <algorithm>
 #include <cmath>
 #include <new>
 #include <numbers>
@@ -100,18 +99,9 @@ WaveResult* Stage2BossWave::Update(WaveResult* out, float dt) {
         content::MoveBossPart(trunk, p.x, p.y, p.z);
     }
 
-    const bool partsLeft = body || std::any_of(trunks.begin(), trunks.end(), [](Enemy* t) { return t; });
-    out->done = partsLeft ? 0 : 1;
-    out->next = partsLeft ? -1 : 0;
-    return out;
+    return content::BossWaveResult(out, content::BossPartsLeft(body, trunks.data(), trunks.size()));
 }
 
 void Stage2BossWave::OnMemberRemoved(GameObject* member) {
-    for (Enemy*& trunk : trunks) {
-        if (trunk == member) trunk = nullptr;
-    }
-    if (member == body) {
-        if (g_CurrentBoss == body) g_CurrentBoss = nullptr;
-        body = nullptr;
-    }
+    content::ForgetBossPart(member, body, trunks.data(), trunks.size());
 }

@@ -1,6 +1,5 @@
 #include "projects/game/content/stage3/Stage3BossWave.h"
 
-#include <algorithm>
 #include <new>
 #include <numbers>
 
@@ -89,18 +88,9 @@ WaveResult* Stage3BossWave::Update(WaveResult* out, float dt) {
             if (claw) content::MoveBossPart(claw, p.x, p.y, p.z);
         }
     }
-    const bool partsLeft = core || std::any_of(claws.begin(), claws.end(), [](Enemy* c) { return c; });
-    out->done = partsLeft ? 0 : 1;
-    out->next = partsLeft ? -1 : 0;
-    return out;
+    return content::BossWaveResult(out, content::BossPartsLeft(core, claws.data(), claws.size()));
 }
 
 void Stage3BossWave::OnMemberRemoved(GameObject* member) {
-    for (Enemy*& claw : claws) {
-        if (claw == member) claw = nullptr;
-    }
-    if (member == core) {
-        if (g_CurrentBoss == core) g_CurrentBoss = nullptr;
-        core = nullptr;
-    }
+    content::ForgetBossPart(member, core, claws.data(), claws.size());
 }

@@ -1,6 +1,5 @@
 #include "projects/game/content/stage4/Stage4BossWave.h"
 
-#include <algorithm>
 #include <new>
 #include <numbers>
 
@@ -81,10 +80,7 @@ WaveResult* Stage4BossWave::Update(WaveResult* out, float dt) {
     for (std::int32_t i = 0; i < BodyCount; ++i) {
         if (bodies[i]) content::MoveBossPart(bodies[i], p.x, Heights[i], p.z);
     }
-    const bool bodiesLeft = std::any_of(bodies.begin(), bodies.end(), [](Enemy* body) { return body; });
-    out->done = bodiesLeft ? 0 : 1;
-    out->next = bodiesLeft ? -1 : 0;
-    return out;
+    return content::BossWaveResult(out, content::BossPartsLeft(nullptr, bodies.data(), bodies.size()));
 }
 
 void Stage4BossWave::OnMemberRemoved(GameObject* member) {

@@ -35,6 +35,14 @@
 
 namespace frontendtest {
 
+// The colours the main menu writes its text in.
+constexpr DWORD Normal = 0xC8FFFFFFu;
+constexpr DWORD Highlight = 0xFFFFE1B9u;
+constexpr DWORD Disabled = 0x969B9B9Bu;
+constexpr DWORD Selected = 0xFFFFC837u;
+constexpr DWORD PlaceLine = 0xFFFFC832u;
+constexpr DWORD White = 0xFFFFFFFFu;
+
 class FrontEndScene : public ::testing::Test {
 protected:
     void OpenScene(int width, int height, bool withData = true) {

@@ -13,11 +13,6 @@ using namespace frontendtest;
 
 namespace {
 
-constexpr DWORD Normal = 0xC8FFFFFFu;
-constexpr DWORD Highlight = 0xFFFFE1B9u;
-constexpr DWORD PlaceLine = 0xFFFFC832u;
-constexpr DWORD White = 0xFFFFFFFFu;
-
 class MainMenuRankingTest : public RankingServerSuite<FrontEndScene, false> {
 protected:
     MenuState* OpenRankingMenu() {

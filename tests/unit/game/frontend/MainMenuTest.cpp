@@ -24,13 +24,6 @@ using namespace frontendtest;
 
 namespace {
 
-constexpr DWORD Normal = 0xC8FFFFFFu;
-constexpr DWORD Highlight = 0xFFFFE1B9u;
-constexpr DWORD Disabled = 0x969B9B9Bu;
-constexpr DWORD Selected = 0xFFFFC837u;
-constexpr DWORD PlaceLine = 0xFFFFC832u;
-constexpr DWORD White = 0xFFFFFFFFu;
-
 struct Text {
     std::string text;
     float x, y;

@@ -57,9 +57,7 @@ protected:
         crt::srand(1);
         ArchiveManager::DestroyInstance();
         if (withData) {
-            ArchiveManager::Instance()->Mount(
-                scratch.Write("data.vrk", archive_fixtures::ReadWholeFile(SKYVORN_DATA_ARCHIVE)), 1);
-            ASSERT_EQ(ArchiveManager::Instance()->Archives().size(), 1u) << SKYVORN_DATA_ARCHIVE;
+            ASSERT_NO_FATAL_FAILURE(gametest::MountArchiveCopy(scratch, SKYVORN_DATA_ARCHIVE));
         }
         savePath = scratch.File("save.dat");
         g_MenuSaveFile = savePath.c_str();

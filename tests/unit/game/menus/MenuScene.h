@@ -73,10 +73,7 @@ protected:
         FillRandomTables(1234);
         crt::srand(1);
         ArchiveManager::DestroyInstance();
-        // A mounted archive is held unshared, and the test programs run side by side: each mounts a copy.
-        ArchiveManager::Instance()->Mount(
-            scratch.Write("data.vrk", archive_fixtures::ReadWholeFile(SKYVORN_DATA_ARCHIVE)), 1);
-        ASSERT_EQ(ArchiveManager::Instance()->Archives().size(), 1u) << "could not mount " << SKYVORN_DATA_ARCHIVE;
+        ASSERT_NO_FATAL_FAILURE(gametest::MountArchiveCopy(scratch, SKYVORN_DATA_ARCHIVE));
         archive_fixtures::ZipBuilder zip;
         for (const char* name : {"menu_gui.png", "ingame_pattern.jpg", "ingame_ramka.jpg", "napisy.png"}) {
             zip.Add(name, PngBytes(), 0);

@@ -10,6 +10,7 @@
 #include "engine/model/ParticleSystem.h"
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/win32/Win32Window.h"
+#include "tests/unit/archive/ArchiveFixtures.h"
 #include "tests/unit/model/HeadlessScene.h"
 
 namespace gametest {
@@ -24,6 +25,14 @@ inline void OpenRecordedDevice(D3D9TestConfig& config, const char* className, in
     D3D9UseRecordingBackend(&config);
     ASSERT_TRUE(CreateDirect3D());
     ASSERT_TRUE(CreateRenderDevice(*window, 0, 0, width, height, 0, 24, 2));
+}
+
+// Mounts a copy of the archive at `path` made in `scratch` as the only archive: a mounted archive is
+// held unshared, and the test programs run side by side, so each mounts a copy. Fails the test when
+// it does not mount.
+inline void MountArchiveCopy(archive_fixtures::ScratchFolder& scratch, const char* path) {
+    ArchiveManager::Instance()->Mount(scratch.Write("data.vrk", archive_fixtures::ReadWholeFile(path)), 1);
+    ASSERT_EQ(ArchiveManager::Instance()->Archives().size(), 1u) << "could not mount " << path;
 }
 
 // Destroys the particle system and the archive (its cached resources first).

@@ -1,6 +1,7 @@
 #include "platform/dshow/MediaDecoder.h"
 
 #include <cstring>
+#include <string_view>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -151,8 +152,12 @@ HRESULT MediaDecoderFilter::GetSyncSource(IReferenceClock** clock) {
     return S_OK;
 }
 
+// The one pin answers to its name, "Input"; any other id is not found.
 HRESULT MediaDecoderFilter::FindPin(LPCWSTR id, IPin** pin) {
     if (!pin) return E_POINTER;
+    *pin = nullptr;
+    if (!id) return E_POINTER;
+    if (std::u16string_view(id) != u"Input") return VFW_E_NOT_FOUND;
     *pin = &inputPin;
     inputPin.AddRef();
     return S_OK;

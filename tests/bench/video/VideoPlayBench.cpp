@@ -1,8 +1,9 @@
 // CPU (user + system) per decoded and presented frame of our graph (parser and decoder, renderer
 // with swscale into the presenter's surface, the presenter's copy) against the ffmpeg tool
 // decoding the same clip to nothing (`ffmpeg -threads 1 -i clip -f null -`) with the same single
-// decoder thread, at 640 x 480 and 1280 x 720. The tool's start-up is taken out: its CPU for the
-// first frame alone is subtracted from its CPU for the whole clip. Both of the tool's runs take
+// decoder thread, at 640 x 480 and 1280 x 720. Start-up is taken out of both alike: the CPU of a
+// run that builds the graph (opens the tool), shows the first frame and ends is subtracted from
+// that of the whole clip, and the rest divided by the frames after the first. Both of the tool's runs take
 // about as much CPU for start-up as the frames take, so each is repeated and its median taken;
 // our graph plays the clip a few times, every frame counted. Goal: the ratio at most 1.5.
 // The clips (MPEG-4 part 2 in AVI, the ffmpeg test pattern) are made by the ffmpeg tool on start.
@@ -113,6 +114,29 @@ bool StartDevice() {
     return started;
 }
 
+struct PlayResult {
+    double cpu = 0;  // seconds of the process's CPU from the graph's building to its release
+    LONG frames = 0;
+};
+
+// Plays the clip's bytes through our graph with the given drive, timing the process's CPU.
+template <typename Drive>
+PlayResult PlayClip(const std::vector<BYTE>& bytes, Drive drive) {
+    MemoryByteStream stream(bytes.data(), static_cast<LONGLONG>(bytes.size()), MemoryByteStreamUnlimited);
+    AM_MEDIA_TYPE type{};
+    type.majortype = MEDIATYPE_Stream;
+    type.subtype = MEDIASUBTYPE_Avi;
+    HRESULT hr = S_OK;
+    auto* source = new ArchiveReadFilter(&stream, &type, &hr);
+    source->NonDelegatingAddRef();
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    const LONG played = videotest::PlayThroughGraph(source, source->GetPin(0), drive);
+    getrusage(RUSAGE_SELF, &after);
+    source->NonDelegatingRelease();
+    return {CpuSeconds(after) - CpuSeconds(before), played > 0 ? played : 0};
+}
+
 void PlaybackCpuPerFrame(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
@@ -128,34 +152,34 @@ void PlaybackCpuPerFrame(benchmark::State& state) {
         return;
     }
     double ourCpu = 0;
+    double ourFirstCpu = 0;
     LONG frames = 0;
+    LONG plays = 0;
     for (auto _ : state) {
-        MemoryByteStream stream(bytes.data(), static_cast<LONGLONG>(bytes.size()), MemoryByteStreamUnlimited);
-        AM_MEDIA_TYPE type{};
-        type.majortype = MEDIATYPE_Stream;
-        type.subtype = MEDIASUBTYPE_Avi;
-        HRESULT hr = S_OK;
-        auto* source = new ArchiveReadFilter(&stream, &type, &hr);
-        source->NonDelegatingAddRef();
-        rusage before{}, after{};
-        getrusage(RUSAGE_SELF, &before);
-        const LONG played = videotest::PlayThroughGraph(
-            source, source->GetPin(0), [](IMediaControl* control, VideoAllocatorPresenter* presenter) {
-                const auto start = std::chrono::steady_clock::now();
-                control->Run();
-                // Played at its own pace: wait until every frame has been presented. This thread
-                // sleeps through the clip's length at once, so that its own wake-ups stay out of
-                // the figure, and then looks every 20 ms.
-                const auto length = std::chrono::milliseconds(ClipFrames * 1000 / ClipFramesPerSecond);
-                std::this_thread::sleep_until(start + length - std::chrono::milliseconds(100));
-                const auto until = start + length + std::chrono::seconds(5);
-                while (presenter->CopiedFrames() < ClipFrames && std::chrono::steady_clock::now() < until)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            });
-        getrusage(RUSAGE_SELF, &after);
-        source->NonDelegatingRelease();
-        ourCpu += CpuSeconds(after) - CpuSeconds(before);
-        frames += played > 0 ? played : 0;
+        // The whole clip at its own pace: wait until every frame has been presented. This thread
+        // sleeps through the clip's length at once, so that its own wake-ups stay out of the
+        // figure, and then looks every 20 ms.
+        const PlayResult whole = PlayClip(bytes, [](IMediaControl* control, VideoAllocatorPresenter* presenter) {
+            const auto start = std::chrono::steady_clock::now();
+            control->Run();
+            const auto length = std::chrono::milliseconds(ClipFrames * 1000 / ClipFramesPerSecond);
+            std::this_thread::sleep_until(start + length - std::chrono::milliseconds(100));
+            const auto until = start + length + std::chrono::seconds(5);
+            while (presenter->CopiedFrames() < ClipFrames && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        });
+        // The same graph built, shown its first frame and taken down, as the tool's first-frame run.
+        const PlayResult first = PlayClip(bytes, [](IMediaControl* control, VideoAllocatorPresenter* presenter) {
+            control->Pause();
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (presenter->CopiedFrames() < 1 && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        });
+        if (whole.frames <= 1 || first.frames != 1) continue;
+        ourCpu += whole.cpu;
+        ourFirstCpu += first.cpu;
+        frames += whole.frames;
+        ++plays;
     }
     const std::vector<double> toolSeconds = MedianToolCpu(
         {{"ffmpeg", "-loglevel", "error", "-threads", "1", "-i", clip, "-f", "null", "-"},
@@ -165,11 +189,12 @@ void PlaybackCpuPerFrame(benchmark::State& state) {
     const double first = toolSeconds[1];
     std::error_code ignored;
     std::filesystem::remove(clip, ignored);
-    if (frames == 0 || whole <= 0 || first < 0) {
+    if (plays == 0 || whole <= 0 || first < 0) {
         state.SkipWithError("no frames played, or the ffmpeg tool failed");
         return;
     }
-    const double ours = ourCpu / frames;
+    const double ours = (ourCpu - ourFirstCpu) / (frames - plays);
+    state.counters["our_cpu_ms_per_frame_with_start"] = ourCpu / frames * 1e3;
     const double tool = (whole - first) / (ClipFrames - 1);
     state.counters["our_cpu_ms_per_frame"] = ours * 1e3;
     state.counters["ffmpeg_cpu_ms_per_frame"] = tool * 1e3;

@@ -339,9 +339,14 @@ void GlRenderer::ApplyDepthStencilState(const DeviceState& s) {
         }
         SetDepthMask(rs[D3DRS_ZWRITEENABLE] != 0);
     }
-    bool stencilOn = rs[D3DRS_STENCILENABLE] && s.depthStencil && TargetOf(s.depthStencil)->depthHasStencil;
+    GlSurface* depth = s.depthStencil ? TargetOf(s.depthStencil) : nullptr;
+    bool stencilOn = rs[D3DRS_STENCILENABLE] && depth && depth->depthHasStencil;
     Enable(kStencil, stencilOn);
     if (stencilOn) {
+        // A draw that may write stencil values leaves them unknown.
+        const bool keeps = rs[D3DRS_STENCILFAIL] == D3DSTENCILOP_KEEP && rs[D3DRS_STENCILZFAIL] == D3DSTENCILOP_KEEP &&
+                           rs[D3DRS_STENCILPASS] == D3DSTENCILOP_KEEP;
+        if (!keeps && (rs[D3DRS_STENCILWRITEMASK] & 0xFF)) depth->stencilUniform = false;
         DWORD k[7] = {rs[D3DRS_STENCILFUNC],  rs[D3DRS_STENCILREF],  rs[D3DRS_STENCILMASK],     rs[D3DRS_STENCILFAIL],
                       rs[D3DRS_STENCILZFAIL], rs[D3DRS_STENCILPASS], rs[D3DRS_STENCILWRITEMASK]};
         if (!std::equal(k, k + 7, stencilKey)) {
@@ -370,9 +375,63 @@ void GlRenderer::ApplyRasterState(const DWORD* rs) {
     SetColorMask(rs[D3DRS_COLORWRITEENABLE] & 0xF);
 }
 
-void GlRenderer::BindStageTextures(const DeviceState& s, UINT stageCount) {
+bool GlRenderer::StageMagnified(const DeviceState& s, const DrawCall& d, const ProgramKey& key, UINT stage) const {
+    constexpr UINT kMostCorners = 16;
+    if (!layout.pretransformed || key.points || d.indexed || d.elementCount < 3 || d.elementCount > kMostCorners)
+        return false;
+    const D3DPRIMITIVETYPE type = d.primitiveType;
+    if (type != D3DPT_TRIANGLELIST && type != D3DPT_TRIANGLESTRIP && type != D3DPT_TRIANGLEFAN) return false;
+    const GLuint coordLocation = kAttrTexCoord0 + key.stages[stage].texCoordIndex;
+    const VertexAttrib* position = nullptr;
+    const VertexAttrib* coord = nullptr;
+    for (const VertexAttrib& a : layout.attribs) {
+        if (a.location == kAttrPosition) position = &a;
+        if (a.location == coordLocation) coord = &a;
+    }
+    if (!position || !coord || position->type != GL_FLOAT || position->size != 4 || coord->type != GL_FLOAT ||
+        coord->size < 2)
+        return false;
+    // The bytes of an attribute of corner `v`, null when they are not all in memory.
+    auto bytesOf = [&](const VertexAttrib& a, UINT v, size_t size) -> const BYTE* {
+        if (d.userVertices) {
+            if (a.stream != 0) return nullptr;
+            const size_t at = static_cast<size_t>(v) * d.userStride + a.offset;
+            if (at + size > static_cast<size_t>(d.elementCount) * d.userStride) return nullptr;
+            return static_cast<const BYTE*>(d.userVertices) + at;
+        }
+        if (a.stream >= kMaxStreams || !s.streams[a.stream].buffer) return nullptr;
+        const StreamBinding& sb = s.streams[a.stream];
+        const std::vector<BYTE>& bytes = sb.buffer->data.bytes;
+        const size_t at = sb.offset + static_cast<size_t>(d.start + v) * sb.stride + a.offset;
+        return at + size <= bytes.size() ? bytes.data() + at : nullptr;
+    };
+    const Surface* level0 = s.textures[stage]->levels[0];
+    ScreenTexel corners[kMostCorners];
+    for (UINT v = 0; v < d.elementCount; ++v) {
+        const BYTE* p = bytesOf(*position, v, 4 * sizeof(float));
+        const BYTE* t = bytesOf(*coord, v, 2 * sizeof(float));
+        if (!p || !t) return false;
+        float xyzw[4], uv[2];
+        std::memcpy(xyzw, p, sizeof xyzw);
+        std::memcpy(uv, t, sizeof uv);
+        corners[v] = {xyzw[0], xyzw[1], xyzw[3], uv[0] * static_cast<float>(level0->width),
+                      uv[1] * static_cast<float>(level0->height)};
+    }
+    ScreenTexel triangles[3 * (kMostCorners - 2)];
+    size_t count = 0;
+    const UINT triangleCount = type == D3DPT_TRIANGLELIST ? d.elementCount / 3 : d.elementCount - 2;
+    for (UINT i = 0; i < triangleCount; ++i, ++count) {
+        const UINT first = type == D3DPT_TRIANGLELIST ? 3 * i : (type == D3DPT_TRIANGLEFAN ? 0 : i);
+        triangles[3 * count] = corners[first];
+        triangles[3 * count + 1] = corners[type == D3DPT_TRIANGLELIST ? first + 1 : i + 1];
+        triangles[3 * count + 2] = corners[type == D3DPT_TRIANGLELIST ? first + 2 : i + 2];
+    }
+    return MagnifiedEverywhere(triangles, count);
+}
+
+void GlRenderer::BindStageTextures(const DeviceState& s, const DrawCall& d, const ProgramKey& key) {
     // A stage without a texture reads white.
-    for (UINT i = 0; i < stageCount; ++i) {
+    for (UINT i = 0; i < key.stageCount; ++i) {
         Texture* t = s.textures[i];
         if (activeUnit != i) {
             glActiveTexture(GL_TEXTURE0 + i);
@@ -384,6 +443,14 @@ void GlRenderer::BindStageTextures(const DeviceState& s, UINT stageCount) {
             tex = TextureOf(t)->texture;
             mipmapped = t->levels.size() > 1;
             // Rendering into a texture that is also read is undefined, as in Direct3D.
+            // A texture magnified everywhere shows its first level whatever the mip filter (when the
+            // minification filter is the magnification filter), so the draw samples it without one:
+            // a software rasteriser then spends nothing on levels of detail.
+            const DWORD* ss = s.samplerStates[i];
+            if (mipmapped && ss[D3DSAMP_MIPFILTER] != D3DTEXF_NONE &&
+                (ss[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR) == (ss[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR) &&
+                StageMagnified(s, d, key, i))
+                mipmapped = false;
         }
         if (boundTextures[i] != tex) {
             glBindTexture(GL_TEXTURE_2D, tex);
@@ -430,7 +497,7 @@ void GlRenderer::Draw(const DrawCall& d) {
     ApplyBlendState(s.renderStates);
     ApplyDepthStencilState(s);
     ApplyRasterState(s.renderStates);
-    BindStageTextures(s, key.stageCount);
+    BindStageTextures(s, d, key);
 
     GLint first = 0;
     GLintptr indexOffset = 0;

@@ -7,6 +7,27 @@
 
 namespace d3d9impl {
 
+bool MagnifiedEverywhere(const ScreenTexel* corners, size_t triangleCount) {
+    // Texels per pixel kept a little under one: the driver's derivatives carry rounding.
+    constexpr double kMostTexelsPerPixel = 0.99;
+    for (size_t t = 0; t < triangleCount; ++t) {
+        const ScreenTexel& a = corners[3 * t];
+        const ScreenTexel& b = corners[3 * t + 1];
+        const ScreenTexel& c = corners[3 * t + 2];
+        if (a.rhw != b.rhw || a.rhw != c.rhw) return false;
+        const double x1 = b.x - a.x, y1 = b.y - a.y, x2 = c.x - a.x, y2 = c.y - a.y;
+        const double det = x1 * y2 - x2 * y1;
+        if (std::fabs(det) < 1e-6) continue;  // no area: no pixels
+        const double u1 = b.u - a.u, v1 = b.v - a.v, u2 = c.u - a.u, v2 = c.v - a.v;
+        const double dudx = (u1 * y2 - u2 * y1) / det, dudy = (u2 * x1 - u1 * x2) / det;
+        const double dvdx = (v1 * y2 - v2 * y1) / det, dvdy = (v2 * x1 - v1 * x2) / det;
+        // The sum of both components bounds every measure of a step's length a driver may take.
+        if (!(std::fabs(dudx) + std::fabs(dvdx) <= kMostTexelsPerPixel)) return false;
+        if (!(std::fabs(dudy) + std::fabs(dvdy) <= kMostTexelsPerPixel)) return false;
+    }
+    return true;
+}
+
 UploadFormat UploadFormatOf(D3DFORMAT f) {
     const GLint rgba[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
     UploadFormat u{GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, {rgba[0], rgba[1], rgba[2], rgba[3]}, false};

@@ -39,6 +39,18 @@ struct VertexLayout {
     uint8_t texCoordDims[8] = {};
 };
 
+// A corner of a pre-transformed triangle: its screen position, its reciprocal w, and its texture
+// coordinates in texels of the texture's first level.
+struct ScreenTexel {
+    float x, y, rhw, u, v;
+};
+
+// Whether the triangles (corners three by three) show their texture magnified everywhere: each
+// maps it affinely (one rhw on all its corners) with at most one texel per pixel along either
+// screen axis, so that no level of detail above 0 can arise. Triangles that cover no area count
+// as magnified.
+bool MagnifiedEverywhere(const ScreenTexel* corners, size_t triangleCount);
+
 UploadFormat UploadFormatOf(D3DFORMAT format);
 GLenum BlendFactor(DWORD blend);
 GLenum BlendEquation(DWORD op);

@@ -217,17 +217,36 @@ void GlRenderer::Clear(const ClearCall& c) {
         SetDepthMask(true);
         glClearDepth(c.z);
     }
-    if ((c.flags & D3DCLEAR_STENCIL) && s.depthStencil) {
-        bits |= GL_STENCIL_BUFFER_BIT;
-        glStencilMask(0xFFFFFFFF);
-        stencilKey[6] = 0xFFFFFFFF;
-        glClearStencil(static_cast<GLint>(c.stencil));
-    }
-    if (!bits) return;
     // Clear touches the viewport, cut by the rectangles when there are some.
     const D3DVIEWPORT9& vp = s.viewport;
     RECT area{static_cast<LONG>(vp.X), static_cast<LONG>(vp.Y), static_cast<LONG>(vp.X + vp.Width),
               static_cast<LONG>(vp.Y + vp.Height)};
+    GlSurface* depth = s.depthStencil ? TargetOf(s.depthStencil) : nullptr;
+    if (depth && depth->depthHasStencil && (c.flags & D3DCLEAR_STENCIL)) {
+        bits |= GL_STENCIL_BUFFER_BIT;
+        const GLint value = static_cast<GLint>(c.stencil & 0xFF);
+        // The clear reaches all of the surface when the area and the target cover it.
+        const bool whole = c.count == 0 && area.left <= 0 && area.top <= 0 && rt->width >= s.depthStencil->width &&
+                           rt->height >= s.depthStencil->height &&
+                           area.right >= static_cast<LONG>(s.depthStencil->width) &&
+                           area.bottom >= static_cast<LONG>(s.depthStencil->height);
+        if (whole)
+            depth->stencilUniform = true;
+        else if (depth->stencilValue != value)
+            depth->stencilUniform = false;
+        depth->stencilValue = value;
+    } else if (depth && depth->depthHasStencil && (bits & GL_DEPTH_BUFFER_BIT) && depth->stencilUniform) {
+        // Clearing depth alone makes the driver keep every stencil value, reading and writing each
+        // depth-stencil word of the area. The stencil holds one value everywhere, so clearing it to
+        // that value as well changes nothing and lets the words be written whole.
+        bits |= GL_STENCIL_BUFFER_BIT;
+    }
+    if (bits & GL_STENCIL_BUFFER_BIT) {
+        glStencilMask(0xFFFFFFFF);
+        stencilKey[6] = 0xFFFFFFFF;
+        glClearStencil(depth->stencilValue);
+    }
+    if (!bits) return;
     Enable(kScissor, true);
     auto clearRect = [&](LONG l, LONG t, LONG r, LONG b) {
         l = std::max(l, area.left);
@@ -392,6 +411,7 @@ GlSurface* GlRenderer::TargetOf(Surface* s) {
             g->depthHasStencil = true;
         }
         glRenderbufferStorage(GL_RENDERBUFFER, fmt, static_cast<GLsizei>(s->width), static_cast<GLsizei>(s->height));
+        ClearNewDepth(g.get());
     } else {
         if (s->container) {
             g->texture = TextureOf(s->container)->texture;
@@ -420,6 +440,31 @@ GlSurface* GlRenderer::TargetOf(Surface* s) {
     GlSurface* raw = g.get();
     core.backend = std::move(g);
     return raw;
+}
+
+void GlRenderer::ClearNewDepth(GlSurface* g) {
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    boundFramebuffer = ~0u;
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, g->depthHasStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                              GL_RENDERBUFFER, g->depth);
+    // A framebuffer without colour reads and draws none.
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    Enable(kScissor, false);
+    SetDepthMask(true);
+    glStencilMask(0xFFFFFFFF);
+    stencilKey[6] = 0xFFFFFFFF;
+    glClearDepth(1.0);
+    glClearStencil(0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        glClear(GL_DEPTH_BUFFER_BIT | (g->depthHasStencil ? GL_STENCIL_BUFFER_BIT : 0));
+        g->stencilUniform = g->depthHasStencil;
+        g->stencilValue = 0;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
 }
 
 GlSurface* GlRenderer::SourceOf(Surface* s) {

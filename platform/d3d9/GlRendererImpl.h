@@ -49,6 +49,10 @@ struct GlSurface final : BackendObject {
     GLuint depth = 0;  // depth surfaces
     GLuint attachedDepth = 0;
     bool depthHasStencil = false;
+    // Depth-stencil surfaces: whether every stencil value is `stencilValue` (true from creation,
+    // when the buffer is cleared, until a draw or a partial clear may have changed some values).
+    bool stencilUniform = false;
+    GLint stencilValue = 0;
     ~GlSurface() override {
         if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
         if (texture && ownsTexture) glDeleteTextures(1, &texture);
@@ -158,6 +162,9 @@ private:
 
     GlSurface* TargetOf(Surface* s);
 
+    // Clears a new depth-stencil renderbuffer (depth 1, stencil 0) through a framebuffer of its own.
+    void ClearNewDepth(GlSurface* g);
+
     // A plain (memory) surface used as a copy source: its pixels in a texture with a framebuffer.
     GlSurface* SourceOf(Surface* s);
 
@@ -184,7 +191,10 @@ private:
     void ApplyBlendState(const DWORD* renderStates);
     void ApplyDepthStencilState(const DeviceState& s);
     void ApplyRasterState(const DWORD* renderStates);
-    void BindStageTextures(const DeviceState& s, UINT stageCount);
+    void BindStageTextures(const DeviceState& s, const DrawCall& d, const ProgramKey& key);
+    // Whether the draw shows stage `stage`'s texture magnified everywhere (see MagnifiedEverywhere):
+    // a few pre-transformed triangles whose corners are in memory.
+    bool StageMagnified(const DeviceState& s, const DrawCall& d, const ProgramKey& key, UINT stage) const;
     ProgramKey BuildKey(const DeviceState& s, const VertexLayout& l, const DrawCall& d, int* lightIndices);
     void BindVertexData(const DeviceState& s, const VertexLayout& l, const DrawCall& d, GLint* firstVertex,
                         GLintptr* indexOffset, GLenum* indexType);

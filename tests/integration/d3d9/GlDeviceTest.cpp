@@ -1067,6 +1067,103 @@ TEST_F(GlDevice, StencilMasksLaterDraws) {
     ExpectColour(40, 20, 0, 0, 0);
 }
 
+// A mipmapped texture with linear filters at every level: magnified, it shows its first level as the
+// same draw does where the device cannot see its corners (indexed), and minified, its second.
+TEST_F(GlDevice, MipFilterOnlyTakesEffectWhereTheTextureIsMinified) {
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(16, 16, 2, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    for (UINT level = 0; level < 2; ++level) {
+        D3DLOCKED_RECT lr{};
+        ASSERT_EQ(texture->LockRect(level, &lr, nullptr, 0), D3D_OK);
+        const UINT size = 16 >> level;
+        for (UINT y = 0; y < size; ++y)
+            for (UINT x = 0; x < size; ++x)
+                reinterpret_cast<DWORD*>(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch)[x] =
+                    level == 1 ? 0xFF00FF00 : ((x + y) % 2 ? 0xFFFF0000 : 0xFF0000FF);
+        texture->UnlockRect(level);
+    }
+    device->SetTexture(0, texture);
+    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
+    // 16 texels over the 64 pixels, through the vertex buffer and then indexed from memory.
+    DrawScreenQuad(-0.5f, -0.5f, kW - 0.5f, kH - 0.5f, 0xFFFFFFFF);
+    ReadBack();
+    const std::vector<DWORD> direct = pixels;
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    const float right = kW - 0.5f, bottom = kH - 0.5f;
+    const ScreenVertex corners[4] = {{-0.5f, -0.5f, 0, 1, 0xFFFFFFFF, 0, 0},
+                                     {right, -0.5f, 0, 1, 0xFFFFFFFF, 1, 0},
+                                     {-0.5f, bottom, 0, 1, 0xFFFFFFFF, 0, 1},
+                                     {right, bottom, 0, 1, 0xFFFFFFFF, 1, 1}};
+    const WORD indices[6] = {0, 1, 2, 1, 3, 2};
+    ASSERT_EQ(device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, indices, D3DFMT_INDEX16, corners,
+                                             sizeof(ScreenVertex)),
+              D3D_OK);
+    ReadBack();
+    EXPECT_TRUE(pixels == direct) << "the magnified draws differ";
+    // Near the first texel's centre: mostly its blue, none of the second level's green.
+    EXPECT_GT(At(2, 2).b, 150);
+    EXPECT_LT(At(2, 2).g, 8);
+    // 64 texels over the 64 x 64 pixels... then 128 over them: the second level's green everywhere.
+    DrawScreenQuad(-0.5f, -0.5f, kW - 0.5f, kH - 0.5f, 0xFFFFFFFF, 0, 0, 8, 8);
+    ReadBack();
+    ExpectColour(10, 10, 0, 255, 0);
+    ExpectColour(40, 33, 0, 255, 0);
+    device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+// A clear of depth alone keeps every stencil value, whatever set them: a whole clear, a clear of a
+// rectangle, a draw that replaced some (or one whose write mask kept them all).
+struct DepthClearCase {
+    const char* name;
+    DWORD wholeValue;   // the stencil clear of the whole surface
+    bool rectangle;     // then the square cleared to 2
+    bool mark;          // then the square marked with 1 by a draw ...
+    DWORD markMask;     // ... through this write mask
+    DWORD testedValue;  // the value the red draw passes on
+    bool insideRed, outsideRed;
+};
+
+TEST_F(GlDevice, DepthClearKeepsTheStencilValues) {
+    const DepthClearCase cases[] = {
+        {"whole clear to 3", 3, false, false, 0, 3, true, true},
+        {"square cleared to 2", 0, true, false, 0, 2, true, false},
+        {"square marked with 1", 0, false, true, 0xFF, 1, true, false},
+        {"square marked through an empty write mask", 0, false, true, 0x00, 0, true, true},
+    };
+    for (const DepthClearCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_STENCIL, 0xFF000000, 1.0f, c.wholeValue);
+        if (c.rectangle) {
+            const D3DRECT square{16, 16, 32, 32};
+            device->Clear(1, &square, D3DCLEAR_STENCIL, 0, 1.0f, 2);
+        }
+        device->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+        if (c.mark) {
+            device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+            device->SetRenderState(D3DRS_STENCILREF, 1);
+            device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
+            device->SetRenderState(D3DRS_STENCILWRITEMASK, c.markMask);
+            device->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
+            DrawScreenQuad(15.5f, 15.5f, 31.5f, 31.5f, 0xFFFFFFFF);
+            device->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
+            device->SetRenderState(D3DRS_STENCILWRITEMASK, 0xFFFFFFFF);
+        }
+        device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+        device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+        device->SetRenderState(D3DRS_STENCILREF, c.testedValue);
+        device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+        DrawScreenQuad(-0.5f, -0.5f, kW - 0.5f, kH - 0.5f, 0xFFFF0000);
+        device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+        ReadBack();
+        ExpectColour(20, 20, c.insideRed ? 255 : 0, 0, 0);
+        ExpectColour(10, 10, c.outsideRed ? 255 : 0, 0, 0);
+        ExpectColour(40, 40, c.outsideRed ? 255 : 0, 0, 0);
+    }
+}
+
 TEST_F(GlDevice, WindowedDeviceIsNeverLost) {
     device->EndScene();
     g_focused = false;

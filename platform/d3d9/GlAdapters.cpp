@@ -122,7 +122,7 @@ void SetWindowQueries(const WindowQueries* queries) { g_queries = queries ? *que
 const WindowQueries& CurrentWindowQueries() { return g_queries; }
 
 // Mesa's software rasteriser (llvmpipe) starts one rasteriser thread per processor. For frames
-// as light as ours the hand-over to many threads costs more than it saves, yet one thread is too
+// as light as ours the hand-over to many threads costs more than it saves, yet a few threads are too
 // few for screens filled several times over. Measured at 1024 x 768 on 15 busy processors:
 //   rasteriser threads                        0     1     2     4     8    15 (Mesa's choice)
 //   cleared frame: ms of processor time      0.38  0.39  0.63  0.87  1.3   1.7
@@ -130,14 +130,16 @@ const WindowQueries& CurrentWindowQueries() { return g_queries; }
 //                                 wall       23    23    13    7.0   5.5   5.6
 //   engine demonstration at 60 frames per second, processor cores (three runs of 20 s each):
 //     0.32-0.38 (0 threads), 0.33-0.42 (1), 0.38-0.42 (2), 0.45 (4), 0.57-0.60 (15)
-// Four threads keep the layered frame at well under half a 60 Hz period and halve the light
-// frame's cost. Mesa reads LP_NUM_THREADS when it opens the display for OpenGL (the first OpenGL
-// window), so it is set here, at Direct3DCreate9, which the engine calls before it makes its
-// window (a program that makes an OpenGL window first keeps Mesa's choice). It is never set over
-// the user's own value, nor to more threads than Mesa would start itself; hardware drivers ignore
-// the variable.
+// The game's stages at their heaviest moments (sky layers, the boss and a wave, particles, the
+// head-up display) take 50 to 65 ms of rasteriser time per frame: four threads show 46 to 60
+// frames per second there, eight show 60 in every stage (15 processors, load average 2).
+// Eight threads also keep the light frame's cost under Mesa's own choice. Mesa reads
+// LP_NUM_THREADS when it opens the display for OpenGL (the first OpenGL window), so it is set
+// here, at Direct3DCreate9, which the engine calls before it makes its window (a program that
+// makes an OpenGL window first keeps Mesa's choice). It is never set over the user's own value,
+// nor to more threads than Mesa would start itself; hardware drivers ignore the variable.
 int SoftwareRasteriserThreads(const char* userValue, int processors) {
-    constexpr int kThreads = 4;
+    constexpr int kThreads = 8;
     if (userValue || processors <= kThreads) return 0;
     return kThreads;
 }

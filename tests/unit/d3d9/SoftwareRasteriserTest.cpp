@@ -13,8 +13,8 @@ TEST(SoftwareRasteriserThreads, LimitedOnlyWhereMesaWouldStartMoreAndTheUserChos
         int expected;  // 0: the variable is left alone
     };
     const Case cases[] = {
-        {nullptr, 15, 4}, {nullptr, 64, 4}, {nullptr, 5, 4},
-        {nullptr, 4, 0},  {nullptr, 1, 0},  {nullptr, 0, 0},  // SDL reports at least 1; 0 is no answer
+        {nullptr, 15, 8}, {nullptr, 64, 8}, {nullptr, 9, 8}, {nullptr, 8, 0},
+        {nullptr, 4, 0},  {nullptr, 1, 0},  {nullptr, 0, 0},  // SDL reports at least 1; 0: no answer
         {"16", 15, 0},    {"0", 15, 0},     {"", 15, 0},
     };
     for (const Case& c : cases) {
